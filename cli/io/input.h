@@ -1,0 +1,47 @@
+// Video inputs of the velmo tool: YUV4MPEG2, raw video, PNG and the built-in
+// test card. Each reads frames in order, once.
+#ifndef VELMO_CLI_IO_INPUT_H
+#define VELMO_CLI_IO_INPUT_H
+
+#include <avisynth.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmo {
+
+// What the user asked to read: -i FILE (or "-" for stdin, "testcard[:WxH[:FRAMES]]"),
+// with --raw FORMAT:WxH[:FPS] when the input is raw video.
+struct InputSpec {
+  std::string path;
+  std::string raw;  // empty unless --raw was given
+};
+
+class Input {
+ public:
+  virtual ~Input() = default;
+  // The clip's description: format, size, rate, field order (from the y4m I
+  // tag), frame-based. num_frames is the frame count when the input knows it
+  // (files, the test card), else kUnknownFrameCount.
+  virtual const VideoInfo& Info() const = 0;
+  // Reads the next frame into a new frame from env. Returns false at a clean
+  // end of input; throws Error naming the input and the frame when the input
+  // is malformed or ends inside a frame.
+  virtual bool Read(IScriptEnvironment& env, PVideoFrame& frame) = 0;
+  // YUV4MPEG2 tags to carry to the output unchanged (X tags), in input order.
+  virtual std::vector<std::string> PassThroughTags() const { return {}; }
+};
+
+// A frame count standing for "until the input ends": large, yet small enough
+// that doubling it (SeparateFields) stays within an int.
+constexpr int kUnknownFrameCount = 1 << 28;
+
+// Opens the input: a y4m file is recognised by its magic; PNG by its
+// signature; "testcard..." names the built-in card; raw needs spec.raw.
+// Throws Error with a message naming the input on any failure.
+std::unique_ptr<Input> OpenInput(const InputSpec& spec);
+
+}  // namespace velmo
+
+#endif

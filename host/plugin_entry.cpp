@@ -1,0 +1,23 @@
+// The module's entry point: stores the host's table and registers the two
+// script functions.
+#include <avisynth.h>
+
+#include "host/apply_functions.h"
+
+#if defined(_WIN32)
+#define VELMO_EXPORT __declspec(dllexport)
+#define VELMO_CALL __stdcall
+#else
+#define VELMO_EXPORT __attribute__((visibility("default")))
+#define VELMO_CALL
+#endif
+
+const AVS_Linkage* AVS_linkage = nullptr;
+
+extern "C" VELMO_EXPORT const char* VELMO_CALL
+AvisynthPluginInit3(IScriptEnvironment* env, const AVS_Linkage* const vectors) {
+  AVS_linkage = vectors;  // every other host call goes through it
+  env->AddFunction("ZvRestore", "c[line]b[wn]f[x]i[y]i[scale]f[fr]f", Create_ZvRestore, nullptr);
+  env->AddFunction("ZvBlur", "c[line]b[x]i[y]i[spike]f", Create_ZvBlur, nullptr);
+  return "Velmo  Plugin";
+}
