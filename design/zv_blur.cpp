@@ -1,0 +1,40 @@
+#include "design/zv_blur.h"
+
+#include <cstdlib>
+
+#include "design/magnitude_response.h"
+#include "design/psf.h"
+#include "design/transform_setup.h"
+#include "fft/transform_size.h"
+#include "frame/frame_pipeline.h"
+
+ZvBlur::ZvBlur(PClip _child, bool line, int x, int y, float spike, IScriptEnvironment* env)
+    : GenericVideoFilter(_child), line(line), x(x), y(y), spike(spike) {
+  if (!engine.Bind())
+    env->ThrowError("ZvBlur: Can not load any of libfftw3f-3.dll or fftw.dll or fftw3.dll ");
+  width = vi.width;
+  height = vi.height;
+
+  // The picture is enlarged once by the blur's extent, from the y given.
+  int padding = x;
+  if (line && std::abs(y) >= x) padding = std::abs(y);
+  {
+    int factorScratch[64];
+    fftWidth = ChooseTransformSize(width + padding, factorScratch);
+    fftHeight = ChooseTransformSize(height + padding, factorScratch);
+  }
+  spectrumWidth = fftWidth / 2 + 1;
+
+  bytesPerPixel = vi.BytesFromPixels(1);
+  if (line && vi.IsRGB()) this->y = -y;
+
+  PrepareTransform(engine, fftWidth, fftHeight, response, "ZvBlur", env);
+  BuildPsf(x, engine.realBuffer(), line, this->y, fftWidth, fftHeight, spike);
+  DesignMagnitudeResponse(engine, response.get());
+}
+
+PVideoFrame ZvBlur::GetFrame(int n, IScriptEnvironment* env) {
+  PVideoFrame source = child->GetFrame(n, env);
+  std::lock_guard<std::mutex> hold(frameLock);
+  return FilterFrame(source, vi, {width, height, bytesPerPixel, &engine, response.get()}, env);
+}

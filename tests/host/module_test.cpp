@@ -1,0 +1,95 @@
+// The module as the host sees it: its entry point, registration and the checks both
+// functions make on their input clip.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+
+#include "runtime/clips.h"
+#include "tests/support/test_clips.h"
+
+namespace velmo::test {
+namespace {
+
+BYTE Grey(int, int, int, int) { return 128; }
+
+TEST(Module, LoadsAndDescribesItself) {
+  ModuleEnvironment module;
+  EXPECT_EQ(module.description, "Velmo  Plugin");
+}
+
+TEST(Module, RegistersBothFunctionsWithTheirParameters) {
+  ModuleEnvironment module;
+  std::vector<FunctionInfo> functions = module.env.Functions();
+  auto params = [&](const std::string& name) {
+    auto it = std::find_if(functions.begin(), functions.end(),
+                           [&](const FunctionInfo& f) { return f.name == name; });
+    return it == functions.end() ? std::string("(missing)") : it->params;
+  };
+  EXPECT_EQ(params("ZvRestore"), "c[line]b[wn]f[x]i[y]i[scale]f[fr]f");
+  EXPECT_EQ(params("ZvBlur"), "c[line]b[x]i[y]i[spike]f");
+}
+
+TEST(Module, ExportsOnlyTheEntryPoint) {
+  void* handle = dlopen(ModulePath(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  EXPECT_NE(dlsym(handle, "AvisynthPluginInit3"), nullptr);
+  // The module's own global and functions stay inside it.
+  EXPECT_EQ(dlsym(handle, "AVS_linkage"), nullptr);
+  EXPECT_EQ(dlsym(handle, "_Z16Create_ZvRestore8AVSValuePvP18IScriptEnvironment"), nullptr);
+  dlclose(handle);
+}
+
+struct ClipCase {
+  const char* what;
+  PixelFormat format;
+  int width;
+  int height;
+  bool fieldBased;
+  const char* restoreMessage;
+  const char* blurMessage;
+};
+
+constexpr const char* kRestoreSize = "ZvRestore:Frame width and height must be  divisible by 4";
+constexpr const char* kBlurSize = "ZvBlur:Frame width and height must be  divisible by 4";
+constexpr const char* kRestoreFields =
+    "ZvRestore:Input must be field separated. If separated use assumefieldbased().If not "
+    "please use assume framebased() and separatefields()";
+constexpr const char* kBlurFields =
+    "ZvBlur:Input must be fieldseparated.Please use assume framebased() and separatefields()";
+
+TEST(Module, ChecksTheInputClipInOrder) {
+  const ClipCase cases[] = {
+      {"width 722", PixelFormat::Y8, 722, 48, true, kRestoreSize, kBlurSize},
+      {"height 46", PixelFormat::RGB24, 64, 46, true, kRestoreSize, kBlurSize},
+      {"YUY2 width 66", PixelFormat::YUY2, 66, 48, true, kRestoreSize, kBlurSize},
+      {"frame-based", PixelFormat::YUV420, 64, 48, false, kRestoreFields, kBlurFields},
+      {"bad size before frame-based", PixelFormat::RGB32, 62, 48, false, kRestoreSize,
+       kBlurSize},
+      {"accepted", PixelFormat::YUV411, 64, 48, true, "", ""},
+  };
+  ModuleEnvironment module;
+  for (const ClipCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PClip clip = MakeClip(module.env, c.format, c.width, c.height, 1, Grey, c.fieldBased);
+    EXPECT_EQ(CallError(module.env, "ZvRestore", clip), c.restoreMessage);
+    EXPECT_EQ(CallError(module.env, "ZvBlur", clip, {{"x", 2}, {"y", 2}}), c.blurMessage);
+  }
+}
+
+// A clip the runtime can describe but the filters do not take: a VideoInfo whose format the
+// module's tests all refuse. The colour test comes first, so a bad size is not reported.
+TEST(Module, RefusesAnUnsupportedFormatFirst) {
+  ModuleEnvironment module;
+  VideoInfo vi = MakeVideoInfo(PixelFormat::Y8, 64, 48, 25, 1, 1);
+  vi.pixel_type = 0;  // no colour format at all
+  vi.width = 66;
+  PClip clip = MakeFunctionClip(vi, [](int, IScriptEnvironment*) { return PVideoFrame(); });
+  EXPECT_EQ(CallError(module.env, "ZvRestore", clip),
+            "ZvRestore: This color format is not supported here");
+  EXPECT_EQ(CallError(module.env, "ZvBlur", clip), "zvBlur: This color format is not supported here");
+}
+
+}  // namespace
+}  // namespace velmo::test
