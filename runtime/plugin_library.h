@@ -1,0 +1,33 @@
+// A plugin module opened by file name, kept open while the object lives.
+#ifndef VELMO_RUNTIME_PLUGIN_LIBRARY_H
+#define VELMO_RUNTIME_PLUGIN_LIBRARY_H
+
+#include <memory>
+#include <string>
+
+namespace velmo {
+
+class PluginLibrary {
+ public:
+  // Opens the module at path with RTLD_NOW | RTLD_LOCAL. A path without a
+  // slash names a file in the current directory, never one found on the
+  // library search path. Throws Error naming the file when it does not exist
+  // or cannot be loaded (not a shared library, unresolved symbols, ...).
+  explicit PluginLibrary(const std::string& path);
+
+  // The address of the exported symbol, or nullptr when there is none.
+  void* Find(const char* symbol) const;
+  const std::string& Path() const { return path_; }
+
+ private:
+  struct Closer {
+    void operator()(void* handle) const;
+  };
+
+  std::string path_;
+  std::unique_ptr<void, Closer> handle_;
+};
+
+}  // namespace velmo
+
+#endif

@@ -1,0 +1,130 @@
+#include "pattern_frames.h"
+#include "runtime/environment.h"
+#include "runtime/error.h"
+#include "runtime/frame.h"
+#include "runtime/frame_rows.h"
+#include "runtime/video_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace velmo {
+namespace {
+
+struct PlaneSize {
+  int rowSize, height;
+};
+
+TEST(Frames, LayoutOfEveryFormatWithAlignmentAndPitchSlack) {
+  struct Case {
+    PixelFormat format;
+    PlaneSize y, u, v;  // of a 12x8 picture
+  };
+  const Case cases[] = {
+      {PixelFormat::YUV420, {12, 8}, {6, 4}, {6, 4}},
+      {PixelFormat::YUV422, {12, 8}, {6, 8}, {6, 8}},
+      {PixelFormat::YUV444, {12, 8}, {12, 8}, {12, 8}},
+      {PixelFormat::YUV411, {12, 8}, {3, 8}, {3, 8}},
+      {PixelFormat::Y8, {12, 8}, {0, 0}, {0, 0}},
+      {PixelFormat::YUY2, {24, 8}, {0, 0}, {0, 0}},
+      {PixelFormat::RGB24, {36, 8}, {0, 0}, {0, 0}},
+      {PixelFormat::RGB32, {48, 8}, {0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const VideoInfo vi = MakeVideoInfo(c.format, 12, 8, 25, 1, 1);
+    const bool bottomUp = c.format == PixelFormat::RGB24 || c.format == PixelFormat::RGB32;
+    for (int align : {16, 32, 64}) {
+      for (int slack : {0, 5, 40}) {
+        SCOPED_TRACE(std::string(FormatName(c.format)) + " align " + std::to_string(align) +
+                     " slack " + std::to_string(slack));
+        Environment env;
+        env.SetPitchSlack(slack);
+        const PVideoFrame frame = env.NewVideoFrame(vi, align);
+        const int planes[] = {0, PLANAR_U, PLANAR_V};
+        const PlaneSize sizes[] = {c.y, c.u, c.v};
+        for (int p = 0; p < 3; ++p) {
+          SCOPED_TRACE(p);
+          const int plane = planes[p];
+          EXPECT_EQ(frame->GetRowSize(plane), sizes[p].rowSize);
+          EXPECT_EQ(frame->GetHeight(plane), sizes[p].height);
+          if (sizes[p].rowSize == 0) {
+            EXPECT_EQ(frame->GetReadPtr(plane), nullptr);
+            EXPECT_EQ(frame->GetPitch(plane), 0);
+            continue;
+          }
+          const int pitch = frame->GetPitch(plane);
+          EXPECT_EQ(reinterpret_cast<std::uintptr_t>(frame->GetReadPtr(plane)) % align, 0u);
+          EXPECT_EQ(pitch % align, 0);
+          EXPECT_GE(pitch, sizes[p].rowSize + slack);
+          for (int r = 0; r < sizes[p].height; ++r) {
+            const int memoryRow = bottomUp ? sizes[p].height - 1 - r : r;
+            EXPECT_EQ(ReadRow(frame, plane, r), frame->GetReadPtr(plane) + memoryRow * pitch);
+          }
+        }
+        // Writing every picture byte leaves the padding alone.
+        EXPECT_TRUE(PaddingIntact(frame, c.format));
+        const PVideoFrame written = PatternFrame(env, vi, 2);
+        EXPECT_TRUE(PaddingIntact(written, c.format));
+      }
+    }
+  }
+}
+
+TEST(Frames, NewFramesArePictureZeros) {
+  Environment env;
+  env.SetPitchSlack(16);
+  const PVideoFrame frame = env.NewVideoFrame(MakeVideoInfo(PixelFormat::YUV420, 8, 4, 1, 1, 1));
+  for (int p = 0; p < 3; ++p) {
+    const int plane = PlaneId(p);
+    for (int r = 0; r < frame->GetHeight(plane); ++r) {
+      for (int x = 0; x < frame->GetRowSize(plane); ++x) EXPECT_EQ(ReadRow(frame, plane, r)[x], 0);
+    }
+  }
+}
+
+TEST(Frames, ImpossibleRequestsAreRefused) {
+  Environment env;
+  VideoInfo odd = MakeVideoInfo(PixelFormat::YUV420, 8, 4, 25, 1, 1);
+  odd.width = 7;
+  const VideoInfo unknown{};
+  const VideoInfo good = MakeVideoInfo(PixelFormat::RGB24, 8, 4, 25, 1, 1);
+  EXPECT_THROW(env.NewVideoFrame(odd), Error);
+  EXPECT_THROW(env.NewVideoFrame(unknown), Error);
+  EXPECT_THROW(env.NewVideoFrame(good, 24), Error);
+  EXPECT_THROW(env.NewVideoFrame(good, 8192), Error);
+  EXPECT_THROW(env.SetPitchSlack(-1), Error);
+}
+
+TEST(Frames, BitBltCopiesRowsBetweenPitches) {
+  Environment env;
+  const BYTE src[3 * 5] = {1, 2, 3, 9, 9, 4, 5, 6, 9, 9, 7, 8, 10, 9, 9};
+  BYTE dst[3 * 4] = {};
+  env.BitBlt(dst, 4, src, 5, 3, 3);
+  const BYTE expected[3 * 4] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 10, 0};
+  EXPECT_EQ(std::vector<BYTE>(dst, dst + 12), std::vector<BYTE>(expected, expected + 12));
+}
+
+TEST(Frames, CreatedSharedAndReleasedOnManyThreads) {
+  Environment env;
+  const VideoInfo vi = MakeVideoInfo(PixelFormat::YUV420, 16, 8, 25, 1, 1);
+  const PVideoFrame shared = PatternFrame(env, vi, 3);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&env, &vi, &shared] {
+      for (int i = 0; i < 2000; ++i) {
+        PVideoFrame own = env.NewVideoFrame(vi);
+        PVideoFrame copy = shared;
+        own = copy;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_TRUE(SamePicture(shared, PatternFrame(env, vi, 3), PixelFormat::YUV420));
+}
+
+}  // namespace
+}  // namespace velmo
