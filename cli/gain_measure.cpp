@@ -1,0 +1,122 @@
+#include "cli/gain_measure.h"
+
+#include "runtime/call_matching.h"
+#include "runtime/clips.h"
+#include "runtime/environment.h"
+#include "runtime/error.h"
+#include "runtime/video_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velmo {
+namespace {
+
+// Frames of the grey clip: enough for a script that weaves twice.
+constexpr int kGreyFrames = 4;
+
+// Bounds of the scales tried while looking for an unsaturated centre, inside
+// the range ZvRestore accepts.
+constexpr double kMinTrialScale = 1e-5;
+constexpr double kMaxTrialScale = 1e5;
+
+PClip MakeGreyClip(Environment& env, VideoInfo vi) {
+  vi.num_frames = kGreyFrames;
+  const PixelFormat format = FormatOf(vi);
+  const PVideoFrame frame = env.NewVideoFrame(vi);
+  for (int i = 0; i < PlaneCount(format); ++i) {
+    const int plane = PlaneId(i);
+    BYTE* row = frame->GetWritePtr(plane);
+    for (int y = 0; y < frame->GetHeight(plane); ++y, row += frame->GetPitch(plane)) {
+      std::memset(row, kMeasureGrey, static_cast<size_t>(frame->GetRowSize(plane)));
+    }
+  }
+  return MakeMemoryClip(vi, std::vector<PVideoFrame>(kGreyFrames, frame));
+}
+
+double CentreOfResult(Environment& env, const Script& script, const PClip& grey) {
+  const PClip result = ApplyScript(script, env, grey);
+  const VideoInfo& vi = result->GetVideoInfo();
+  if (vi.num_frames < 1) throw Error("--measure-gain: the script leaves no frame to measure");
+  return CentreValue(result->GetFrame(0, &env), vi);
+}
+
+bool Saturated(double value) { return value <= 0.0 || value >= 255.0; }
+
+double AsNumber(const ScriptValue& value) {
+  if (const int* i = std::get_if<int>(&value)) return *i;
+  if (const float* f = std::get_if<float>(&value)) return *f;
+  return 1.0;  // a bool or string: the module refuses it before this matters
+}
+
+}  // namespace
+
+double CentreValue(const PVideoFrame& frame, const VideoInfo& vi) {
+  const PixelFormat format = FormatOf(vi);
+  const BYTE* row = frame->GetReadPtr() + static_cast<ptrdiff_t>(vi.height / 2) * frame->GetPitch();
+  const int x = vi.width / 2;
+  switch (format) {
+    case PixelFormat::RGB24:
+    case PixelFormat::RGB32: {
+      const BYTE* pixel = row + x * BytesPerPixel(format);
+      return (pixel[0] + pixel[1] + pixel[2]) / 3.0;
+    }
+    case PixelFormat::YUY2:
+      return row[2 * x];  // the luma of pixel x
+    default:
+      return row[x];
+  }
+}
+
+GainReport MeasureGain(Environment& env, const Script& script, const VideoInfo& vi) {
+  const PClip grey = MakeGreyClip(env, vi);
+  GainReport report;
+  const double asWritten = CentreOfResult(env, script, grey);
+  report.gain = asWritten / kMeasureGrey;
+  report.saturated = Saturated(asWritten);
+
+  const std::string params = FunctionParams(env, "ZvRestore");
+  auto last = std::find_if(script.calls.rbegin(), script.calls.rend(),
+                           [](const ScriptCall& call) { return SameName(call.name, "ZvRestore"); });
+  if (params.empty() || last == script.calls.rend()) {
+    if (report.saturated) {
+      throw Error("--measure-gain: the centre of the result is clipped at " +
+                  std::to_string(static_cast<int>(asWritten)) + ", so its gain cannot be measured");
+    }
+    return report;
+  }
+
+  report.adjustable = true;
+  const ScriptValue* written = FindArgument(*last, params, "scale");
+  report.scale = written ? AsNumber(*written) : 1.0;
+
+  // The output is proportional to the scale, so the gain per unit of scale
+  // can be measured at any scale that keeps the centre off 0 and 255; the
+  // closer the centre lies to the input grey, the less 8-bit rounding costs.
+  Script trial = script;
+  ScriptCall& call = trial.calls[static_cast<size_t>(script.calls.rend() - last - 1)];
+  double scale = report.scale;
+  double value = asWritten;
+  auto measureAt = [&](double s) {
+    SetArgument(call, params, "scale", static_cast<float>(s));
+    scale = static_cast<float>(s);
+    value = CentreOfResult(env, trial, grey);
+  };
+  // Sixteen steps of 16 span the whole range of trial scales.
+  for (int step = 0; Saturated(value); ++step) {
+    if (step == 16) {
+      throw Error("--measure-gain: the centre of the result stays at " +
+                  std::to_string(static_cast<int>(value)) + " for every scale");
+    }
+    measureAt(std::clamp(value > 0 ? scale / 16 : scale * 16, kMinTrialScale, kMaxTrialScale));
+  }
+  double perScale = value / kMeasureGrey / scale;
+  measureAt(std::clamp(1.0 / perScale, kMinTrialScale, kMaxTrialScale));
+  if (!Saturated(value)) perScale = value / kMeasureGrey / scale;
+
+  report.gain = perScale * report.scale;
+  report.keepingScale = 1.0 / perScale;
+  return report;
+}
+
+}  // namespace velmo

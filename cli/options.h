@@ -1,0 +1,59 @@
+// The velmo tool's command line.
+#ifndef VELMO_CLI_OPTIONS_H
+#define VELMO_CLI_OPTIONS_H
+
+#include "cli/io/output.h"
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace velmo {
+
+enum class Mode {
+  Run,          // process the frames
+  Info,         // --info: describe the script's result
+  MeasureGain,  // --measure-gain
+  Demo,         // --demo
+  Help,         // --help
+  Version,      // --version
+};
+
+struct Options {
+  Mode mode = Mode::Run;
+  std::string input;       // -i: a file, "-" for stdin, or "testcard[:WxH[:FRAMES]]"
+  std::string raw;         // --raw FORMAT:WxH[:FPS]; empty when not given
+  std::string output;      // -o: a file or "-" for stdout; empty: frames are discarded
+  OutputFormat format = OutputFormat::Auto;  // --format, --raw-out
+  std::string plugin;      // --plugin; empty: the module beside the executable
+  std::string script;      // the positional argument; empty: pass-through
+  int start = 0;           // -s: first frame
+  int end = -1;            // -e: last frame, inclusive; -1: the clip's last
+  int threads = 0;         // -t; 0: one per processor core
+  bool progress = false;   // -p
+  std::string wisdom;      // --wisdom; empty: none
+  std::string demoOutput = "demo.png";
+};
+
+// A command line that cannot be understood; the message says what is wrong.
+class UsageError : public std::runtime_error {
+ public:
+  explicit UsageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Parses argv[1..argc-1]. Throws UsageError on an unknown option, a missing
+// or malformed value, a second script, or options that do not go together.
+Options ParseOptions(int argc, const char* const* argv);
+
+// The --help text.
+std::string UsageText();
+
+// Largest -t accepted.
+constexpr int kMaxThreads = 256;
+// Largest -s and -e accepted: one below the largest int, so that the frame
+// after it can be counted.
+constexpr int kMaxFrameNumber = std::numeric_limits<int>::max() - 1;
+
+}  // namespace velmo
+
+#endif

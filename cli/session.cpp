@@ -1,0 +1,48 @@
+#include "cli/session.h"
+
+#include "cli/fftw_wisdom.h"
+#include "cli/module_path.h"
+#include "runtime/error.h"
+
+#include <cstdio>
+
+namespace velmo {
+
+Session::Session(const std::string& pluginPath, const std::string& wisdomPath,
+                 bool requireModule)
+    : wisdomPath_(wisdomPath) {
+  const std::string module = pluginPath.empty() ? FindDefaultModule() : pluginPath;
+  if (!module.empty()) {
+    env_.LoadPlugin(module);
+    moduleLoaded_ = true;
+  } else if (requireModule) {
+    throw Error("velmo: cannot find the module " VELMO_MODULE_NAME
+                " beside velmo; give it with --plugin PATH");
+  }
+  if (!wisdomPath_.empty() && ImportWisdom(wisdomPath_) == WisdomImport::Unreadable) {
+    std::fprintf(stderr, "velmo: %s holds no FFTW wisdom this library reads; leaving it alone\n",
+                 wisdomPath_.c_str());
+    wisdomPath_.clear();
+  }
+}
+
+PClip Session::Apply(const Script& script, const PClip& clip) {
+  try {
+    return ApplyScript(script, env_, clip);
+  } catch (const Error& e) {
+    if (moduleLoaded_) throw;
+    for (const ScriptCall& call : script.calls) {
+      if (!env_.FunctionExists(call.name)) {
+        throw Error(std::string(e.what()) + "\nvelmo: the module " VELMO_MODULE_NAME
+                    " was not found beside velmo; give it with --plugin PATH");
+      }
+    }
+    throw;
+  }
+}
+
+void Session::SaveWisdom() {
+  if (!wisdomPath_.empty()) ExportWisdom(wisdomPath_);
+}
+
+}  // namespace velmo

@@ -1,0 +1,27 @@
+// The velmo tool's main command: the script's frames from the input to the
+// output, on several threads.
+#ifndef VELMO_CLI_VIDEO_RUN_H
+#define VELMO_CLI_VIDEO_RUN_H
+
+#include "cli/options.h"
+
+namespace velmo {
+
+// Statuses RunVideo returns besides kInterruptedStatus.
+constexpr int kSuccessStatus = 0;
+constexpr int kFailureStatus = 1;
+
+// Processes the frames options ask for. Returns kSuccessStatus when every
+// frame was written; kFailureStatus, after printing one line on stderr naming
+// the last frame written, when the reader of the output went away; and
+// kInterruptedStatus, after the frames written so far were completed, on
+// SIGINT. Throws Error on any other failure (the frames before the failing
+// one are written).
+int RunVideo(const Options& options);
+
+// Processor cores this process may run on (at least 1).
+int ProcessorCount();
+
+}  // namespace velmo
+
+#endif
