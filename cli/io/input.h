@@ -29,7 +29,9 @@ class Input {
   // end of input; throws Error naming the input and the frame when the input
   // is malformed or ends inside a frame.
   virtual bool Read(IScriptEnvironment& env, PVideoFrame& frame) = 0;
-  // YUV4MPEG2 tags to carry to the output unchanged (X tags), in input order.
+  // YUV4MPEG2 tags to carry to the output unchanged: the A and C tags when
+  // the input gave them, then the X tags in input order. A y4m output uses
+  // A and C only where they still describe the clip (see FormatY4mHeader).
   virtual std::vector<std::string> PassThroughTags() const { return {}; }
 };
 

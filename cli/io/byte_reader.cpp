@@ -1,0 +1,135 @@
+#include "cli/io/byte_reader.h"
+
+#include "runtime/error.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace velmo {
+
+std::unique_ptr<ByteReader> ByteReader::Open(const std::string& path) {
+  if (path == "-") return std::unique_ptr<ByteReader>(new ByteReader(0, false, "stdin"));
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw Error(path + ": cannot open: " + std::strerror(errno));
+  return std::unique_ptr<ByteReader>(new ByteReader(fd, true, path));
+}
+
+ByteReader::ByteReader(int fd, bool owned, std::string name)
+    : fd_(fd), owned_(owned), name_(std::move(name)), buffer_(kBufferSize) {
+  struct stat st;
+  if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+    const off_t start = lseek(fd_, 0, SEEK_CUR);
+    if (start >= 0 && start <= st.st_size) {
+      fileSize_ = st.st_size;
+      fileStart_ = start;
+    }
+  }
+}
+
+ByteReader::~ByteReader() {
+  if (owned_) close(fd_);
+}
+
+size_t ByteReader::ReadSome(void* dst, size_t n) {
+  for (;;) {
+    const ssize_t got = read(fd_, dst, n);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) throw Error(name_ + ": cannot read: " + std::strerror(errno));
+  }
+}
+
+void ByteReader::Fill(size_t n) {
+  if (end_ - begin_ >= n || ended_) return;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  while (end_ < n && !ended_) {
+    const size_t got = ReadSome(buffer_.data() + end_, buffer_.size() - end_);
+    if (got == 0) ended_ = true;
+    end_ += got;
+  }
+}
+
+size_t ByteReader::Peek(size_t n, const uint8_t** data) {
+  Fill(std::min(n, kBufferSize));
+  *data = buffer_.data() + begin_;
+  return std::min(n, end_ - begin_);
+}
+
+size_t ByteReader::Read(void* dst, size_t n) {
+  uint8_t* out = static_cast<uint8_t*>(dst);
+  size_t done = 0;
+  while (done < n) {
+    if (begin_ == end_) {
+      if (ended_) break;
+      // Large requests bypass the buffer and go straight to the destination.
+      if (n - done >= kBufferSize) {
+        const size_t got = ReadSome(out + done, n - done);
+        if (got == 0) ended_ = true;
+        done += got;
+        continue;
+      }
+      begin_ = end_ = 0;
+      Fill(1);
+      continue;
+    }
+    const size_t take = std::min(n - done, end_ - begin_);
+    std::memcpy(out + done, buffer_.data() + begin_, take);
+    begin_ += take;
+    done += take;
+  }
+  consumed_ += static_cast<int64_t>(done);
+  return done;
+}
+
+ByteReader::LineStatus ByteReader::ReadLine(size_t maxLength, std::string& line) {
+  line.clear();
+  Fill(1);
+  if (begin_ == end_) return LineStatus::End;
+  size_t scanned = 0;
+  for (;;) {
+    const size_t avail = std::min(end_ - begin_, maxLength + 1);
+    const void* nl = std::memchr(buffer_.data() + begin_ + scanned, '\n', avail - scanned);
+    if (nl != nullptr) {
+      const size_t length = static_cast<const uint8_t*>(nl) - (buffer_.data() + begin_);
+      line.assign(reinterpret_cast<const char*>(buffer_.data() + begin_), length);
+      begin_ += length + 1;
+      consumed_ += static_cast<int64_t>(length + 1);
+      return LineStatus::Ok;
+    }
+    if (avail == maxLength + 1) return LineStatus::TooLong;
+    if (ended_) return LineStatus::Unterminated;
+    scanned = avail;
+    Fill(end_ - begin_ + 1);
+  }
+}
+
+int64_t ByteReader::RemainingFileBytes() const {
+  if (fileSize_ < 0) return -1;
+  return std::max<int64_t>(0, fileSize_ - fileStart_ - consumed_);
+}
+
+bool ByteReader::ReadAhead(int64_t offset, void* dst, size_t n) const {
+  if (fileSize_ < 0) return false;
+  const off_t at = static_cast<off_t>(fileStart_ + consumed_ + offset);
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = pread(fd_, static_cast<uint8_t*>(dst) + done, n - done, at + done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace velmo

@@ -1,0 +1,69 @@
+// Buffered reading of an input file or stdin, in large blocks.
+#ifndef VELMO_CLI_IO_BYTE_READER_H
+#define VELMO_CLI_IO_BYTE_READER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmo {
+
+class ByteReader {
+ public:
+  // Opens path for reading, or takes stdin for "-" (named "stdin" in
+  // messages). Throws Error "PATH: cannot open: REASON".
+  static std::unique_ptr<ByteReader> Open(const std::string& path);
+  ~ByteReader();
+  ByteReader(const ByteReader&) = delete;
+  ByteReader& operator=(const ByteReader&) = delete;
+
+  // The input's name for messages: the path, or "stdin".
+  const std::string& Name() const { return name_; }
+
+  // Makes up to n bytes (n at most kBufferSize) available at *data without
+  // consuming them; returns how many there are (fewer only at end of input).
+  size_t Peek(size_t n, const uint8_t** data);
+  // Reads up to n bytes into dst; returns how many (fewer only at end of
+  // input). Throws Error "NAME: cannot read: REASON" when reading fails.
+  size_t Read(void* dst, size_t n);
+
+  enum class LineStatus { Ok, End, TooLong, Unterminated };
+  // Reads a line ending in '\n' into line (without the '\n'). End: no byte
+  // was left; TooLong: no '\n' within maxLength + 1 bytes; Unterminated: the
+  // input ended before a '\n'. Only an Ok line is consumed. maxLength must be
+  // below kBufferSize.
+  LineStatus ReadLine(size_t maxLength, std::string& line);
+
+  // Bytes left from the current position when the input is a regular file,
+  // else -1.
+  int64_t RemainingFileBytes() const;
+  // Reads n bytes at offset bytes beyond the current position of a regular
+  // file without moving it; false when they cannot all be read.
+  bool ReadAhead(int64_t offset, void* dst, size_t n) const;
+
+  static constexpr size_t kBufferSize = size_t{1} << 20;
+
+ private:
+  ByteReader(int fd, bool owned, std::string name);
+  // Reads more into the buffer until it holds n bytes or the input ends.
+  void Fill(size_t n);
+  // One read() into dst, retried on EINTR; 0 at end of input.
+  size_t ReadSome(void* dst, size_t n);
+
+  int fd_;
+  bool owned_;
+  std::string name_;
+  std::vector<uint8_t> buffer_;
+  size_t begin_ = 0;  // first unconsumed byte
+  size_t end_ = 0;    // end of buffered bytes
+  bool ended_ = false;
+  int64_t fileSize_ = -1;  // size of a regular file, else -1
+  int64_t fileStart_ = 0;  // file offset where reading began
+  int64_t consumed_ = 0;   // bytes handed out so far
+};
+
+}  // namespace velmo
+
+#endif

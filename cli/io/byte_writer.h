@@ -1,0 +1,52 @@
+// Buffered writing of an output file or stdout, one frame at a time.
+#ifndef VELMO_CLI_IO_BYTE_WRITER_H
+#define VELMO_CLI_IO_BYTE_WRITER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmo {
+
+class ByteWriter {
+ public:
+  // Creates (or truncates) path, or takes stdout for "-" (named "stdout" in
+  // messages). Throws Error "PATH: cannot create: REASON".
+  static std::unique_ptr<ByteWriter> Create(const std::string& path);
+  // Closes without reporting; call Close() to learn about failures.
+  ~ByteWriter();
+  ByteWriter(const ByteWriter&) = delete;
+  ByteWriter& operator=(const ByteWriter&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+  // Names the frame that the following bytes belong to in error messages;
+  // -1 for bytes outside any frame (a header).
+  void SetFrame(int n) { frame_ = n; }
+  // Buffers n bytes, writing the buffer out when it fills.
+  void Append(const void* data, size_t n);
+  // Writes out everything buffered. A failure throws Error "NAME: cannot
+  // write frame N: REASON" ("NAME: cannot write: REASON" outside a frame);
+  // a reader that went away (EPIPE) throws OutputClosed.
+  void Flush();
+  // Flushes and closes (stdout is flushed, not closed). Throws as Flush, or
+  // Error "NAME: cannot close: REASON".
+  void Close();
+
+ private:
+  ByteWriter(int fd, bool owned, std::string name);
+  [[noreturn]] void Fail(int error) const;
+
+  int fd_;
+  bool owned_;
+  std::string name_;
+  std::vector<uint8_t> buffer_;
+  size_t used_ = 0;
+  int frame_ = -1;
+};
+
+}  // namespace velmo
+
+#endif

@@ -1,0 +1,31 @@
+// Moving a frame's picture between a frame and a byte stream in the layout of
+// raw video and YUV4MPEG2 frames: planes in storage order (Y, U, V), rows
+// top-down without padding. RGB frames are bottom-up in memory, so their rows
+// are flipped on the way.
+#ifndef VELMO_CLI_IO_FRAME_PAYLOAD_H
+#define VELMO_CLI_IO_FRAME_PAYLOAD_H
+
+#include "cli/io/byte_reader.h"
+#include "cli/io/byte_writer.h"
+
+#include <avisynth.h>
+
+#include <cstdint>
+#include <string>
+
+namespace velmo {
+
+// Fills frame (of vi's format and size) from reader. Returns the bytes read:
+// all of PictureBytes unless the input ended inside the picture.
+int64_t ReadFramePayload(ByteReader& reader, const VideoInfo& vi, const PVideoFrame& frame);
+
+// Appends the picture of frame (of vi's format and size) to writer.
+void WriteFramePayload(ByteWriter& writer, const VideoInfo& vi, const PVideoFrame& frame);
+
+// Throws Error "NAME: frame N does not have the clip's size" unless the
+// frame's planes have the rows and row sizes of vi's format and size.
+void CheckFrameSize(const PVideoFrame& frame, const VideoInfo& vi, const std::string& name, int n);
+
+}  // namespace velmo
+
+#endif

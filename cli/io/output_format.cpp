@@ -1,0 +1,59 @@
+#include "cli/io/output_format.h"
+
+#include "cli/io/y4m_header.h"
+#include "runtime/error.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace velmo {
+
+namespace {
+
+bool PngCarries(PixelFormat format) {
+  return format == PixelFormat::RGB24 || format == PixelFormat::RGB32 || format == PixelFormat::Y8;
+}
+
+std::string LowerExtension(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return {};
+  std::string ext = path.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+}  // namespace
+
+std::string OutputName(const std::string& path) { return path == "-" ? "stdout" : path; }
+
+OutputFormat ChooseOutputFormat(const OutputSpec& spec, PixelFormat format) {
+  const std::string name = OutputName(spec.path);
+  OutputFormat chosen = spec.format;
+  if (chosen == OutputFormat::Auto) {
+    const std::string ext = spec.path == "-" ? std::string("y4m") : LowerExtension(spec.path);
+    if (ext == "y4m") {
+      chosen = OutputFormat::Y4m;
+    } else if (ext == "png") {
+      chosen = OutputFormat::Png;
+    } else if (ext == "raw" || ext == "yuv" || ext == "rgb") {
+      chosen = OutputFormat::Raw;
+    } else {
+      throw Error(name +
+                  ": unknown output type; name it .y4m, .png, .raw, .yuv or .rgb, or choose a "
+                  "format with --format");
+    }
+  }
+  if (chosen == OutputFormat::Y4m && !Y4mCarries(format)) {
+    throw Error(name + ": " + FormatName(format) +
+                " cannot be written as YUV4MPEG2; use --raw-out (or --format raw) for raw video");
+  }
+  if (chosen == OutputFormat::Png && !PngCarries(format)) {
+    throw Error(name + ": " + FormatName(format) +
+                " cannot be written as PNG (it takes RGB24, RGB32 or Y8); write YUV4MPEG2 or raw "
+                "video instead");
+  }
+  return chosen;
+}
+
+}  // namespace velmo

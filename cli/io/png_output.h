@@ -1,0 +1,20 @@
+// PNG output: one picture per file.
+#ifndef VELMO_CLI_IO_PNG_OUTPUT_H
+#define VELMO_CLI_IO_PNG_OUTPUT_H
+
+#include "cli/io/output.h"
+
+#include <memory>
+#include <string>
+
+namespace velmo {
+
+// PNG pictures of a clip of vi (RGB24, RGB32 with its alpha, or Y8 as grey).
+// A path with a frame number conversion (see ParseFrameNamePattern) gets one
+// file per frame; any other path (or "-") takes one frame only, and a second
+// one is refused. Throws Error for a malformed pattern.
+std::unique_ptr<Output> OpenPngOutput(const std::string& path, const VideoInfo& vi);
+
+}  // namespace velmo
+
+#endif

@@ -1,0 +1,25 @@
+// YUV4MPEG2 and raw video outputs: frames written one after another.
+#ifndef VELMO_CLI_IO_STREAM_OUTPUT_H
+#define VELMO_CLI_IO_STREAM_OUTPUT_H
+
+#include "cli/io/byte_writer.h"
+#include "cli/io/output.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmo {
+
+// A YUV4MPEG2 stream of a clip of vi (a format Y4mCarries) to writer, its
+// header keeping tags (see FormatY4mHeader).
+std::unique_ptr<Output> OpenY4mOutput(std::unique_ptr<ByteWriter> writer, const VideoInfo& vi,
+                                      const std::vector<std::string>& tags);
+
+// Raw video of a clip of vi (any format) to writer: whole frames back to
+// back, rows top-down without padding.
+std::unique_ptr<Output> OpenRawOutput(std::unique_ptr<ByteWriter> writer, const VideoInfo& vi);
+
+}  // namespace velmo
+
+#endif

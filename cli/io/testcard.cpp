@@ -1,0 +1,223 @@
+#include "cli/io/testcard.h"
+
+#include "cli/io/picture_size.h"
+#include "runtime/error.h"
+#include "runtime/frame_rows.h"
+#include "runtime/video_format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmo {
+
+namespace {
+
+constexpr int kPhaseSteps = 1024;  // entries of the cosine table over one turn
+
+struct Yuv {
+  uint8_t y, u, v;
+};
+
+// 75% colour bars in limited-range BT.601: white, yellow, cyan, green,
+// magenta, red, blue, black.
+constexpr Yuv kBars[8] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58},
+                          {84, 184, 198},  {65, 100, 212}, {35, 212, 114}, {16, 128, 128}};
+
+// 3x5 digits, one bit per cell, top row in the high bits.
+constexpr uint16_t kDigits[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9,
+                                  0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
+
+uint32_t Mix(uint32_t v) {
+  v ^= v >> 16;
+  v *= 0x7feb352du;
+  v ^= v >> 15;
+  v *= 0x846ca68bu;
+  v ^= v >> 16;
+  return v;
+}
+
+int64_t IntSqrtCeil(int64_t v) {
+  int64_t r = static_cast<int64_t>(std::sqrt(static_cast<double>(v)));
+  while (r * r < v) ++r;
+  while (r > 0 && (r - 1) * (r - 1) >= v) --r;
+  return r;
+}
+
+// Where everything sits on a width x height card, and what moves with n.
+struct Layout {
+  int width, height, n;
+  int half;                 // left and right columns
+  int band1, band2, band3;  // first rows of the bands below the bars
+  int zoneX, zoneY;         // centre of the zone plate
+  int64_t zoneRadius;       // where its rings reach the sampling limit
+  int boxSize, boxX, boxY;
+  int digitScale, digitX, digitY;
+  std::string digits;       // n in decimal
+  std::vector<int> cosine;  // 100 * cos(2 pi i / kPhaseSteps), rounded
+
+  Layout(int w, int h, int frame) : width(w), height(h), n(frame), cosine(kPhaseSteps) {
+    half = w / 2;
+    band1 = h / 4;
+    band2 = h / 2;
+    band3 = h * 3 / 4;
+    zoneX = half / 2;
+    zoneY = (band2 + band3) / 2;
+    const int64_t dx = std::max(zoneX, half - zoneX);
+    const int64_t dy = std::max(zoneY - band2, band3 - zoneY);
+    zoneRadius = std::max<int64_t>(1, IntSqrtCeil(dx * dx + dy * dy));
+    const int bottom = h - band3;
+    // The frame number above, the box moving along the bottom below it.
+    boxSize = std::max(1, bottom / 3);
+    boxX = half + (2 * n) % std::max(1, w - half - boxSize);
+    boxY = h - boxSize - bottom / 12;
+    digitScale = std::max(1, bottom / 12);
+    digitX = half + 2 * digitScale;
+    digitY = band3 + digitScale;
+    digits = std::to_string(n);
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < kPhaseSteps; ++i) {
+      cosine[i] = static_cast<int>(std::lround(100.0 * std::cos(2.0 * pi * i / kPhaseSteps)));
+    }
+  }
+};
+
+bool DigitCell(const Layout& g, int x, int y) {
+  if (x < g.digitX || y < g.digitY) return false;
+  const int cx = (x - g.digitX) / g.digitScale;
+  const int cy = (y - g.digitY) / g.digitScale;
+  const int index = cx / 4;  // three cells and a gap per digit
+  if (cy >= 5 || index >= static_cast<int>(g.digits.size()) || cx % 4 == 3) return false;
+  const int bit = 14 - (cy * 3 + cx % 4);
+  return (kDigits[g.digits[index] - '0'] >> bit) & 1;
+}
+
+// A pixel of small pseudo-text: 5x7 glyphs in 6x9 cells, scrolling left.
+bool GlyphInk(const Layout& g, int x, int y) {
+  const int xs = x - g.half + g.n;
+  const int ys = y - g.band2;
+  const int gx = xs % 6;
+  const int gy = ys % 9;
+  if (gx == 5 || gy == 0 || gy == 8) return false;
+  const uint32_t code = Mix(static_cast<uint32_t>(xs / 6) * 977u + static_cast<uint32_t>(ys / 9));
+  if (code % 6 == 0) return false;  // a space between words
+  return Mix((code % 48) * 64u + static_cast<uint32_t>(gy * 8 + gx) + 0x9e3779b9u) & 1;
+}
+
+Yuv CardPixel(const Layout& g, int x, int y, uint8_t* alpha) {
+  *alpha = 255;
+  if (y < g.band1) return kBars[static_cast<int64_t>(x) * 8 / g.width];
+  const bool left = x < g.half;
+  if (y < g.band2) {
+    if (left) return {static_cast<uint8_t>(16 + 219 * x / std::max(1, g.half - 1)), 128, 128};
+    const int u = 16 + 224 * (x - g.half) / std::max(1, g.width - g.half - 1);
+    const int v = 16 + 224 * (y - g.band1) / std::max(1, g.band2 - g.band1 - 1);
+    return {128, static_cast<uint8_t>(u), static_cast<uint8_t>(v)};
+  }
+  if (y < g.band3) {
+    if (left) {
+      const int64_t dx = x - g.zoneX;
+      const int64_t dy = y - g.zoneY;
+      // Phase k r^2 with k = pi / (2 R) reaches half a turn per sample at r = R.
+      const int64_t phase = (dx * dx + dy * dy) * (kPhaseSteps / 4) / g.zoneRadius + 24 * g.n;
+      return {static_cast<uint8_t>(128 + g.cosine[phase % kPhaseSteps]), 128, 128};
+    }
+    return {static_cast<uint8_t>(GlyphInk(g, x, y) ? 16 : 235), 128, 128};
+  }
+  if (left) {
+    constexpr int kPeriods[6] = {16, 8, 6, 4, 3, 2};
+    const int segment = std::max(1, g.half / 6);
+    const int period = kPeriods[std::min(5, x / segment)];
+    *alpha = static_cast<uint8_t>(255 - 191 * x / std::max(1, g.half - 1));
+    return {static_cast<uint8_t>((x % segment) % period < period / 2 ? 235 : 16), 128, 128};
+  }
+  if (DigitCell(g, x, y)) return {235, 128, 128};
+  if (x >= g.boxX && x < g.boxX + g.boxSize && y >= g.boxY && y < g.boxY + g.boxSize) {
+    return {81, 90, 240};
+  }
+  return {64, 128, 128};
+}
+
+struct CardRow {
+  std::vector<uint8_t> y, u, v, a;
+  explicit CardRow(int width) : y(width), u(width), v(width), a(width) {}
+  void Draw(const Layout& g, int row) {
+    for (int x = 0; x < g.width; ++x) {
+      const Yuv p = CardPixel(g, x, row, &a[x]);
+      y[x] = p.y;
+      u[x] = p.u;
+      v[x] = p.v;
+    }
+  }
+};
+
+uint8_t Clip8(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255 << 8) >> 8); }
+
+// Limited-range BT.601 to full-range RGB, stored B, G, R.
+void StoreBgr(const CardRow& row, int width, int step, BYTE* out) {
+  for (int x = 0; x < width; ++x) {
+    const int c = 298 * (row.y[x] - 16) + 128;
+    const int d = row.u[x] - 128;
+    const int e = row.v[x] - 128;
+    BYTE* p = out + x * step;
+    p[0] = Clip8(c + 516 * d);
+    p[1] = Clip8(c - 100 * d - 208 * e);
+    p[2] = Clip8(c + 409 * e);
+    if (step == 4) p[3] = row.a[x];
+  }
+}
+
+}  // namespace
+
+void DrawTestCard(const VideoInfo& vi, const PVideoFrame& frame, int n) {
+  const PixelFormat format = FormatOf(vi);
+  const std::string problem = PictureSizeProblem(format, vi.width, vi.height);
+  if (!problem.empty()) throw Error("test card: " + problem);
+  const Layout g(vi.width, vi.height, std::max(0, n));
+  CardRow row(vi.width);
+  const int w = vi.width;
+  const int h = vi.height;
+  switch (format) {
+    case PixelFormat::YUY2:
+      for (int r = 0; r < h; ++r) {
+        row.Draw(g, r);
+        BYTE* out = WriteRow(frame, 0, r);
+        for (int x = 0; x < w; x += 2) {
+          out[2 * x] = row.y[x];
+          out[2 * x + 1] = row.u[x];
+          out[2 * x + 2] = row.y[x + 1];
+          out[2 * x + 3] = row.v[x];
+        }
+      }
+      break;
+    case PixelFormat::RGB24:
+    case PixelFormat::RGB32:
+      for (int r = 0; r < h; ++r) {
+        row.Draw(g, r);
+        StoreBgr(row, w, format == PixelFormat::RGB24 ? 3 : 4, WriteRow(frame, 0, r));
+      }
+      break;
+    default: {
+      // Planar: chroma samples are the card's colour at their top-left pixel.
+      const int hs = WidthMultiple(format);
+      const int vs = HeightMultiple(format);
+      const bool chroma = PlaneCount(format) == 3;
+      for (int r = 0; r < h; ++r) {
+        row.Draw(g, r);
+        std::copy(row.y.begin(), row.y.end(), WriteRow(frame, 0, r));
+        if (!chroma || r % vs != 0) continue;
+        BYTE* u = WriteRow(frame, PLANAR_U, r / vs);
+        BYTE* v = WriteRow(frame, PLANAR_V, r / vs);
+        for (int x = 0; x < w / hs; ++x) {
+          u[x] = row.u[x * hs];
+          v[x] = row.v[x * hs];
+        }
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace velmo

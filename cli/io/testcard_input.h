@@ -1,0 +1,22 @@
+// The built-in test card as an input: "testcard[:WxH[:FRAMES]]".
+#ifndef VELMO_CLI_IO_TESTCARD_INPUT_H
+#define VELMO_CLI_IO_TESTCARD_INPUT_H
+
+#include "cli/io/input.h"
+
+#include <memory>
+#include <string>
+
+namespace velmo {
+
+// True when path names the test card: "testcard" or "testcard:...".
+bool IsTestCardPath(const std::string& path);
+
+// A YUV420 clip of the test card, 25 fps; 720x480 and 50 frames unless
+// path gives them. Throws Error "PATH: REASON" for a malformed path, a size
+// out of range or an odd width or height.
+std::unique_ptr<Input> OpenTestCardInput(const std::string& path);
+
+}  // namespace velmo
+
+#endif

@@ -1,0 +1,50 @@
+// The YUV4MPEG2 stream header: parsing what a reader accepts, and writing it.
+#ifndef VELMO_CLI_IO_Y4M_HEADER_H
+#define VELMO_CLI_IO_Y4M_HEADER_H
+
+#include "cli/io/field_text.h"
+#include "runtime/video_format.h"
+
+#include <avisynth.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmo {
+
+// Longest header or FRAME line accepted, without its '\n'.
+constexpr size_t kMaxY4mLine = 1024;
+
+struct Y4mHeader {
+  int width = 0;
+  int height = 0;
+  Rate rate{25, 1};                             // when there is no F tag
+  FieldOrder fieldOrder = FieldOrder::Unknown;  // from It / Ib
+  PixelFormat format = PixelFormat::YUV420;     // when there is no C tag
+  // Tags an output of the same clip keeps as written: the A tag, the C tag
+  // and the X tags, in that order.
+  std::vector<std::string> keptTags;
+};
+
+// Parses a header line (without its '\n'), which starts with "YUV4MPEG2".
+// Throws Error "NAME: ..." naming the tag at fault, e.g.
+// "in.y4m: YUV4MPEG2 header has no width (W)".
+Y4mHeader ParseY4mHeader(std::string_view line, const std::string& name);
+
+// The 8-bit format of a C tag value ("420jpeg", "mono", ...); false for any
+// other value.
+bool Y4mChromaFormat(std::string_view value, PixelFormat* format);
+
+// True for the formats a YUV4MPEG2 stream carries: planar YUV and Y8.
+bool Y4mCarries(PixelFormat format);
+
+// The header line, '\n' included, for a clip of vi (a format Y4mCarries):
+// W, H, F from the rate, I from the field order (p unless the clip is
+// frame-based with a known field order), A and C from tags when they apply
+// to the clip (else A0:0 and the format's own C), then the X tags.
+std::string FormatY4mHeader(const VideoInfo& vi, const std::vector<std::string>& tags);
+
+}  // namespace velmo
+
+#endif

@@ -1,0 +1,106 @@
+// The test card: the same bytes for the same frame, movement between frames,
+// every format drawn inside its rows, and the sizes refused.
+#include "cli/io/testcard.h"
+
+#include "cli/io/input.h"
+#include "io_fixture.h"
+#include "runtime/error.h"
+#include "runtime/video_format.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace velmo {
+namespace {
+
+using ::testing::HasSubstr;
+
+uint64_t Fnv1a(const std::string& bytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+  return h;
+}
+
+class TestCardTest : public IoTest {
+ protected:
+  std::string Draw(const VideoInfo& vi, int n) {
+    PVideoFrame frame = env.NewVideoFrame(vi);
+    DrawTestCard(vi, frame, n);
+    EXPECT_TRUE(PaddingIntact(vi, frame));
+    return StreamBytes(vi, frame);
+  }
+};
+
+TEST_F(TestCardTest, EveryFormatIsDeterministicAndMoves) {
+  const PixelFormat formats[] = {PixelFormat::YUV420, PixelFormat::YUV422, PixelFormat::YUV444,
+                                 PixelFormat::YUV411, PixelFormat::Y8,     PixelFormat::YUY2,
+                                 PixelFormat::RGB24,  PixelFormat::RGB32};
+  for (PixelFormat format : formats) {
+    SCOPED_TRACE(FormatName(format));
+    for (const auto& size : {std::pair<int, int>{4, 2}, {36, 20}, {200, 120}}) {
+      SCOPED_TRACE(size.first);
+      const VideoInfo vi = MakeVideoInfo(format, size.first, size.second, 25, 1, 10);
+      const std::string frame3 = Draw(vi, 3);
+      EXPECT_EQ(Draw(vi, 3), frame3);
+      if (size.first >= 36) {
+        EXPECT_NE(Draw(vi, 4), frame3);
+      }
+    }
+  }
+}
+
+TEST_F(TestCardTest, PictureIsStableAcrossBuilds) {
+  // Tests and benchmarks elsewhere rely on the card's exact content.
+  const VideoInfo vi = MakeVideoInfo(PixelFormat::YUV420, 96, 64, 25, 1, 10);
+  EXPECT_EQ(Fnv1a(Draw(vi, 7)), 7145026377806151839u);
+}
+
+TEST_F(TestCardTest, InputGivesTheCardsFrames) {
+  std::unique_ptr<Input> in = OpenInput({"testcard", ""});
+  const VideoInfo& vi = in->Info();
+  EXPECT_EQ(FormatOf(vi), PixelFormat::YUV420);
+  EXPECT_EQ(vi.width, 720);
+  EXPECT_EQ(vi.height, 480);
+  EXPECT_EQ(vi.fps_numerator, 25u);
+  EXPECT_EQ(vi.fps_denominator, 1u);
+  EXPECT_EQ(vi.num_frames, 50);
+  EXPECT_EQ(ReadAll(*in).size(), 50u);
+
+  in = OpenInput({"testcard:96x64:3", ""});
+  const std::vector<PVideoFrame> frames = ReadAll(*in);
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(StreamBytes(in->Info(), frames[2]), Draw(in->Info(), 2));
+}
+
+TEST_F(TestCardTest, SizesTheFormatCannotHaveAreRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"testcard:721x480", "testcard:721x480: width 721 is not a multiple of 2, as YUV420 needs"},
+      {"testcard:720x481:5", "testcard:720x481:5: height 481 is not a multiple of 2"},
+      {"testcard:0x480", "testcard:0x480: width 0 is out of range (1 to 32768)"},
+      {"testcard:64x48:0", "testcard:64x48:0: the test card needs at least 1 frame"},
+      {"testcard:64x48:x", "testcard:64x48:x: expected testcard[:WxH[:FRAMES]]"},
+      {"testcard:", "testcard:: expected testcard[:WxH[:FRAMES]]"},
+      {"testcard:64", "expected testcard[:WxH[:FRAMES]]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    try {
+      OpenInput({c.first, ""});
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.second));
+    }
+  }
+  VideoInfo vi = MakeVideoInfo(PixelFormat::YUV411, 8, 4, 25, 1, 1);
+  PVideoFrame frame = env.NewVideoFrame(vi);
+  vi.width = 6;
+  try {
+    DrawTestCard(vi, frame, 0);
+    ADD_FAILURE() << "accepted";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "test card: width 6 is not a multiple of 4, as YUV411 needs");
+  }
+}
+
+}  // namespace
+}  // namespace velmo
