@@ -32,8 +32,7 @@ DemoResult RunDemo(Environment& env, const std::string& pngPath) {
   if (!input->Read(env, card)) throw Error("demo: the test card has no frame");
   const PixelFormat format = FormatOf(vi);
   if (PlaneCount(format) != 3 && format != PixelFormat::Y8) {
-    throw Error(std::string("demo: the test card is ") + FormatName(format) +
-                ", not planar YUV");
+    throw Error(std::string("demo: the test card is ") + FormatName(format) + ", not planar YUV");
   }
   const PClip cardClip = MakeMemoryClip(vi, {card});
 

@@ -9,9 +9,9 @@ namespace velmo {
 class Environment;
 
 struct DemoResult {
-  double blurredPsnr = 0;   // dB, luma, against the card, away from the edges
+  double blurredPsnr = 0;  // dB, luma, against the card, away from the edges
   double restoredPsnr = 0;
-  double scale = 0;         // the brightness-keeping ZvRestore scale used
+  double scale = 0;  // the brightness-keeping ZvRestore scale used
 };
 
 // Blurs the test card with AssumeFieldBased().ZvBlur(x=6, y=2), restores it

@@ -21,17 +21,17 @@ enum class Mode {
 
 struct Options {
   Mode mode = Mode::Run;
-  std::string input;       // -i: a file, "-" for stdin, or "testcard[:WxH[:FRAMES]]"
-  std::string raw;         // --raw FORMAT:WxH[:FPS]; empty when not given
-  std::string output;      // -o: a file or "-" for stdout; empty: frames are discarded
+  std::string input;   // -i: a file, "-" for stdin, or "testcard[:WxH[:FRAMES]]"
+  std::string raw;     // --raw FORMAT:WxH[:FPS]; empty when not given
+  std::string output;  // -o: a file or "-" for stdout; empty: frames are discarded
   OutputFormat format = OutputFormat::Auto;  // --format, --raw-out
-  std::string plugin;      // --plugin; empty: the module beside the executable
-  std::string script;      // the positional argument; empty: pass-through
-  int start = 0;           // -s: first frame
-  int end = -1;            // -e: last frame, inclusive; -1: the clip's last
-  int threads = 0;         // -t; 0: one per processor core
-  bool progress = false;   // -p
-  std::string wisdom;      // --wisdom; empty: none
+  std::string plugin;                        // --plugin; empty: the module beside the executable
+  std::string script;                        // the positional argument; empty: pass-through
+  int start = 0;                             // -s: first frame
+  int end = -1;                              // -e: last frame, inclusive; -1: the clip's last
+  int threads = 0;                           // -t; 0: one per processor core
+  bool progress = false;                     // -p
+  std::string wisdom;                        // --wisdom; empty: none
   std::string demoOutput = "demo.png";
 };
 

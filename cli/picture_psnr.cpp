@@ -6,8 +6,8 @@
 
 namespace velmo {
 
-double PlanePsnr(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int width,
-                 int height, int margin) {
+double PlanePsnr(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int width, int height,
+                 int margin) {
   if (2 * margin >= width || 2 * margin >= height) margin = 0;
   double squares = 0.0;
   for (int y = margin; y < height - margin; ++y) {

@@ -10,8 +10,8 @@ namespace velmo {
 // their own pitches, over the picture less margin samples on every side
 // (the whole picture when that leaves nothing). Infinity when the two are
 // equal there.
-double PlanePsnr(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int width,
-                 int height, int margin);
+double PlanePsnr(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int width, int height,
+                 int margin);
 
 }  // namespace velmo
 

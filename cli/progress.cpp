@@ -15,7 +15,10 @@ void PrintDuration(std::FILE* stream, double seconds) {
 }  // namespace
 
 Progress::Progress(int total, std::FILE* stream, bool terminal)
-    : total_(total), stream_(stream), terminal_(terminal), start_(Clock::now()),
+    : total_(total),
+      stream_(stream),
+      terminal_(terminal),
+      start_(Clock::now()),
       lastPrint_(start_) {}
 
 double Progress::Seconds() const {

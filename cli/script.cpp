@@ -6,19 +6,15 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdint>
+#include <limits>
 #include <type_traits>
 
 namespace velmo {
 namespace {
 
-bool IsIdentifierStart(char c) {
-  return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-}
+bool IsIdentifierStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 
-bool IsIdentifierChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -89,7 +85,7 @@ class Parser {
   }
 
   ScriptValue ParseValue() {
-    if (AtEnd()) Fail("expected a value");
+    if (AtEnd()) FailNoValue();
     const char c = Peek();
     if (c == '"') return ParseString();
     if (IsDigit(c) || c == '.' || c == '-' || c == '+') return ParseNumber();
@@ -100,7 +96,7 @@ class Parser {
       if (SameName(word, "false")) return false;
       pos_ = start;
     }
-    Fail("expected a value (a number, true, false or a \"string\")");
+    FailNoValue();
   }
 
   ScriptValue ParseString() {
@@ -142,8 +138,9 @@ class Parser {
     if (integer) {
       int value = 0;
       if (std::from_chars(first, last, value).ec != std::errc()) {
-        Fail("integer " + written + " is out of range (" + std::to_string(INT32_MIN) + " to " +
-                 std::to_string(INT32_MAX) + ")",
+        Fail("integer " + written + " is out of range (" +
+                 std::to_string(std::numeric_limits<int>::min()) + " to " +
+                 std::to_string(std::numeric_limits<int>::max()) + ")",
              start);
       }
       return value;
@@ -174,6 +171,9 @@ class Parser {
   bool AtEnd() const { return pos_ >= text_.size(); }
   char Peek() const { return text_[pos_]; }
 
+  [[noreturn]] void FailNoValue() const {
+    Fail("expected a value (a number, true, false or a \"string\")");
+  }
   [[noreturn]] void Fail(const std::string& what) const { Fail(what, pos_); }
   [[noreturn]] void Fail(const std::string& what, size_t at) const {
     throw Error("script: column " + std::to_string(at + 1) + ": " + what);
@@ -184,14 +184,16 @@ class Parser {
 };
 
 AVSValue ToAVSValue(const ScriptValue& value) {
-  return std::visit([](const auto& v) -> AVSValue {
-    using T = std::decay_t<decltype(v)>;
-    if constexpr (std::is_same_v<T, std::string>) {
-      return AVSValue(v.c_str());
-    } else {
-      return AVSValue(v);
-    }
-  }, value);
+  return std::visit(
+      [](const auto& v) -> AVSValue {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          return AVSValue(v.c_str());
+        } else {
+          return AVSValue(v);
+        }
+      },
+      value);
 }
 
 // Index in call.args of the argument filling parameter name, or -1.
@@ -201,8 +203,8 @@ int ArgumentIndex(const ScriptCall& call, const std::string& params, const std::
   int positional = 0;
   for (size_t i = 0; i < call.args.size(); ++i) {
     const ScriptArgument& arg = call.args[i];
-    const bool fills = arg.name.empty() ? positional++ == positionalIndex
-                                        : SameName(arg.name, name);
+    const bool fills =
+        arg.name.empty() ? positional++ == positionalIndex : SameName(arg.name, name);
     if (fills) return static_cast<int>(i);
   }
   return -1;

@@ -8,8 +8,7 @@
 
 namespace velmo {
 
-Session::Session(const std::string& pluginPath, const std::string& wisdomPath,
-                 bool requireModule)
+Session::Session(const std::string& pluginPath, const std::string& wisdomPath, bool requireModule)
     : wisdomPath_(wisdomPath) {
   const std::string module = pluginPath.empty() ? FindDefaultModule() : pluginPath;
   if (!module.empty()) {
@@ -33,7 +32,8 @@ PClip Session::Apply(const Script& script, const PClip& clip) {
     if (moduleLoaded_) throw;
     for (const ScriptCall& call : script.calls) {
       if (!env_.FunctionExists(call.name)) {
-        throw Error(std::string(e.what()) + "\nvelmo: the module " VELMO_MODULE_NAME
+        throw Error(std::string(e.what()) +
+                    "\nvelmo: the module " VELMO_MODULE_NAME
                     " was not found beside velmo; give it with --plugin PATH");
       }
     }

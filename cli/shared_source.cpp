@@ -72,8 +72,7 @@ PVideoFrame SharedSource::Get(int n) {
 }
 
 PClip SharedSource::MakeClip() {
-  return MakeFunctionClip(input_.Info(),
-                          [this](int n, IScriptEnvironment*) { return Get(n); });
+  return MakeFunctionClip(input_.Info(), [this](int n, IScriptEnvironment*) { return Get(n); });
 }
 
 int SourceWindowFor(int inFlight, int sourceFrames, int resultFrames) {

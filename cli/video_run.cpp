@@ -83,6 +83,9 @@ int RunVideo(const Options& options) {
   const int inFlight = 2 * threads;
   source.SetWindow(SourceWindowFor(inFlight, sourceInfo.num_frames, vi.num_frames));
 
+  // The other chains plan the same transforms, so the wisdom is complete now;
+  // saving it before the output is opened keeps a failure from leaving one.
+  session.SaveWisdom();
   std::unique_ptr<Output> output;
   if (!options.output.empty()) {
     output = OpenOutput({options.output, options.format, input->PassThroughTags()}, vi);
@@ -93,7 +96,6 @@ int RunVideo(const Options& options) {
     if (InterruptRequested()) break;
     chains.push_back(session.Apply(script, source.MakeClip()));
   }
-  session.SaveWisdom();
   if (InterruptRequested()) {
     CloseQuietly(output.get());
     std::fprintf(stderr, "velmo: interrupted before the first frame was written\n");
@@ -135,10 +137,18 @@ int RunVideo(const Options& options) {
       std::fprintf(stderr, "velmo: interrupted %s\n", WrittenFrames(range, result.written).c_str());
       return kInterruptedStatus;
     case PipelineEnd::InputEnded:
-      if (options.end >= 0) {
+      // The end of a stream of unknown length is the end of the clip, unless
+      // frames after it were asked for.
+      if (options.end >= 0 || (options.start > 0 && result.written == 0)) {
         CloseQuietly(output.get());
-        throw Error("velmo: the input ended " + WrittenFrames(range, result.written) +
-                    ", before the end frame " + std::to_string(options.end));
+        const std::string missed = options.end >= 0
+                                       ? "end frame " + std::to_string(options.end)
+                                       : "start frame " + std::to_string(options.start);
+        const std::string written = result.written == 0
+                                        ? "no frame"
+                                        : "frames " + std::to_string(range.first) + " to " +
+                                              std::to_string(range.first + result.written - 1);
+        throw Error("velmo: the input ended before the " + missed + " (" + written + " written)");
       }
       break;
     case PipelineEnd::Completed:
@@ -148,8 +158,9 @@ int RunVideo(const Options& options) {
     try {
       output->Close();
     } catch (const OutputClosed&) {
-      std::fprintf(stderr, "velmo: the reader of the output went away while the last frames "
-                           "were written\n");
+      std::fprintf(stderr,
+                   "velmo: the reader of the output went away while the last frames "
+                   "were written\n");
       return kFailureStatus;
     }
   }

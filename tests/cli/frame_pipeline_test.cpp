@@ -85,9 +85,9 @@ struct PipelineRun {
   std::string script;
   int threads = 1;
   int first = 0;
-  int last = -1;        // -1: the last frame of the result
-  int closeAt = -1;     // write raises OutputClosed for this frame
-  int stopAfter = -1;   // stopRequested turns true after this many frames
+  int last = -1;       // -1: the last frame of the result
+  int closeAt = -1;    // write raises OutputClosed for this frame
+  int stopAfter = -1;  // stopRequested turns true after this many frames
 };
 
 Outcome RunOn(CountingInput& input, const PipelineRun& run) {
@@ -97,11 +97,10 @@ Outcome RunOn(CountingInput& input, const PipelineRun& run) {
   for (int t = 0; t < run.threads; ++t) {
     // Every third source frame is slow to arrive, so workers finish out of
     // order and the writer has to restore it.
-    const PClip slowSource =
-        MakeFunctionClip(input.Info(), [&source](int n, IScriptEnvironment*) {
-          if (n % 3 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-          return source.Get(n);
-        });
+    const PClip slowSource = MakeFunctionClip(input.Info(), [&source](int n, IScriptEnvironment*) {
+      if (n % 3 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      return source.Get(n);
+    });
     chains.push_back(ApplyScript(ParseScript(run.script), env, slowSource));
   }
   const VideoInfo& vi = chains[0]->GetVideoInfo();

@@ -22,9 +22,9 @@ std::string UsageMessage(std::vector<const char*> args) {
 }
 
 TEST(OptionsTest, ReadsEveryOptionInBothForms) {
-  const Options o = Parse({"-i", "in.y4m", "--raw=gray:64x48:30", "-oout.raw", "--format", "raw",
-                           "--plugin", "m.so", "-s", "3", "--end=9", "-t8", "-p", "--wisdom",
-                           "w.dat", "SeparateFields()"});
+  const Options o =
+      Parse({"-i", "in.y4m", "--raw=gray:64x48:30", "-oout.raw", "--format", "raw", "--plugin",
+             "m.so", "-s", "3", "--end=9", "-t8", "-p", "--wisdom", "w.dat", "SeparateFields()"});
   EXPECT_EQ(o.mode, Mode::Run);
   EXPECT_EQ(o.input, "in.y4m");
   EXPECT_EQ(o.raw, "gray:64x48:30");
@@ -72,9 +72,9 @@ TEST(OptionsTest, RefusesWhatItCannotUse) {
       {{"-i", "x", "--format", "png", "--raw-out"},
        "--format and --raw-out ask for different output formats"},
       {{"-i", "x", "--info=yes"}, "--info takes no value"},
-      {{"-i", "x", "--info", "--demo"},
-       "--demo cannot be combined with --info"},
-      {{"--demo", "-i", "x"}, "--demo uses the built-in test card and takes only the name of its PNG"},
+      {{"-i", "x", "--info", "--demo"}, "--demo cannot be combined with --info"},
+      {{"--demo", "-i", "x"},
+       "--demo uses the built-in test card and takes only the name of its PNG"},
       {{"Weave()"}, "no input: give -i FILE, -i - or -i testcard"},
   };
   for (const auto& c : cases) {

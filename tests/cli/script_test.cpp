@@ -54,11 +54,11 @@ TEST(ScriptTest, ParsesChainsOfCalls) {
       {"   ", ""},
       {"Weave", "Weave()"},
       {"SeparateFields().Weave()", "SeparateFields().Weave()"},
-      {" AssumeFieldBased ( ) . ZvRestore ( x = 4 , y=-1 ) ", "AssumeFieldBased().ZvRestore(x=i4,y=i-1)"},
+      {" AssumeFieldBased ( ) . ZvRestore ( x = 4 , y=-1 ) ",
+       "AssumeFieldBased().ZvRestore(x=i4,y=i-1)"},
       {"ZvRestore(x=4, y=1, scale=0.4)", "ZvRestore(x=i4,y=i1,scale=f0.400000006)"},
       {"ZvBlur(false, 6, y=2, spike=.5)", "ZvBlur(false,i6,y=i2,spike=f0.5)"},
-      {"F(1e-3, -2, +3, 5., 2E2, TRUE, \"a b\")",
-       "F(f0.00100000005,i-2,i3,f5,f200,true,s\"a b\")"},
+      {"F(1e-3, -2, +3, 5., 2E2, TRUE, \"a b\")", "F(f0.00100000005,i-2,i3,f5,f200,true,s\"a b\")"},
       {"F(2147483647, -2147483648)", "F(i2147483647,i-2147483648)"},
       {"F(x_1=\"\")", "F(x_1=s\"\")"},
   };
@@ -81,8 +81,11 @@ TEST(ScriptTest, SyntaxErrorsNameTheColumn) {
   } cases[] = {
       {"ZvRestore(x=4", "script: column 14: expected ')'"},
       {"ZvRestore(x=4 y=1)", "script: column 15: expected ',' or ')'"},
-      {"ZvRestore(x=)", "script: column 13: expected a value (a number, true, false or a \"string\")"},
-      {"ZvRestore(,x=1)", "script: column 11: expected a value (a number, true, false or a \"string\")"},
+      {"ZvRestore(x=)",
+       "script: column 13: expected a value (a number, true, false or a \"string\")"},
+      {"ZvRestore(,x=1)",
+       "script: column 11: expected a value (a number, true, false or a \"string\")"},
+      {"F(x=", "script: column 5: expected a value (a number, true, false or a \"string\")"},
       {"F(line=yes)", "script: column 8: expected a value (a number, true, false or a \"string\")"},
       {"Weave SeparateFields", "script: column 7: expected '.' or the end of the script"},
       {"Weave.", "script: column 7: expected a function name"},
@@ -124,8 +127,8 @@ TEST(ScriptTest, FindsParametersByPositionOrName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const ScriptValue* scale =
-        FindArgument(ParseScript(c.text).calls[0], kRestoreParams, "scale");
+    const Script script = ParseScript(c.text);
+    const ScriptValue* scale = FindArgument(script.calls[0], kRestoreParams, "scale");
     EXPECT_EQ(scale ? Describe(*scale) : "", c.scale);
   }
 }

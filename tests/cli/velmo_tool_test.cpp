@@ -79,8 +79,8 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args, in
   if (stdoutFd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
   } else {
-    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
   }
   posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
@@ -94,8 +94,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args, in
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   std::vector<char*> argv = Argv(program, args);
   pid_t pid = -1;
-  const int error =
-      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
@@ -235,15 +234,14 @@ TEST_F(VelmoToolTest, PassesEveryChromaTagThroughUnchanged) {
     const char* tag;  // "" for no C tag
     size_t frameBytes;
   } cases[] = {
-      {"C420jpeg", 192}, {"C420mpeg2", 192}, {"C420paldv", 192}, {"C420", 192}, {"", 192},
+      {"C420jpeg", 192}, {"C420mpeg2", 192}, {"C420paldv", 192}, {"C420", 192},  {"", 192},
       {"C411", 192},     {"C422", 256},      {"C444", 384},      {"Cmono", 128},
   };
   for (const auto& c : cases) {
     for (const char* threads : {"1", "3"}) {
       SCOPED_TRACE(std::string(c.tag) + ", threads " + threads);
-      const std::string header =
-          std::string("YUV4MPEG2 W16 H8 F30000:1001 It A1:1") + (*c.tag ? " " : "") + c.tag +
-          " XYSCSS=TEST";
+      const std::string header = std::string("YUV4MPEG2 W16 H8 F30000:1001 It A1:1") +
+                                 (*c.tag ? " " : "") + c.tag + " XYSCSS=TEST";
       const std::string stream = Y4m(header, c.frameBytes, kFrames);
       const ToolResult r = Velmo({"-i", "-", "-o", "-", "-t", threads}, stream);
       EXPECT_EQ(r.status, 0) << r.err;
@@ -267,7 +265,7 @@ TEST_F(VelmoToolTest, RawVideoRoundTripsInEveryFormat) {
     const char* format;
     size_t frameBytes;  // of 16x8
   } cases[] = {
-      {"bgr24", 16 * 8 * 3}, {"bgra", 16 * 8 * 4},     {"yuyv422", 16 * 8 * 2},
+      {"bgr24", 16 * 8 * 3}, {"bgra", 16 * 8 * 4},        {"yuyv422", 16 * 8 * 2},
       {"gray", 16 * 8},      {"yuv420p", 16 * 8 * 3 / 2},
   };
   for (const auto& c : cases) {
@@ -348,8 +346,11 @@ TEST_F(VelmoToolTest, WritesTheFrameRangeAskedFor) {
   EXPECT_EQ(r.err, "velmo: the end frame 10 is beyond the last frame of the script's result, 9\n");
   r = Velmo({"-i", "-", "-o", dir_.File("out.y4m"), "-e", "10"}, stream);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "velmo: the input ended after frame 9 (10 frames written), before the end frame 10\n");
+  EXPECT_EQ(r.err, "velmo: the input ended before the end frame 10 (frames 0 to 9 written)\n");
+  EXPECT_EQ(ReadFile(dir_.File("out.y4m")), stream) << "the frames before the end are kept";
+  r = Velmo({"-i", "-", "-s", "10"}, stream);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "velmo: the input ended before the start frame 10 (no frame written)\n");
 }
 
 TEST_F(VelmoToolTest, ReportsScriptAndModuleMessagesExactly) {
@@ -432,8 +433,12 @@ TEST_F(VelmoToolTest, RefusesOutputsThatCannotCarryTheClipOrBeWritten) {
 
 TEST_F(VelmoToolTest, UsageErrorsExitWithStatus2) {
   const std::vector<std::vector<std::string>> cases = {
-      {"-i", "testcard", "--bogus"}, {"-i", "testcard", "-t", "0"}, {"Weave()"},
-      {"-i", "testcard", "A()", "B()"}, {"-i", "testcard", "-s", "4", "-e", "3"}, {"-i"},
+      {"-i", "testcard", "--bogus"},
+      {"-i", "testcard", "-t", "0"},
+      {"Weave()"},
+      {"-i", "testcard", "A()", "B()"},
+      {"-i", "testcard", "-s", "4", "-e", "3"},
+      {"-i"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.back());
@@ -485,10 +490,9 @@ TEST_F(VelmoToolTest, EveryThreadCountGivesTheSameBytes) {
 }
 
 TEST_F(VelmoToolTest, AClosedStdoutEndsTheRunWithOneLine) {
-  const ToolResult r =
-      VelmoOnPipe({"-i", "testcard:320x240:500", "-o", "-", "-t", "4",
-                   "AssumeFieldBased().ZvRestore(x=4, y=1, scale=0.4)"},
-                  1000);
+  const ToolResult r = VelmoOnPipe({"-i", "testcard:320x240:500", "-o", "-", "-t", "4",
+                                    "AssumeFieldBased().ZvRestore(x=4, y=1, scale=0.4)"},
+                                   1000);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("velmo: the reader of the output went away ", 0), 0u) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
@@ -518,8 +522,8 @@ double NumberAfter(const std::string& text, const std::string& label) {
 TEST_F(VelmoToolTest, MeasuresTheGainAndTheScaleThatKeepsTheBrightness) {
   const char* const kGain = "gain at the centre: ";
   const char* const kScale = "scale keeping the mean brightness: ";
-  const ToolResult unit = Velmo({"-i", "testcard:160x120", "--measure-gain",
-                                 "AssumeFieldBased().ZvRestore(x=4, y=1)"});
+  const ToolResult unit =
+      Velmo({"-i", "testcard:160x120", "--measure-gain", "AssumeFieldBased().ZvRestore(x=4, y=1)"});
   EXPECT_EQ(unit.status, 0) << unit.err;
   const double gain = NumberAfter(unit.out, kGain);
   const double scale = NumberAfter(unit.out, kScale);
