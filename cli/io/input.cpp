@@ -12,12 +12,12 @@
 
 namespace velmo {
 
-std::unique_ptr<Input> OpenInput(const InputSpec& spec) {
-  if (spec.raw.empty() && IsTestCardPath(spec.path)) return OpenTestCardInput(spec.path);
+std::unique_ptr<Input> OpenInput(const InputSpec& request) {
+  if (request.raw.empty() && IsTestCardPath(request.path)) return OpenTestCardInput(request.path);
   // The description is checked before the file is touched.
-  const bool raw = !spec.raw.empty();
-  const RawFormat rawFormat = raw ? ParseRawFormat(spec.raw) : RawFormat{};
-  std::unique_ptr<ByteReader> reader = ByteReader::Open(spec.path);
+  const bool raw = !request.raw.empty();
+  const RawFormat rawFormat = raw ? ParseRawFormat(request.raw) : RawFormat{};
+  std::unique_ptr<ByteReader> reader = ByteReader::Open(request.path);
   const uint8_t* head;
   const size_t n = reader->Peek(9, &head);
   if (n == 0) throw Error(reader->Name() + ": input is empty");

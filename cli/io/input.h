@@ -40,9 +40,9 @@ class Input {
 constexpr int kUnknownFrameCount = 1 << 28;
 
 // Opens the input: a y4m file is recognised by its magic; PNG by its
-// signature; "testcard..." names the built-in card; raw needs spec.raw.
+// signature; "testcard..." names the built-in card; raw needs request.raw.
 // Throws Error with a message naming the input on any failure.
-std::unique_ptr<Input> OpenInput(const InputSpec& spec);
+std::unique_ptr<Input> OpenInput(const InputSpec& request);
 
 }  // namespace velmo
 

@@ -7,14 +7,14 @@
 
 namespace velmo {
 
-std::unique_ptr<Output> OpenOutput(const OutputSpec& spec, const VideoInfo& vi) {
-  switch (ChooseOutputFormat(spec, FormatOf(vi))) {
+std::unique_ptr<Output> OpenOutput(const OutputSpec& request, const VideoInfo& vi) {
+  switch (ChooseOutputFormat(request, FormatOf(vi))) {
     case OutputFormat::Png:
-      return OpenPngOutput(spec.path, vi);
+      return OpenPngOutput(request.path, vi);
     case OutputFormat::Raw:
-      return OpenRawOutput(ByteWriter::Create(spec.path), vi);
+      return OpenRawOutput(ByteWriter::Create(request.path), vi);
     default:
-      return OpenY4mOutput(ByteWriter::Create(spec.path), vi, spec.passThroughTags);
+      return OpenY4mOutput(ByteWriter::Create(request.path), vi, request.passThroughTags);
   }
 }
 

@@ -37,7 +37,7 @@ class OutputClosed : public std::exception {
 
 // Opens an output for a clip of vi. Throws Error with a message that says
 // what to choose when the format cannot carry the clip (e.g. RGB to y4m).
-std::unique_ptr<Output> OpenOutput(const OutputSpec& spec, const VideoInfo& vi);
+std::unique_ptr<Output> OpenOutput(const OutputSpec& request, const VideoInfo& vi);
 
 }  // namespace velmo
 

@@ -27,11 +27,11 @@ std::string LowerExtension(const std::string& path) {
 
 std::string OutputName(const std::string& path) { return path == "-" ? "stdout" : path; }
 
-OutputFormat ChooseOutputFormat(const OutputSpec& spec, PixelFormat format) {
-  const std::string name = OutputName(spec.path);
-  OutputFormat chosen = spec.format;
+OutputFormat ChooseOutputFormat(const OutputSpec& request, PixelFormat format) {
+  const std::string name = OutputName(request.path);
+  OutputFormat chosen = request.format;
   if (chosen == OutputFormat::Auto) {
-    const std::string ext = spec.path == "-" ? std::string("y4m") : LowerExtension(spec.path);
+    const std::string ext = request.path == "-" ? std::string("y4m") : LowerExtension(request.path);
     if (ext == "y4m") {
       chosen = OutputFormat::Y4m;
     } else if (ext == "png") {

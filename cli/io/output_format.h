@@ -10,12 +10,12 @@ namespace velmo {
 // The output's name in messages: its path, or "stdout" for "-".
 std::string OutputName(const std::string& path);
 
-// The format an output of spec writes for a clip of format: spec.format
+// The format an output of request writes for a clip of format: request.format
 // unless Auto; else by the path's extension (.y4m; .png; .raw, .yuv, .rgb;
 // any case), y4m for stdout. Throws Error when the extension is unknown or the
 // chosen format cannot carry the clip, e.g. "stdout: RGB24 cannot be written
 // as YUV4MPEG2; use --raw-out (or --format raw) for raw video".
-OutputFormat ChooseOutputFormat(const OutputSpec& spec, PixelFormat format);
+OutputFormat ChooseOutputFormat(const OutputSpec& request, PixelFormat format);
 
 }  // namespace velmo
 

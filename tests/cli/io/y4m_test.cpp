@@ -40,8 +40,8 @@ class Y4mTest : public IoTest {
   // Reads path and writes everything it holds to out.y4m; returns its bytes.
   std::string Copy(const std::string& path) {
     std::unique_ptr<Input> in = OpenInput({path, ""});
-    OutputSpec spec{Path("out.y4m"), OutputFormat::Auto, in->PassThroughTags()};
-    std::unique_ptr<Output> out = OpenOutput(spec, in->Info());
+    OutputSpec request{Path("out.y4m"), OutputFormat::Auto, in->PassThroughTags()};
+    std::unique_ptr<Output> out = OpenOutput(request, in->Info());
     const std::vector<PVideoFrame> frames = ReadAll(*in);
     for (size_t i = 0; i < frames.size(); ++i) out->Write(frames[i], static_cast<int>(i));
     out->Close();
