@@ -91,6 +91,47 @@ TEST_P(FrameFormats, AnyOrderGivesTheSameFrames) {
 
 INSTANTIATE_TEST_SUITE_P(BothFilters, FrameFormats, ::testing::Values("ZvRestore", "ZvBlur"));
 
+// A clip with audio, which the runtime's own clips do not carry: the filters must describe
+// and forward it unchanged.
+class AudioClip : public IClip {
+ public:
+  AudioClip(const PClip& video) : video_(video), vi_(video->GetVideoInfo()) {
+    vi_.audio_samples_per_second = 48000;
+    vi_.sample_type = 2;
+    vi_.num_audio_samples = 48000;
+    vi_.nchannels = 2;
+  }
+  PVideoFrame GetFrame(int n, IScriptEnvironment* env) override { return video_->GetFrame(n, env); }
+  bool GetParity(int n) override { return video_->GetParity(n); }
+  void GetAudio(void* buf, int64_t start, int64_t count, IScriptEnvironment*) override {
+    auto* bytes = static_cast<BYTE*>(buf);
+    for (int64_t i = 0; i < count * 4; ++i) bytes[i] = static_cast<BYTE>(start * 4 + i);
+  }
+  int SetCacheHints(int, int) override { return 0; }
+  const VideoInfo& GetVideoInfo() override { return vi_; }
+
+ private:
+  PClip video_;
+  VideoInfo vi_;
+};
+
+TEST(FramePipeline, AudioPassesThrough) {
+  ModuleEnvironment module;
+  PClip source(new AudioClip(MakeClip(module.env, PixelFormat::Y8, 64, 48, 1, NoiseByte)));
+  for (const char* filter : {"ZvRestore", "ZvBlur"}) {
+    SCOPED_TRACE(filter);
+    PClip output = Call(module.env, filter, source);
+    const VideoInfo& vi = output->GetVideoInfo();
+    EXPECT_EQ(vi.audio_samples_per_second, 48000);
+    EXPECT_EQ(vi.nchannels, 2);
+    EXPECT_EQ(vi.num_audio_samples, 48000);
+    std::vector<BYTE> expected(40), got(40);
+    source->GetAudio(expected.data(), 7, 10, &module.env);
+    output->GetAudio(got.data(), 7, 10, &module.env);
+    EXPECT_EQ(got, expected);
+  }
+}
+
 TEST(FramePipeline, GreyRgbStaysGrey) {
   ModuleEnvironment module;
   // Equal B, G and R bytes in every pixel, a different grey per pixel.
