@@ -34,7 +34,9 @@ AVSValue Create_ZvBlur(AVSValue args, void*, IScriptEnvironment* env) {
     env->ThrowError("ZvBlur: x being radius must be between 1 and %d ",
                     std::min(vi.width, vi.height) / 8);
   }
-  if (spike < 0.0 || spike > 0.5) env->ThrowError("ZvBlur:value of spike must be 0.0 to 0.5 only");
+  // Tested as "inside", so that a NaN, which lies inside no range, is refused.
+  if (!(spike >= 0.0 && spike <= 0.5))
+    env->ThrowError("ZvBlur:value of spike must be 0.0 to 0.5 only");
 
   // Held until construction succeeds: a failing constructor leaves nothing behind.
   std::unique_ptr<ZvBlur> filter(

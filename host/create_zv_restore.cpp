@@ -24,14 +24,15 @@ AVSValue Create_ZvRestore(AVSValue args, void*, IScriptEnvironment* env) {
   const double scale = args[5].AsFloat(1.0f);
   const double fr = args[6].AsFloat(10.0f);
 
-  if (wn < 0.0001 || wn > 0.99)
+  // Each range is tested as "inside", so that a NaN, which lies inside none, is refused.
+  if (!(wn >= 0.0001 && wn <= 0.99))
     env->ThrowError("ZvRestore:  wn value must be between 0.0001 and 0.99 only");
   if (x < 0 || x > 50) env->ThrowError("ZvRestore: value of x must be between zero and 50");
   if (y > 50 || y < -50) env->ThrowError("ZvRestore: value of y must  be between  -50 and 50");
   if (line && x == 0 && y == 0) env->ThrowError("ZvRestore: Only one of x and y can be zero");
-  if (scale < 0.000001 || scale > 1000000)
+  if (!(scale >= 0.000001 && scale <= 1000000))
     env->ThrowError("ZvZvRestore:scale should be between 0.000001 and 1000000");
-  if (fr < 0.01 || fr > 40.0)
+  if (!(fr >= 0.01 && fr <= 40.0))
     env->ThrowError("ZvRestore: fr value must be between 0.01 and 39.99");
 
   // Held until construction succeeds: a failing constructor leaves nothing behind.
