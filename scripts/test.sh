@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the normal
-# build, a build with AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# cross-compile of the module for Windows.
+# build, a build with AddressSanitizer and UndefinedBehaviorSanitizer, a
+# cross-compile of the module for Windows, the threading tests built with
+# ThreadSanitizer, and a bounded run of each fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,5 +20,40 @@ ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan --output-on-failure -j "
 echo "== Windows cross-compile of the module" >&2
 scripts/build.sh build/mingw -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DVELMO_MODULE_ONLY=ON -DCMAKE_BUILD_TYPE=Release
+
+fuzz_seconds=30
+echo "== fuzz targets, $fuzz_seconds s each" >&2
+cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_PROJECT_velmo_INCLUDE="$root/fuzz/fuzz_build.cmake" >/dev/null
+cmake --build build/fuzz -j "$jobs" --target velmo_fuzzers
+# Target and the longest input it is given. The targets run side by side, each
+# from its committed seeds; what they find goes to build/fuzz, never into the
+# seeds.
+fuzzers=(y4m_reader_fuzzer:4096 raw_reader_fuzzer:4096 png_reader_fuzzer:4096 script_fuzzer:256
+         filter_call_fuzzer:128)
+pids=()
+for entry in "${fuzzers[@]}"; do
+  target=${entry%%:*}
+  work=build/fuzz/runs/$target
+  rm -rf "$work" && mkdir -p "$work/corpus"
+  dict=()
+  [[ -f fuzz/$target.dict ]] && dict=(-dict="fuzz/$target.dict")
+  build/fuzz/$target -max_total_time="$fuzz_seconds" -max_len="${entry##*:}" -timeout=25 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/" "${dict[@]}" \
+    "$work/corpus" "fuzz/corpus/$target" >"$work/log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for i in "${!fuzzers[@]}"; do
+  target=${fuzzers[$i]%%:*}
+  if wait "${pids[$i]}"; then
+    echo "$target: $(grep -m1 '^stat::number_of_executed_units' build/fuzz/runs/$target/log)" >&2
+  else
+    echo "$target found a fault; its input is in build/fuzz/runs/$target/:" >&2
+    tail -n 40 "build/fuzz/runs/$target/log" >&2
+    failed=1
+  fi
+done
+if [[ $failed -ne 0 ]]; then exit 1; fi
 
 echo "all tests passed" >&2

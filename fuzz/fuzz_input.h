@@ -1,0 +1,50 @@
+// What the fuzz targets share: the fuzzer's bytes as a file that the tool's
+// inputs open, reading an input through as the tool does, and the check that
+// turns a wrong answer into a crash the fuzzer reports.
+#ifndef VELMO_FUZZ_FUZZ_INPUT_H
+#define VELMO_FUZZ_FUZZ_INPUT_H
+
+#include "cli/io/input.h"
+
+#include <avisynth.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace velmo::fuzz {
+
+// Aborts, printing what and the context last set, unless condition holds.
+void Require(bool condition, const char* what);
+// Describes the input being checked, for the report of a failed Require.
+void SetContext(std::string context);
+
+// A regular file in memory, rewritten for every input, so that the readers
+// take the path of a file whose length they know.
+class MemoryFile {
+ public:
+  MemoryFile();
+  ~MemoryFile();
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  // Makes the file hold the size bytes at data; returns a path that opens it.
+  const std::string& Hold(const uint8_t* data, size_t size);
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+// Opens an input with open and reads up to maxFrames frames from it with env,
+// as the tool does. An Error is the expected refusal of a malformed input and
+// ends the reading; any other exception escapes. Aborts when the description
+// or a frame is not what an input may give.
+void ReadThrough(const std::function<std::unique_ptr<Input>()>& open, IScriptEnvironment& env,
+                 int maxFrames);
+
+}  // namespace velmo::fuzz
+
+#endif
