@@ -1,5 +1,6 @@
 #include "cli/video_run.h"
 
+#include "cli/fftw_planner.h"
 #include "cli/frame_pipeline.h"
 #include "cli/interrupt.h"
 #include "cli/io/input.h"
@@ -15,9 +16,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace velmo {
 namespace {
@@ -57,6 +60,33 @@ void CloseQuietly(Output* output) {
   }
 }
 
+// Adds chains until there are count, each a build of the script over its own
+// source clip, built in parallel: each build designs its filters (transforms
+// and all), and the planner, made thread-safe, serialises only the planning.
+void AddChains(Session& session, const Script& script, SharedSource& source, int count,
+               std::vector<PClip>& chains) {
+  const size_t first = chains.size();
+  if (static_cast<int>(first) >= count) return;
+  AllowConcurrentPlanning();
+  chains.resize(count);
+  std::vector<PClip> sources;
+  for (int i = static_cast<int>(first); i < count; ++i) sources.push_back(source.MakeClip());
+  std::vector<std::exception_ptr> failures(count - first);
+  std::vector<std::thread> builders;
+  for (size_t i = 0; i < failures.size(); ++i) {
+    builders.emplace_back([&, i] {
+      try {
+        chains[first + i] = session.Apply(script, sources[i]);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    });
+  }
+  for (std::thread& builder : builders) builder.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
 
 int ProcessorCount() {
@@ -90,12 +120,9 @@ int RunVideo(const Options& options) {
   if (!options.output.empty()) {
     output = OpenOutput({options.output, options.format, input->PassThroughTags()}, vi);
   }
-  // One build of the script per thread, one after another on this thread:
-  // the FFT planner must not run on two threads at once.
-  while (static_cast<int>(chains.size()) < threads) {
-    if (InterruptRequested()) break;
-    chains.push_back(session.Apply(script, source.MakeClip()));
-  }
+  // One build of the script per thread; the first, made alone above, has
+  // measured every plan, so the others find them in the planner's wisdom.
+  AddChains(session, script, source, threads, chains);
   if (InterruptRequested()) {
     CloseQuietly(output.get());
     std::fprintf(stderr, "velmo: interrupted before the first frame was written\n");

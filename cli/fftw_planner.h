@@ -1,0 +1,15 @@
+// How the tool lets several threads plan FFTW transforms at once.
+#ifndef VELMO_CLI_FFTW_PLANNER_H
+#define VELMO_CLI_FFTW_PLANNER_H
+
+namespace velmo {
+
+// Makes the planner of the process's single-precision FFTW safe to call from
+// several threads: planning is then serialised inside the library, while the
+// transforms themselves still run in parallel. The module binds the same
+// loaded library, so this covers its filters too. Safe to call repeatedly.
+void AllowConcurrentPlanning();
+
+}  // namespace velmo
+
+#endif
