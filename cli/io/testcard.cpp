@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velmo {
@@ -169,6 +170,49 @@ void StoreBgr(const CardRow& row, int width, int step, BYTE* out) {
   }
 }
 
+// Stores a drawn row r of the card into frame in its format.
+void StoreRow(const CardRow& row, PixelFormat format, int width, const PVideoFrame& frame, int r) {
+  switch (format) {
+    case PixelFormat::YUY2: {
+      BYTE* out = WriteRow(frame, 0, r);
+      for (int x = 0; x < width; x += 2) {
+        out[2 * x] = row.y[x];
+        out[2 * x + 1] = row.u[x];
+        out[2 * x + 2] = row.y[x + 1];
+        out[2 * x + 3] = row.v[x];
+      }
+      break;
+    }
+    case PixelFormat::RGB24:
+    case PixelFormat::RGB32:
+      StoreBgr(row, width, format == PixelFormat::RGB24 ? 3 : 4, WriteRow(frame, 0, r));
+      break;
+    default: {
+      // Planar: chroma samples are the card's colour at their top-left pixel.
+      std::copy(row.y.begin(), row.y.end(), WriteRow(frame, 0, r));
+      const int hs = WidthMultiple(format);
+      const int vs = HeightMultiple(format);
+      if (PlaneCount(format) != 3 || r % vs != 0) break;
+      BYTE* u = WriteRow(frame, PLANAR_U, r / vs);
+      BYTE* v = WriteRow(frame, PLANAR_V, r / vs);
+      for (int x = 0; x < width / hs; ++x) {
+        u[x] = row.u[x * hs];
+        v[x] = row.v[x * hs];
+      }
+      break;
+    }
+  }
+}
+
+// Draws rows first to last - 1 of the card; rows are independent of each other.
+void DrawRows(const Layout& g, PixelFormat format, const PVideoFrame& frame, int first, int last) {
+  CardRow row(g.width);
+  for (int r = first; r < last; ++r) {
+    row.Draw(g, r);
+    StoreRow(row, format, g.width, frame, r);
+  }
+}
+
 }  // namespace
 
 void DrawTestCard(const VideoInfo& vi, const PVideoFrame& frame, int n) {
@@ -176,48 +220,17 @@ void DrawTestCard(const VideoInfo& vi, const PVideoFrame& frame, int n) {
   const std::string problem = PictureSizeProblem(format, vi.width, vi.height);
   if (!problem.empty()) throw Error("test card: " + problem);
   const Layout g(vi.width, vi.height, std::max(0, n));
-  CardRow row(vi.width);
-  const int w = vi.width;
-  const int h = vi.height;
-  switch (format) {
-    case PixelFormat::YUY2:
-      for (int r = 0; r < h; ++r) {
-        row.Draw(g, r);
-        BYTE* out = WriteRow(frame, 0, r);
-        for (int x = 0; x < w; x += 2) {
-          out[2 * x] = row.y[x];
-          out[2 * x + 1] = row.u[x];
-          out[2 * x + 2] = row.y[x + 1];
-          out[2 * x + 3] = row.v[x];
-        }
-      }
-      break;
-    case PixelFormat::RGB24:
-    case PixelFormat::RGB32:
-      for (int r = 0; r < h; ++r) {
-        row.Draw(g, r);
-        StoreBgr(row, w, format == PixelFormat::RGB24 ? 3 : 4, WriteRow(frame, 0, r));
-      }
-      break;
-    default: {
-      // Planar: chroma samples are the card's colour at their top-left pixel.
-      const int hs = WidthMultiple(format);
-      const int vs = HeightMultiple(format);
-      const bool chroma = PlaneCount(format) == 3;
-      for (int r = 0; r < h; ++r) {
-        row.Draw(g, r);
-        std::copy(row.y.begin(), row.y.end(), WriteRow(frame, 0, r));
-        if (!chroma || r % vs != 0) continue;
-        BYTE* u = WriteRow(frame, PLANAR_U, r / vs);
-        BYTE* v = WriteRow(frame, PLANAR_V, r / vs);
-        for (int x = 0; x < w / hs; ++x) {
-          u[x] = row.u[x * hs];
-          v[x] = row.v[x * hs];
-        }
-      }
-      break;
-    }
+  // Large cards are drawn in bands on several threads, so that the one
+  // reader of the test card keeps up with the workers filtering it.
+  const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                               std::max(1, vi.height / 128));
+  std::vector<std::thread> helpers;
+  for (int b = 1; b < bands; ++b) {
+    helpers.emplace_back(DrawRows, std::cref(g), format, std::cref(frame),
+                         vi.height * b / bands, vi.height * (b + 1) / bands);
   }
+  DrawRows(g, format, frame, 0, vi.height / bands);
+  for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace velmo
