@@ -1,14 +1,17 @@
 #include "cli/fftw_planner.h"
 
-#include <fftw3.h>
+#include "cli/fftw_library.h"
 
 #include <mutex>
 
 namespace velmo {
 
-void AllowConcurrentPlanning() {
+bool AllowConcurrentPlanning() {
+  const FftwLibrary* fftw = FindFftwLibrary();
+  if (!fftw || !fftw->make_planner_thread_safe) return false;
   static std::once_flag once;
-  std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
+  std::call_once(once, fftw->make_planner_thread_safe);
+  return true;
 }
 
 }  // namespace velmo

@@ -1,6 +1,7 @@
 // FFTW wisdom kept in a file between runs, so that the planner's measurements
-// are made once. The tool links the single-precision FFTW library; the module
-// binds the same loaded library by name, so both share the planner.
+// are made once. The tool binds the single-precision FFTW library at run time
+// (cli/fftw_library.h); the module binds the same loaded library by name, so
+// both share the planner.
 #ifndef VELMO_CLI_FFTW_WISDOM_H
 #define VELMO_CLI_FFTW_WISDOM_H
 
@@ -12,7 +13,7 @@ enum class WisdomImport { Imported, NoFile, Unreadable };
 
 // Adds the wisdom in the file at path to the planner. A missing file leaves
 // the planner as it is (NoFile); so does a file FFTW cannot read
-// (Unreadable).
+// (Unreadable). Throws Error naming the file when FFTW cannot be loaded.
 WisdomImport ImportWisdom(const std::string& path);
 
 // Writes the planner's wisdom to path, through a temporary file beside it

@@ -63,11 +63,12 @@ void CloseQuietly(Output* output) {
 // Adds chains until there are count, each a build of the script over its own
 // source clip, built in parallel: each build designs its filters (transforms
 // and all), and the planner, made thread-safe, serialises only the planning.
+// Without FFTW's thread support the builds run one after another.
 void AddChains(Session& session, const Script& script, SharedSource& source, int count,
                std::vector<PClip>& chains) {
   const size_t first = chains.size();
   if (static_cast<int>(first) >= count) return;
-  AllowConcurrentPlanning();
+  const bool parallel = AllowConcurrentPlanning();
   chains.resize(count);
   std::vector<PClip> sources;
   for (int i = static_cast<int>(first); i < count; ++i) sources.push_back(source.MakeClip());
@@ -81,8 +82,11 @@ void AddChains(Session& session, const Script& script, SharedSource& source, int
         failures[i] = std::current_exception();
       }
     });
+    if (!parallel) builders.back().join();
   }
-  for (std::thread& builder : builders) builder.join();
+  for (std::thread& builder : builders) {
+    if (builder.joinable()) builder.join();
+  }
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
 }
