@@ -21,6 +21,15 @@ echo "== Windows cross-compile of the module" >&2
 scripts/build.sh build/mingw -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DVELMO_MODULE_ONLY=ON -DCMAKE_BUILD_TYPE=Release
 
+echo "== ThreadSanitizer build and threading tests" >&2
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_SANITIZE=thread >/dev/null
+# Only the programs holding the threading tests, whose names contain "Thread"
+# (velmo_tool_test runs the tool at several thread counts).
+cmake --build build/tsan -j "$jobs" --target runtime_test frame_pipeline_tests cli_test \
+  velmo_tool_test
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
+  -R Thread --no-tests=error
+
 fuzz_seconds=30
 echo "== fuzz targets, $fuzz_seconds s each" >&2
 cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
