@@ -106,7 +106,8 @@ void AddArgument(FuzzedDataProvider& in, const Parameter& p, std::vector<Argumen
 }
 
 PClip MakeSource(Environment& env, FuzzedDataProvider& in, PixelFormat format) {
-  const int width = WidthMultiple(format) * in.ConsumeIntegralInRange(1, 64 / WidthMultiple(format));
+  const int width =
+      WidthMultiple(format) * in.ConsumeIntegralInRange(1, 64 / WidthMultiple(format));
   const int height =
       HeightMultiple(format) * in.ConsumeIntegralInRange(1, 64 / HeightMultiple(format));
   VideoInfo vi = MakeVideoInfo(format, width, height, 25, 1, 2);
@@ -197,8 +198,9 @@ bool BlurArgumentsInRange(const Given* g, const VideoInfo& vi) {
   const bool line = !g[0].present || g[0].line;
   const Given& x = g[1];
   const Given& y = g[2];
-  const bool xy = line ? WithinInt(x, 0, vi.width / 8) && WithinInt(y, -vi.height / 8, vi.height / 8)
-                       : WithinInt(x, 1, std::min(vi.width, vi.height) / 8);
+  const bool xy = line
+                      ? WithinInt(x, 0, vi.width / 8) && WithinInt(y, -vi.height / 8, vi.height / 8)
+                      : WithinInt(x, 1, std::min(vi.width, vi.height) / 8);
   return xy && Within(g[3], 0.0, 0.5);
 }
 
@@ -238,8 +240,9 @@ void CheckFrame(const PClip& source, const PClip& filtered, int n, Environment& 
     if (plane != 0) fuzz::Require(SameBytes(in, out, plane), "chroma planes are copied");
   }
   if (format == PixelFormat::YUY2) {
-    fuzz::Require(SameChannel(in, out, vi.width / 2, 1, 4) && SameChannel(in, out, vi.width / 2, 3, 4),
-                  "YUY2 chroma bytes are copied");
+    fuzz::Require(
+        SameChannel(in, out, vi.width / 2, 1, 4) && SameChannel(in, out, vi.width / 2, 3, 4),
+        "YUY2 chroma bytes are copied");
   }
   if (format == PixelFormat::RGB32) {
     fuzz::Require(SameChannel(in, out, vi.width, 3, 4), "RGB32 alpha is copied");
@@ -303,7 +306,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::SetContext(Describe(function, vi, args));
   fuzz::Require(restore ? RestoreArgumentsInRange(given) : BlurArgumentsInRange(given, vi),
                 "an accepted call had its arguments in range");
-  fuzz::Require(SameVideoInfo(filtered->GetVideoInfo(), vi), "the filter keeps the clip's description");
+  fuzz::Require(SameVideoInfo(filtered->GetVideoInfo(), vi),
+                "the filter keeps the clip's description");
   for (int n = 0; n < vi.num_frames; ++n) CheckFrame(source, filtered, n, env);
   return 0;
 }

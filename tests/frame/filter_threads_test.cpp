@@ -72,7 +72,8 @@ TEST(FilterThreads, ManyInstancesRunInParallel) {
     const PClip source = MakeClip(module.env, c.format, 64, 48, kFrames, NoiseByte);
     // Built on this thread, one after another: the FFT planner serves one thread at a time.
     std::vector<PClip> filters;
-    for (int t = 0; t < kThreads; ++t) filters.push_back(Call(module.env, c.function, source, c.args));
+    for (int t = 0; t < kThreads; ++t)
+      filters.push_back(Call(module.env, c.function, source, c.args));
     const std::vector<std::vector<BYTE>> expected = SequentialFrames(filters[0], module.env);
     EXPECT_EQ(MismatchesPerThread([&](int t) { return filters[t]; }, expected, module.env),
               std::vector<int>(kThreads, 0));

@@ -1,0 +1,172 @@
+// End-to-end runs of the velmo tool where the machine lets it down: a module
+// file that cannot be loaded, no FFTW library, a disk that fills up. Each
+// must end with one clear line and a failing status, never a crash.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/cli/tool_process.h"
+
+namespace velmo::test {
+namespace {
+
+bool OneLine(const std::string& text) {
+  return !text.empty() && text.find('\n') == text.size() - 1;
+}
+
+class VelmoFaultsTest : public ::testing::Test {
+ protected:
+  ProcessResult Velmo(const std::vector<std::string>& args) {
+    return RunProcess(VELMO_TOOL_FILE, args, dir_);
+  }
+
+  // Runs velmo with args in a mount namespace of its own, after the shell
+  // command mountCommand has mounted something on target there.
+  ProcessResult VelmoAfterMount(const std::string& mountCommand, const std::string& target,
+                                const std::vector<std::string>& args) {
+    const std::string script = mountCommand + " \"$0\" && exec \"$@\"";
+    std::vector<std::string> all{"-m", "--propagation", "private", "sh", "-c", script, target,
+                                 VELMO_TOOL_FILE};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunProcess("unshare", all, dir_);
+  }
+
+  // Whether this machine gives the test a mount namespace of its own (it
+  // needs root and unshare).
+  bool CanMount() {
+    WriteFile(dir_.File("probe"), "");
+    const std::string probe = "unshare -m --propagation private mount --bind /dev/null \"$0\"";
+    return RunProcess("sh", {"-c", probe, dir_.File("probe")}, dir_).status == 0;
+  }
+
+  ScratchDir dir_;
+};
+
+TEST_F(VelmoFaultsTest, AModuleThatCannotBeLoadedIsNamed) {
+  WriteFile(dir_.File("text.so"), std::string(4, '\n') +
+                                      "Not a library, though named like one: the loader reads "
+                                      "past its first 64 bytes before it refuses it.\n");
+  mkdir(dir_.File("folder.so").c_str(), 0755);
+  const struct {
+    std::string path;
+    std::string reason;  // part of the loader's reason, "" when it varies
+  } cases[] = {
+      {dir_.File("missing.so"), "No such file or directory"},
+      {dir_.File("text.so"), "invalid ELF header"},
+      {dir_.File("folder.so"), ""},
+      {"/bin/sh", ""},
+      {VELMO_TEST_NO_ENTRY_MODULE, "it has no entry point AvisynthPluginInit3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ProcessResult r = Velmo({"--plugin", c.path, "-i", "testcard:64x48:2", "-o",
+                                   dir_.File("out.y4m"), "AssumeFieldBased().ZvBlur()"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("cannot load plugin '" + c.path + "': ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_TRUE(OneLine(r.err)) << r.err;
+    EXPECT_FALSE(std::ifstream(dir_.File("out.y4m")).good()) << "no output is started";
+  }
+}
+
+// The file the loader opens for libfftw3f.so.3, or "" when there is none.
+std::string FftwFile() {
+  void* handle = dlopen("libfftw3f.so.3", RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return "";
+  std::string file;
+  link_map* map = nullptr;
+  char resolved[PATH_MAX];
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && realpath(map->l_name, resolved)) {
+    file = resolved;
+  }
+  dlclose(handle);
+  return file;
+}
+
+TEST_F(VelmoFaultsTest, WithoutFftwTheModuleSaysSoItself) {
+  if (!CanMount()) GTEST_SKIP() << "no mount namespace to hide FFTW in (needs root)";
+  const std::string fftw = FftwFile();
+  ASSERT_NE(fftw, "");
+  const std::string out = dir_.File("out.y4m");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"AssumeFieldBased().ZvRestore()"},
+       1,
+       "ZvRestore: Unable load any of libfftw3f-3.dll or fftw.dll or fftw3.dll \n"},
+      {{"-t", "4", "AssumeFieldBased().ZvBlur(line=false, x=3)"},
+       1,
+       "ZvBlur: Can not load any of libfftw3f-3.dll or fftw.dll or fftw3.dll \n"},
+      // The clip checks come before the library is looked for.
+      {{"ZvBlur()"},
+       1,
+       "ZvBlur:Input must be fieldseparated.Please use assume framebased() and "
+       "separatefields()\n"},
+      // A script without the filters needs no FFTW.
+      {{"-t", "4", "SeparateFields().Weave()"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> args{"-i", "testcard:64x48:3", "-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult r = VelmoAfterMount("mount --bind /dev/null", fftw, args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(std::ifstream(out).good(), c.status == 0);
+    std::remove(out.c_str());
+  }
+  const std::string wisdom = dir_.File("wisdom");
+  const ProcessResult r = VelmoAfterMount("mount --bind /dev/null", fftw,
+                                          {"-i", "testcard:64x48:3", "--wisdom", wisdom});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind(wisdom + ": cannot use FFTW wisdom without FFTW: ", 0), 0u) << r.err;
+  EXPECT_TRUE(OneLine(r.err)) << r.err;
+}
+
+TEST_F(VelmoFaultsTest, AFullDiskEndsTheRunNamingTheFrame) {
+  if (!CanMount()) GTEST_SKIP() << "no mount namespace for a small disk (needs root)";
+  const std::string disk = dir_.File("disk");
+  mkdir(disk.c_str(), 0755);
+  // 64 KiB hold a few 160x120 frames, not 100 of them; grey noise does not compress as PNG.
+  const std::string grey = dir_.File("grey.raw");
+  std::string noise(160 * 120 * 100, '\0');
+  uint32_t state = 1;
+  for (char& b : noise) b = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+  WriteFile(grey, noise);
+  const struct {
+    std::vector<std::string> args;
+    std::string file;  // what the message starts with: the file that could not be written
+  } cases[] = {
+      {{"-i", "testcard:160x120:100", "-o", disk + "/out.y4m"}, disk + "/out.y4m"},
+      {{"-i", "testcard:160x120:100", "-o", disk + "/out.raw", "-t", "4"}, disk + "/out.raw"},
+      {{"-i", grey, "--raw", "gray:160x120", "-o", disk + "/f%03d.png"}, disk + "/f0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> args = c.args;
+    args.push_back("AssumeFieldBased().ZvBlur()");
+    const ProcessResult r = VelmoAfterMount("mount -t tmpfs -o size=64k tmpfs", disk, args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err.rfind(c.file, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(": No space left on device\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(OneLine(r.err)) << r.err;
+    const size_t at = r.err.find(": cannot write frame ");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_GT(std::atoi(r.err.c_str() + at + 21), 0) << "the frames before it fit: " << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace velmo::test
