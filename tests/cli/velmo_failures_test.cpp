@@ -1,6 +1,7 @@
-// End-to-end runs of the velmo tool where the machine lets it down: a module
-// file that cannot be loaded, no FFTW library, a disk that fills up. Each
-// must end with one clear line and a failing status, never a crash.
+// End-to-end runs of the velmo tool that must fail cleanly: a script the
+// runtime refuses, a module that is missing or cannot be loaded, no FFTW
+// library, a disk that fills up. Each ends with a clear message and a failing
+// status, never a crash.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -24,7 +25,7 @@ bool OneLine(const std::string& text) {
   return !text.empty() && text.find('\n') == text.size() - 1;
 }
 
-class VelmoFaultsTest : public ::testing::Test {
+class VelmoFailuresTest : public ::testing::Test {
  protected:
   ProcessResult Velmo(const std::vector<std::string>& args) {
     return RunProcess(VELMO_TOOL_FILE, args, dir_);
@@ -35,8 +36,8 @@ class VelmoFaultsTest : public ::testing::Test {
   ProcessResult VelmoAfterMount(const std::string& mountCommand, const std::string& target,
                                 const std::vector<std::string>& args) {
     const std::string script = mountCommand + " \"$0\" && exec \"$@\"";
-    std::vector<std::string> all{"-m", "--propagation", "private", "sh", "-c", script, target,
-                                 VELMO_TOOL_FILE};
+    std::vector<std::string> all{"-m", "--propagation", "private", "sh",
+                                 "-c", script,          target,    VELMO_TOOL_FILE};
     all.insert(all.end(), args.begin(), args.end());
     return RunProcess("unshare", all, dir_);
   }
@@ -52,7 +53,51 @@ class VelmoFaultsTest : public ::testing::Test {
   ScratchDir dir_;
 };
 
-TEST_F(VelmoFaultsTest, AModuleThatCannotBeLoadedIsNamed) {
+TEST_F(VelmoFailuresTest, ScriptsTheRuntimeRefusesAreReportedInItsWords) {
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"AssumeFieldBased().Sharpen()", "Script error: There is no function named 'Sharpen'."},
+      {"AssumeFieldBased().ZvRestore(x=true)",
+       "Script error: the named argument \"x\" to ZvRestore had the wrong type"},
+      {"AssumeFieldBased().ZvRestore(x=1.5)",
+       "Script error: the named argument \"x\" to ZvRestore had the wrong type"},
+      {"AssumeFieldBased().ZvBlur(1.5)", "Script error: Invalid arguments to function 'ZvBlur'."},
+      {"AssumeFieldBased().ZvRestore(x=1, X=2)",
+       "Script error: the argument \"x\" to ZvRestore was given twice"},
+      {"AssumeFieldBased().ZvBlur(true, line=false)",
+       "Script error: the argument \"line\" to ZvBlur was given twice"},
+      {"AssumeFieldBased().ZvBlur(radius=3)",
+       "Script error: ZvBlur does not have a named argument \"radius\""},
+      {"AssumeFieldBased().ZvBlur(true, 3, 2, 0.1, 5)", "Too many arguments to function ZvBlur"},
+      {"SeparateFields(1)", "Too many arguments to function SeparateFields"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const ProcessResult r = Velmo({"-i", "testcard:64x48:2", "-o", dir_.File("out.y4m"), c.script});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(c.message) + "\n");
+    EXPECT_FALSE(std::ifstream(dir_.File("out.y4m")).good()) << "no output is started";
+  }
+}
+
+TEST_F(VelmoFailuresTest, WithoutItsModuleTheToolSaysHowToGiveIt) {
+  // A copy of the tool in a folder of its own has no module beside it.
+  const std::string tool = dir_.File("velmo");
+  WriteFile(tool, ReadFile(VELMO_TOOL_FILE));
+  chmod(tool.c_str(), 0755);
+  const ProcessResult r =
+      RunProcess(tool, {"-i", "testcard:64x48:2", "AssumeFieldBased().ZvBlur()"}, dir_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Script error: There is no function named 'ZvBlur'.\nvelmo: the module libvelmo.so was "
+            "not found beside velmo; give it with --plugin PATH\n");
+  // Scripts of the built-ins alone need no module.
+  EXPECT_EQ(RunProcess(tool, {"-i", "testcard:64x48:2", "SeparateFields()"}, dir_).status, 0);
+}
+
+TEST_F(VelmoFailuresTest, AModuleThatCannotBeLoadedIsNamed) {
   WriteFile(dir_.File("text.so"), std::string(4, '\n') +
                                       "Not a library, though named like one: the loader reads "
                                       "past its first 64 bytes before it refuses it.\n");
@@ -93,7 +138,7 @@ std::string FftwFile() {
   return file;
 }
 
-TEST_F(VelmoFaultsTest, WithoutFftwTheModuleSaysSoItself) {
+TEST_F(VelmoFailuresTest, WithoutFftwTheModuleSaysSoItself) {
   if (!CanMount()) GTEST_SKIP() << "no mount namespace to hide FFTW in (needs root)";
   const std::string fftw = FftwFile();
   ASSERT_NE(fftw, "");
@@ -135,7 +180,7 @@ TEST_F(VelmoFaultsTest, WithoutFftwTheModuleSaysSoItself) {
   EXPECT_TRUE(OneLine(r.err)) << r.err;
 }
 
-TEST_F(VelmoFaultsTest, AFullDiskEndsTheRunNamingTheFrame) {
+TEST_F(VelmoFailuresTest, AFullDiskEndsTheRunNamingTheFrame) {
   if (!CanMount()) GTEST_SKIP() << "no mount namespace for a small disk (needs root)";
   const std::string disk = dir_.File("disk");
   mkdir(disk.c_str(), 0755);
