@@ -2,96 +2,177 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#if defined(__GNUC__)
+#include <tmmintrin.h>
+#endif
+#endif
 
 // The row loops are instantiated for the sample steps of the colour formats (1 planar, 2 YUY2,
-// 3 RGB24, 4 RGB32), so that the step is a constant the compiler vectorises with; Step 0 takes
-// the step from the argument instead, for any other value.
+// 3 RGB24, 4 RGB32), so that the step is a constant; Step 0 takes the step from the argument,
+// for any other value. With SSE2 the loops take 16 samples (16 bins) per step: LoadPlane reads
+// whole vectors of the row and keeps the channel's bytes (for RGB24 with SSSE3's byte shuffle,
+// on the processors that have it), StorePlane clamps and converts 16 floats at once, and
+// MultiplySpectrum multiplies four bins per vector. Elsewhere the loops run sample by sample.
+//
+// LoadPlane writes the transform buffer from its last row up, so that the forward transform,
+// which reads it from row 0, starts on the rows written last, still in the cache.
 
 namespace {
 
+#if defined(__SSE2__)
+// Sixteen bytes, in memory order, converted exactly to floats.
+inline void StoreFloats(__m128i bytes, float* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+  const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+  _mm_storeu_ps(out, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
+  _mm_storeu_ps(out + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+  _mm_storeu_ps(out + 8, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+  _mm_storeu_ps(out + 12, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+}
+
+inline __m128i Load16(const uint8_t* in) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+}
+
+// Sixteen samples, s bytes apart, read as whole vectors: 16 * s bytes from in, the bytes
+// between the samples included, so the caller keeps the last vector within the row.
+template <int Step>
+inline void LoadSixteen(const uint8_t* in, float* out) {
+  if (Step == 1) {
+    StoreFloats(Load16(in), out);
+  } else if (Step == 2) {
+    const __m128i low = _mm_set1_epi16(0xff);
+    StoreFloats(_mm_packus_epi16(_mm_and_si128(Load16(in), low),
+                                 _mm_and_si128(Load16(in + 16), low)),
+                out);
+  } else if (Step == 4) {
+    const __m128i low = _mm_set1_epi32(0xff);
+    for (int i = 0; i < 4; ++i) {
+      _mm_storeu_ps(out + 4 * i, _mm_cvtepi32_ps(_mm_and_si128(Load16(in + 16 * i), low)));
+    }
+  }
+}
+#endif
+
+#if defined(__SSE2__) && defined(__GNUC__)
+#define VELMO_LOAD_SSSE3 1
+// Sixteen RGB24 samples per block, three bytes apart, gathered with SSSE3's byte shuffle, which
+// SSE2 lacks: only processors that have it run this (see HasSsse3).
+__attribute__((target("ssse3"))) void LoadBlocksStep3(const uint8_t* in, float* out,
+                                                      int blocks) {
+  // Of the 48 bytes of 16 pixels, in three vectors, the channel's bytes 0, 3, ..., 45: six from
+  // the first vector, five from each of the others; -1 clears a byte.
+  const __m128i first =
+      _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i second =
+      _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+  const __m128i third =
+      _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+  for (int b = 0; b < blocks; ++b, in += 48, out += 16) {
+    const __m128i low = _mm_or_si128(_mm_shuffle_epi8(Load16(in), first),
+                                     _mm_shuffle_epi8(Load16(in + 16), second));
+    StoreFloats(_mm_or_si128(low, _mm_shuffle_epi8(Load16(in + 32), third)), out);
+  }
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+// One row of the channel and its zero tail, in one pass. ssse3: the processor has SSSE3.
 template <int Step>
 inline void LoadRow(const uint8_t* __restrict in, ptrdiff_t step, float* __restrict out,
-                    int width) {
+                    int width, int fftWidth, bool ssse3) {
   const ptrdiff_t s = Step != 0 ? Step : step;
-  for (int c = 0; c < width; ++c) {
-    out[c] = in[c * s];
+  int c = 0;
+#if defined(__SSE2__)
+  // A block of 16 samples spans 16 * s bytes, up to s - 1 past its last sample: it stays
+  // within the row's samples while one more sample follows it.
+  const int blocks = (Step == 1 ? width : width - 1) / 16;
+  if (Step == 1 || Step == 2 || Step == 4) {
+    for (; c < 16 * blocks; c += 16) LoadSixteen<Step>(in + c * s, out + c);
   }
+#if defined(VELMO_LOAD_SSSE3)
+  if (Step == 3 && ssse3) {
+    LoadBlocksStep3(in, out, blocks);
+    c = 16 * blocks;
+  }
+#endif
+#endif
+  (void)ssse3;
+  for (; c < width; ++c) out[c] = in[c * s];
+  // All bits zero is +0.0.
+  std::memset(out + width, 0, sizeof(float) * static_cast<size_t>(fftWidth - width));
 }
 
 template <int Step>
 void LoadRows(const uint8_t* source, int step, float* destination, int sourcePitch, int width,
               int height, int fftWidth) {
-  const size_t tailBytes = sizeof(float) * static_cast<size_t>(fftWidth - width);
-  for (int r = 0; r < height; ++r) {
-    float* out = destination + static_cast<ptrdiff_t>(r) * fftWidth;
-    LoadRow<Step>(source + static_cast<ptrdiff_t>(r) * sourcePitch, step, out, width);
-    // All bits zero is +0.0.
-    std::memset(out + width, 0, tailBytes);
-  }
-}
-
-// A row is stored in chunks through small stack arrays, one loop per stage. In a single loop
-// the compiler moves the conversion ahead of the clamp and narrows the comparison masks along
-// with the values, which is several times slower; apart, each stage vectorises on its own.
-constexpr int kStoreChunk = 256;
-
-// Clamps to [0, 255] without branches: a NaN fails the first comparison and becomes 0.
-inline void ClampChunk(const float* __restrict in, int count, float* __restrict out) {
-  for (int c = 0; c < count; ++c) {
-    const float t = in[c] > 0.0f ? in[c] : 0.0f;
-    out[c] = t < 255.0f ? t : 255.0f;
-  }
-}
-
-// The float-to-integer conversion truncates, whatever the rounding mode.
-inline void BytesChunk(const float* __restrict in, int count, uint8_t* __restrict out) {
-  for (int c = 0; c < count; ++c) {
-    out[c] = static_cast<uint8_t>(static_cast<int32_t>(in[c]));
-  }
-}
-
-// Shift that brings byte j, in memory order, of a word filled by memcpy to the low end.
-constexpr int ByteShift(int j) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  return 8 * (7 - j);
+#if defined(VELMO_LOAD_SSSE3)
+  const bool ssse3 = Step == 3 && HasSsse3();
 #else
-  return 8 * j;
+  const bool ssse3 = false;
 #endif
+  for (int r = height - 1; r >= 0; --r) {
+    LoadRow<Step>(source + static_cast<ptrdiff_t>(r) * sourcePitch, step,
+                  destination + static_cast<ptrdiff_t>(r) * fftWidth, width, fftWidth, ssse3);
+  }
 }
 
-// Writes the bytes one by one, s apart, touching nothing between them. They are taken out of
-// 64-bit words: written as a plain byte copy, the loop is vectorised into per-byte extractions
-// through the stack that cost more than the stores.
-inline void ScatterChunk(const uint8_t* __restrict in, int count, uint8_t* __restrict out,
-                         ptrdiff_t s) {
-  int c = 0;
-  for (; c + 8 <= count; c += 8) {
-    uint64_t word;
-    std::memcpy(&word, in + c, sizeof word);
-    for (int j = 0; j < 8; ++j) {
-      out[(c + j) * s] = static_cast<uint8_t>(word >> ByteShift(j));
-    }
-  }
-  for (; c < count; ++c) {
-    out[c * s] = in[c];
-  }
+// Clamps to [0, 255] and drops the fraction: a NaN fails the first comparison and becomes 0.
+inline uint8_t ClampedByte(float v) {
+  if (!(v > 0.0f)) return 0;
+  return v < 255.0f ? static_cast<uint8_t>(static_cast<int32_t>(v)) : 255;
 }
+
+#if defined(__SSE2__)
+// Sixteen samples clamped and truncated, in memory order. max and min return their second
+// operand when the first is NaN, so a NaN gives 0 as in ClampedByte; the conversion
+// instruction truncates whatever the rounding mode, and the packs cannot saturate on values
+// already in [0, 255].
+inline __m128i SixteenBytes(const float* in) {
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 top = _mm_set1_ps(255.0f);
+  __m128i words[4];
+  for (int i = 0; i < 4; ++i) {
+    words[i] = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(in + 4 * i), zero), top));
+  }
+  return _mm_packus_epi16(_mm_packs_epi32(words[0], words[1]),
+                          _mm_packs_epi32(words[2], words[3]));
+}
+
+// Writes the eight bytes of word, lowest first (x86 is little-endian, so that is memory
+// order), one by one and s apart, touching nothing between them.
+inline void ScatterWord(uint64_t word, uint8_t* out, ptrdiff_t s) {
+  for (int j = 0; j < 8; ++j) out[j * s] = static_cast<uint8_t>(word >> (8 * j));
+}
+#endif
 
 template <int Step>
-inline void StoreRow(const float* in, int width, uint8_t* out, ptrdiff_t step) {
+inline void StoreRow(const float* __restrict in, int width, uint8_t* __restrict out,
+                     ptrdiff_t step) {
   const ptrdiff_t s = Step != 0 ? Step : step;
-  float clamped[kStoreChunk];
-  uint8_t bytes[kStoreChunk];
-  for (int c = 0; c < width; c += kStoreChunk) {
-    const int count = width - c < kStoreChunk ? width - c : kStoreChunk;
-    ClampChunk(in + c, count, clamped);
+  int c = 0;
+#if defined(__SSE2__)
+  for (; c + 16 <= width; c += 16) {
+    const __m128i bytes = SixteenBytes(in + c);
     if (s == 1) {
-      BytesChunk(clamped, count, out + c);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), bytes);
     } else {
-      BytesChunk(clamped, count, bytes);
-      ScatterChunk(bytes, count, out + c * s, s);
+      ScatterWord(static_cast<uint64_t>(_mm_cvtsi128_si64(bytes)), out + c * s, s);
+      ScatterWord(static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes))),
+                  out + (c + 8) * s, s);
     }
   }
+#endif
+  for (; c < width; ++c) out[c * s] = ClampedByte(in[c]);
 }
 
 template <int Step>
@@ -104,9 +185,38 @@ void StoreRows(int height, int fftWidth, const float* source, int width, uint8_t
 }
 
 inline void MultiplyBins(float* __restrict bin, const float* __restrict gain, ptrdiff_t bins) {
-  for (ptrdiff_t k = 0; k < bins; ++k) {
+  ptrdiff_t k = 0;
+#if defined(__SSE2__)
+  // The response is read once per channel: fetched past the caches' usual path, it does not
+  // push the spectrum and the transform buffer out before the inverse transform needs them.
+  constexpr ptrdiff_t kPrefetchAhead = 1024;  // floats of the response, 4 KiB
+  for (; k + 16 <= bins; k += 16) {
+    if (k + kPrefetchAhead < bins) {
+      _mm_prefetch(reinterpret_cast<const char*>(gain + k + kPrefetchAhead), _MM_HINT_NTA);
+    }
+    for (int q = 0; q < 16; q += 4) {
+      const __m128 g = _mm_loadu_ps(gain + k + q);
+      float* b = bin + 2 * (k + q);
+      _mm_storeu_ps(b, _mm_mul_ps(_mm_loadu_ps(b), _mm_unpacklo_ps(g, g)));
+      _mm_storeu_ps(b + 4, _mm_mul_ps(_mm_loadu_ps(b + 4), _mm_unpackhi_ps(g, g)));
+    }
+  }
+#endif
+  for (; k < bins; ++k) {
     bin[2 * k] *= gain[k];
     bin[2 * k + 1] *= gain[k];
+  }
+}
+
+// Calls rows(std::integral_constant<int, Step>()) with the Step instantiated for step.
+template <class Rows>
+void WithStep(int step, const Rows& rows) {
+  switch (step) {
+    case 1: rows(std::integral_constant<int, 1>()); break;
+    case 2: rows(std::integral_constant<int, 2>()); break;
+    case 3: rows(std::integral_constant<int, 3>()); break;
+    case 4: rows(std::integral_constant<int, 4>()); break;
+    default: rows(std::integral_constant<int, 0>()); break;
   }
 }
 
@@ -114,16 +224,13 @@ inline void MultiplyBins(float* __restrict bin, const float* __restrict gain, pt
 
 void LoadPlane(const uint8_t* source, int step, float* destination, int sourcePitch, int width,
                int height, int fftWidth, int fftHeight) {
-  switch (step) {
-    case 1: LoadRows<1>(source, step, destination, sourcePitch, width, height, fftWidth); break;
-    case 2: LoadRows<2>(source, step, destination, sourcePitch, width, height, fftWidth); break;
-    case 3: LoadRows<3>(source, step, destination, sourcePitch, width, height, fftWidth); break;
-    case 4: LoadRows<4>(source, step, destination, sourcePitch, width, height, fftWidth); break;
-    default: LoadRows<0>(source, step, destination, sourcePitch, width, height, fftWidth); break;
-  }
-  // The rows below the picture, as one block.
+  // The rows below the picture, as one block, before the picture rows (see above).
   std::memset(destination + static_cast<ptrdiff_t>(height) * fftWidth, 0,
               sizeof(float) * static_cast<size_t>(fftHeight - height) * fftWidth);
+  WithStep(step, [&](auto constant) {
+    LoadRows<decltype(constant)::value>(source, step, destination, sourcePitch, width, height,
+                                        fftWidth);
+  });
 }
 
 void MultiplySpectrum(int spectrumWidth, float* spectrum, const float* response, int fftHeight) {
@@ -132,11 +239,8 @@ void MultiplySpectrum(int spectrumWidth, float* spectrum, const float* response,
 
 void StorePlane(int height, int fftWidth, const float* source, int width, uint8_t* destination,
                 int destinationPitch, int step) {
-  switch (step) {
-    case 1: StoreRows<1>(height, fftWidth, source, width, destination, destinationPitch, step); break;
-    case 2: StoreRows<2>(height, fftWidth, source, width, destination, destinationPitch, step); break;
-    case 3: StoreRows<3>(height, fftWidth, source, width, destination, destinationPitch, step); break;
-    case 4: StoreRows<4>(height, fftWidth, source, width, destination, destinationPitch, step); break;
-    default: StoreRows<0>(height, fftWidth, source, width, destination, destinationPitch, step); break;
-  }
+  WithStep(step, [&](auto constant) {
+    StoreRows<decltype(constant)::value>(height, fftWidth, source, width, destination,
+                                         destinationPitch, step);
+  });
 }

@@ -36,11 +36,18 @@ const Geometry kGeometries[] = {
     {"planar, rows of several chunks", 600, 3, 640, 5, 1, 0, 7},
     {"YUY2 luma", 14, 6, 20, 9, 2, 0, 6},
     {"YUY2 luma, odd width", 7, 5, 7, 8, 2, 0, 1},
+    {"YUY2 luma, rows of whole and partial blocks of 16", 37, 4, 40, 6, 2, 0, 3},
     {"RGB24 channel 1", 11, 5, 16, 8, 3, 1, 2},
+    {"RGB24 channel 0, rows of whole and partial blocks of 16", 45, 3, 48, 5, 3, 0, 2},
     {"RGB24 channel 2, picture fills the transform", 9, 7, 9, 7, 3, 2, 0},
     {"RGB32 channel 2", 10, 6, 15, 7, 4, 2, 3},
     {"RGB32 channel 0, long rows", 523, 2, 530, 4, 4, 0, 1},
     {"step 5", 7, 3, 9, 4, 5, 1, 2},
+    {"step 5, long rows", 35, 2, 36, 3, 5, 4, 1},
+    // Rows of 16 samples, whose bytes end before a whole vector of 16 samples would.
+    {"YUY2 luma, 16 samples", 16, 2, 20, 3, 2, 0, 0},
+    {"RGB24 channel 2, 16 samples", 16, 2, 20, 3, 3, 2, 0},
+    {"RGB32 channel 3, 16 samples", 16, 2, 16, 2, 4, 3, 0},
 };
 
 // Guard bytes (or floats) before and after every buffer a routine writes.
@@ -84,14 +91,20 @@ TEST(LoadPlane, MatchesPlainFormAndZeroesEverythingOutsideThePicture) {
   for (const Geometry& g : kGeometries) {
     SCOPED_TRACE(g.name);
     GuardedPlane source(g, rng);
+    // A copy that ends at the last sample, so that a read past it leaves the allocation, which
+    // AddressSanitizer reports.
+    const std::vector<uint8_t> tight(
+        source.bytes.begin(),
+        source.bytes.begin() + static_cast<ptrdiff_t>(source.At(g, g.height - 1, g.width - 1)) + 1);
+    const uint8_t* channel = tight.data() + kGuard + g.offset;
     const size_t samples = static_cast<size_t>(g.fftWidth) * g.fftHeight;
     const std::vector<float> before = Garbage(samples + 2 * kGuard, rng);
     std::vector<float> fast = before;
     std::vector<float> plain = before;
-    LoadPlane(source.channel(g), g.step, fast.data() + kGuard, source.pitch, g.width, g.height,
-              g.fftWidth, g.fftHeight);
-    LoadPlanePlain(source.channel(g), g.step, plain.data() + kGuard, source.pitch, g.width,
-                   g.height, g.fftWidth, g.fftHeight);
+    LoadPlane(channel, g.step, fast.data() + kGuard, source.pitch, g.width, g.height, g.fftWidth,
+              g.fftHeight);
+    LoadPlanePlain(channel, g.step, plain.data() + kGuard, source.pitch, g.width, g.height,
+                   g.fftWidth, g.fftHeight);
 
     ASSERT_EQ(0, std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(float)));
     for (int i = 0; i < kGuard; ++i) {
@@ -210,7 +223,8 @@ TEST(MultiplySpectrum, ScalesBothPartsOfEveryBinLikeThePlainForm) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> value(-1e4f, 1e4f);
   std::uniform_real_distribution<float> gain(0.0f, 2.0f);
-  // Bin counts below, at and above a multiple of four.
+  // Bin counts below, at and above multiples of the 4 and 16 bins a vector step takes, and one
+  // longer than the distance the response is fetched ahead.
   const struct {
     int spectrumWidth;
     int fftHeight;
