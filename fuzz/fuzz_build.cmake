@@ -6,6 +6,9 @@
 # the module included, is built with libFuzzer's coverage instrumentation,
 # AddressSanitizer and UndefinedBehaviorSanitizer; the fuzz targets
 # (fuzz_targets.cmake) are added once the project's own targets exist.
+if(CMAKE_VERSION VERSION_LESS 3.19)
+  message(FATAL_ERROR "the fuzz targets need CMake 3.19 or later")
+endif()
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "the fuzz targets need clang: configure with -DCMAKE_CXX_COMPILER=clang++")
 endif()

@@ -22,6 +22,8 @@ foreach(fuzzer y4m_reader_fuzzer raw_reader_fuzzer png_reader_fuzzer script_fuzz
   add_dependencies(${fuzzer} velmo)
   add_dependencies(velmo_fuzzers ${fuzzer})
 endforeach()
+# What single targets need beyond that: the script parser, and zlib for the
+# PNG target, which mends the checksums of its chunks.
 target_link_libraries(script_fuzzer PRIVATE velmo_cli_core)
 find_package(ZLIB REQUIRED)
 target_link_libraries(png_reader_fuzzer PRIVATE ZLIB::ZLIB)
