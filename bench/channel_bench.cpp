@@ -1,0 +1,335 @@
+// Per-channel cost of the filter against its floor, one thread: the bare transform pair of the
+// transform size ZvRestore's defaults choose, one channel carried through the fast and the
+// plain glue loops around the same pair, and a whole frame through the module; then each glue
+// loop alone. Prints a table of the ratios to the floor at the end.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_clips.h"
+#include "bench/fft_pair.h"
+#include "fft/fft_engine.h"
+#include "frame/plane_transfer.h"
+#include "frame/plane_transfer_plain.h"
+#include "runtime/error.h"
+
+namespace velmo::bench {
+namespace {
+
+// Frames in each memory clip; GetFrame cycles through them.
+constexpr int kClipFrames = 4;
+
+// The glue loops of one form.
+struct GlueLoops {
+  void (*load)(const uint8_t*, int, float*, int, int, int, int, int);
+  void (*multiply)(int, float*, const float*, int);
+  void (*store)(int, int, const float*, int, uint8_t*, int, int);
+};
+
+constexpr GlueLoops kFast{LoadPlane, MultiplySpectrum, StorePlane};
+constexpr GlueLoops kPlain{LoadPlanePlain, MultiplySpectrumPlain, StorePlanePlain};
+
+// One size in one format: a test-card frame to read channel 0 from and a frame to write it to,
+// an engine of the filter's transform size with the filter's response, and the filter through
+// the module.
+struct Rig {
+  std::string key;  // "WxH/FORMAT"
+  int width = 0;
+  int height = 0;
+  int step = 0;
+  int channels = 0;
+  RestoreDesign design;
+  PClip chain;
+  PVideoFrame source;
+  PVideoFrame destination;
+  FftEngine engine;
+
+  void Load(const GlueLoops& loops) {
+    loops.load(source->GetReadPtr(), step, engine.realBuffer(), source->GetPitch(), width,
+               height, engine.fftWidth(), engine.fftHeight());
+  }
+  void Multiply(const GlueLoops& loops, const float* response) {
+    loops.multiply(engine.spectrumWidth(), engine.spectrum(), response, engine.fftHeight());
+  }
+  void Store(const GlueLoops& loops) {
+    loops.store(height, engine.fftWidth(), engine.realBuffer(), width,
+                destination->GetWritePtr(), destination->GetPitch(), step);
+  }
+  void Channel(const GlueLoops& loops) {
+    Load(loops);
+    engine.Forward();
+    Multiply(loops, design.response.data());
+    engine.Inverse();
+    Store(loops);
+  }
+};
+
+// What a size shares between its formats: its transform size and the bare pair.
+struct SizeRig {
+  const ClipSize* size = nullptr;
+  std::string key;  // "WxH"
+  int fftWidth = 0;
+  int fftHeight = 0;
+  std::unique_ptr<FftPair> floor;
+  std::vector<std::unique_ptr<Rig>> formats;
+};
+
+std::string SizeKey(const ClipSize& size) {
+  return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+std::unique_ptr<Rig> MakeRig(Environment& env, const ClipSize& size, const ClipFormat& format) {
+  auto rig = std::make_unique<Rig>();
+  rig->key = SizeKey(size) + "/" + format.name;
+  rig->width = size.width;
+  rig->height = size.height;
+  rig->step = BytesPerPixel(format.format);
+  rig->channels = format.channels;
+  const PClip card = MakeCardClip(env, format.format, size.width, size.height, kClipFrames);
+  rig->design = DesignDefaultRestore(env, card);
+  rig->chain = RestoreChain(env, card);
+  rig->source = card->GetFrame(0, &env);
+  rig->destination = env.NewVideoFrame(card->GetVideoInfo());
+  if (!rig->engine.Bind() || !rig->engine.Allocate(rig->design.fftWidth, rig->design.fftHeight) ||
+      !rig->engine.Plan()) {
+    throw Error("cannot plan the engine for " + rig->key);
+  }
+  return rig;
+}
+
+void Register(const std::string& name, std::function<void(benchmark::State&)> body) {
+  benchmark::RegisterBenchmark(name.c_str(), body)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// Each benchmark starts from data an actual frame would give. Repeated alone, a loop or a
+// transform pair would otherwise feed on its own output, which grows or shrinks without bound
+// into subnormal numbers that cost some processors many times the usual time.
+void RegisterSize(Environment& env, SizeRig& s) {
+  Register("floor/" + s.key, [&s](benchmark::State& state) {
+    for (auto _ : state) s.floor->Run();
+  });
+  // The same pair on the buffers and plans the glue loops run with, from zeros as the floor.
+  Register("engine/" + s.key, [&s](benchmark::State& state) {
+    FftEngine& e = s.formats.front()->engine;
+    std::fill_n(e.realBuffer(), static_cast<size_t>(e.fftWidth()) * e.fftHeight(), 0.0f);
+    for (auto _ : state) {
+      e.Forward();
+      e.Inverse();
+    }
+  });
+  for (const auto& owned : s.formats) {
+    Rig* rig = owned.get();
+    Register("channel/" + rig->key, [rig](benchmark::State& state) {
+      for (auto _ : state) rig->Channel(kFast);
+    });
+    Register("channel_plain/" + rig->key, [rig](benchmark::State& state) {
+      for (auto _ : state) rig->Channel(kPlain);
+    });
+    Register("getframe/" + rig->key, [rig, &env](benchmark::State& state) {
+      int n = 0;
+      for (auto _ : state) {
+        PVideoFrame frame = rig->chain->GetFrame(n++ % kClipFrames, &env);
+        benchmark::DoNotOptimize(frame);
+      }
+    });
+    // The host's share of GetFrame: making the destination frame.
+    Register("newframe/" + rig->key, [rig, &env](benchmark::State& state) {
+      const VideoInfo vi = rig->chain->GetVideoInfo();
+      for (auto _ : state) {
+        PVideoFrame frame = env.NewVideoFrame(vi);
+        benchmark::DoNotOptimize(frame);
+      }
+    });
+  }
+  // The glue loops alone, with the transforms out of the way: what each costs when its data is
+  // as warm as a repeated call leaves it.
+  const std::pair<const char*, const GlueLoops*> forms[] = {{"", &kFast}, {"_plain", &kPlain}};
+  for (const auto& owned : s.formats) {
+    Rig* rig = owned.get();
+    for (const auto& [suffix, loops] : forms) {
+      const GlueLoops* l = loops;
+      Register(std::string("load") + suffix + "/" + rig->key, [rig, l](benchmark::State& state) {
+        for (auto _ : state) {
+          rig->Load(*l);
+          benchmark::ClobberMemory();
+        }
+      });
+      Register(std::string("store") + suffix + "/" + rig->key, [rig, l](benchmark::State& state) {
+        rig->Load(kFast);  // the picture's values, as after an identity filter
+        for (auto _ : state) {
+          rig->Store(*l);
+          benchmark::ClobberMemory();
+        }
+      });
+    }
+  }
+  Rig* rig = s.formats.front().get();
+  for (const auto& [suffix, loops] : forms) {
+    const GlueLoops* l = loops;
+    Register(std::string("multiply") + suffix + "/" + s.key, [rig, l](benchmark::State& state) {
+      // A picture's spectrum, multiplied by ones so that it stays the same from call to call;
+      // the product takes the same time with any gains.
+      const std::vector<float> ones(rig->design.response.size(), 1.0f);
+      rig->Load(kFast);
+      rig->engine.Forward();
+      for (auto _ : state) {
+        rig->Multiply(*l, ones.data());
+        benchmark::ClobberMemory();
+      }
+    });
+  }
+}
+
+// Keeps each benchmark's time in milliseconds, the median when repetitions ran, else the
+// single run, and shows progress on stderr; the full results go where --benchmark_out says.
+class CollectingReporter : public benchmark::BenchmarkReporter {
+ public:
+  bool ReportContext(const Context&) override { return true; }
+
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      if (run.error_occurred) {
+        std::fprintf(stderr, "\n%s: %s\n", run.benchmark_name().c_str(),
+                     run.error_message.c_str());
+        continue;
+      }
+      const std::string name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") medians_[name] = run.GetAdjustedRealTime();
+      } else if (run.repetitions <= 1) {
+        medians_[name] = run.GetAdjustedRealTime();
+      }
+    }
+    std::fputc('.', stderr);
+  }
+
+  void Finalize() override { std::fputc('\n', stderr); }
+
+  // The time of that benchmark, or a negative number when it did not run.
+  double Milliseconds(const std::string& name) const {
+    const auto found = medians_.find(name);
+    return found == medians_.end() ? -1.0 : found->second;
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+};
+
+// Prints a time and its ratio to floor, or dashes for what did not run.
+void PrintRatio(double value, double floor) {
+  if (value < 0 || floor <= 0) {
+    std::printf(" %8s %6s", "-", "-");
+  } else {
+    std::printf(" %8.2f %6.3f", value, value / floor);
+  }
+}
+
+std::string FormatName(const SizeRig& s, const Rig& rig) {
+  return rig.key.substr(s.key.size() + 1);
+}
+
+void PrintSummary(const std::vector<SizeRig>& sizes, const CollectingReporter& times) {
+  constexpr double kTarget = 1.05;
+  std::printf("\nPer channel, one thread: median milliseconds and the ratio to the floor, the "
+              "bare FFT pair\n(FFTW linked directly, own buffers). pair: the same pair on the "
+              "filter's buffers. GetFrame: a\nwhole frame through the module, per channel. "
+              "NewFrame: the host making one frame, within GetFrame.\n"
+              "Target: fast / floor <= %.2f.\n",
+              kTarget);
+  std::printf("%-16s %-6s %-10s %8s %8s %6s %8s %6s %8s %6s %8s %6s %8s  %s\n", "size",
+              "format", "transform", "floor", "pair", "ratio", "fast", "ratio", "plain",
+              "ratio", "GetFrame", "ratio", "NewFrame", "target");
+  int held = 0;
+  int measured = 0;
+  for (const SizeRig& s : sizes) {
+    const double floor = times.Milliseconds("floor/" + s.key);
+    for (const auto& rig : s.formats) {
+      const std::string transform = std::to_string(s.fftWidth) + "x" + std::to_string(s.fftHeight);
+      std::printf("%-16s %-6s %-10s", s.size->name, FormatName(s, *rig).c_str(),
+                  transform.c_str());
+      if (floor < 0) {
+        std::printf(" %8s", "-");
+      } else {
+        std::printf(" %8.2f", floor);
+      }
+      PrintRatio(times.Milliseconds("engine/" + s.key), floor);
+      const double fast = times.Milliseconds("channel/" + rig->key);
+      PrintRatio(fast, floor);
+      PrintRatio(times.Milliseconds("channel_plain/" + rig->key), floor);
+      const double frame = times.Milliseconds("getframe/" + rig->key);
+      PrintRatio(frame < 0 ? frame : frame / rig->channels, floor);
+      const double newFrame = times.Milliseconds("newframe/" + rig->key);
+      if (newFrame < 0) {
+        std::printf(" %8s", "-");
+      } else {
+        std::printf(" %8.3f", newFrame);
+      }
+      if (fast >= 0 && floor > 0) {
+        const bool holds = fast / floor <= kTarget;
+        held += holds;
+        ++measured;
+        std::printf("  %s", holds ? "holds" : "does not hold");
+      }
+      std::printf("\n");
+    }
+  }
+  std::printf("target per channel <= %.2f x floor: holds at %d of %d\n", kTarget, held, measured);
+
+  std::printf("\nThe glue loops alone (their data as warm as repeated calls leave it): median "
+              "milliseconds, fast / plain\n");
+  std::printf("%-16s %-6s %15s %15s %15s\n", "size", "format", "LoadPlane", "Multiply",
+              "StorePlane");
+  for (const SizeRig& s : sizes) {
+    for (const auto& rig : s.formats) {
+      auto pair = [&](const std::string& stage, const std::string& key) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f / %.3f", times.Milliseconds(stage + "/" + key),
+                      times.Milliseconds(stage + "_plain/" + key));
+        return std::string(text);
+      };
+      std::printf("%-16s %-6s %15s %15s %15s\n", s.size->name, FormatName(s, *rig).c_str(),
+                  pair("load", rig->key).c_str(), pair("multiply", s.key).c_str(),
+                  pair("store", rig->key).c_str());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmo::bench
+
+int main(int argc, char** argv) {
+  using namespace velmo::bench;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  try {
+    velmo::Environment env;
+    LoadModule(env);
+    std::vector<SizeRig> sizes(ClipSizes().size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      SizeRig& s = sizes[i];
+      s.size = &ClipSizes()[i];
+      s.key = SizeKey(*s.size);
+      for (const ClipFormat& format : ClipFormats()) {
+        s.formats.push_back(MakeRig(env, *s.size, format));
+      }
+      s.fftWidth = s.formats.front()->design.fftWidth;
+      s.fftHeight = s.formats.front()->design.fftHeight;
+      s.floor = std::make_unique<FftPair>(s.fftWidth, s.fftHeight);
+      RegisterSize(env, s);
+    }
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintSummary(sizes, reporter);
+    benchmark::Shutdown();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "channel_bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
