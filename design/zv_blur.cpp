@@ -8,8 +8,8 @@
 #include "fft/transform_size.h"
 #include "frame/frame_pipeline.h"
 
-ZvBlur::ZvBlur(PClip _child, bool line, int x, int y, float spike, IScriptEnvironment* env)
-    : GenericVideoFilter(_child), line(line), x(x), y(y), spike(spike) {
+ZvBlur::ZvBlur(PClip _child, bool _line, int _x, int _y, float _spike, IScriptEnvironment* env)
+    : GenericVideoFilter(_child), line(_line), x(_x), y(_y), spike(_spike) {
   if (!engine.Bind())
     env->ThrowError("ZvBlur: Can not load any of libfftw3f-3.dll or fftw.dll or fftw3.dll ");
   width = vi.width;
@@ -26,10 +26,10 @@ ZvBlur::ZvBlur(PClip _child, bool line, int x, int y, float spike, IScriptEnviro
   spectrumWidth = fftWidth / 2 + 1;
 
   bytesPerPixel = vi.BytesFromPixels(1);
-  if (line && vi.IsRGB()) this->y = -y;
+  if (line && vi.IsRGB()) y = -y;
 
   PrepareTransform(engine, fftWidth, fftHeight, response, "ZvBlur", env);
-  BuildPsf(x, engine.realBuffer(), line, this->y, fftWidth, fftHeight, spike);
+  BuildPsf(x, engine.realBuffer(), line, y, fftWidth, fftHeight, spike);
   DesignMagnitudeResponse(engine, response.get());
 }
 

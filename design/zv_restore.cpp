@@ -24,15 +24,15 @@ float SmallestFrWithBorder(int m) {
 
 }  // namespace
 
-ZvRestore::ZvRestore(PClip _child, bool line, float wn, int x, int y, float scale, float fr,
-                     IScriptEnvironment* env)
+ZvRestore::ZvRestore(PClip _child, bool _line, float _wn, int _x, int _y, float _scale,
+                     float _fr, IScriptEnvironment* env)
     : GenericVideoFilter(_child),
-      line(line),
-      x(x),
-      y(y),
-      wn(wn),
-      scale(scale),
-      fr(fr),
+      line(_line),
+      x(_x),
+      y(_y),
+      wn(_wn),
+      scale(_scale),
+      fr(_fr),
       width(vi.width),
       height(vi.height) {
   const int m = std::min(width, height);
@@ -58,7 +58,7 @@ ZvRestore::ZvRestore(PClip _child, bool line, float wn, int x, int y, float scal
   CheckBlurFits(env);
 
   bytesPerPixel = vi.BytesFromPixels(1);
-  if (line && vi.IsRGB()) this->y = -y;
+  if (line && vi.IsRGB()) y = -y;
 
   if (!engine.Bind())
     env->ThrowError("ZvRestore: Unable load any of libfftw3f-3.dll or fftw.dll or fftw3.dll ");
