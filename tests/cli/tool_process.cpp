@@ -9,34 +9,44 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
 namespace velmo::test {
 namespace {
 
-// Starts program with stdin from /dev/null or stdinPath, stdout to the
-// descriptor stdoutFd (when >= 0) or the file stdoutPath, stderr to the file
-// stderrPath. Returns the process id, or -1 after reporting a failure.
-pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
-            const std::string& stdinPath, int stdoutFd, const std::string& stdoutPath,
-            const std::string& stderrPath) {
+// Where one of the program's standard streams goes: a descriptor of the test,
+// duplicated into place, when fd >= 0; otherwise the file at path.
+struct Stream {
+  int fd;
+  std::string path;
+};
+
+void Attach(posix_spawn_file_actions_t& actions, int target, const Stream& stream, int flags) {
+  if (stream.fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, stream.fd, target);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, target, stream.path.c_str(), flags, 0644);
+  }
+}
+
+// Starts program with stdin from in, stdout to out and stderr to the file
+// errPath. Returns the process id, or -1 after reporting a failure.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args, const Stream& in,
+            const Stream& out, const std::string& errPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
-  if (stdoutFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-  }
-  posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  Attach(actions, 0, in, O_RDONLY);
+  Attach(actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC);
+  Attach(actions, 2, {-1, errPath}, O_WRONLY | O_CREAT | O_TRUNC);
+  // The test may ignore SIGPIPE (see Feed); the program gets the default.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
@@ -60,6 +70,45 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
   return pid;
 }
 
+// A pipe whose write end a thread fills with bytes and then closes.
+class Feed {
+ public:
+  explicit Feed(const std::string& bytes) {
+    // A program that stops reading early must not kill the test.
+    signal(SIGPIPE, SIG_IGN);
+    // Close-on-exec: the program gets its stdin through dup2 only.
+    if (pipe2(fds_, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    writer_ = std::thread([this, bytes] {
+      size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t n = write(fds_[1], bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      close(fds_[1]);
+    });
+  }
+  ~Feed() {
+    CloseReadEnd();
+    writer_.join();
+  }
+  Feed(const Feed&) = delete;
+  Feed& operator=(const Feed&) = delete;
+
+  int ReadEnd() const { return fds_[0]; }
+  // Once the program has it: the program alone holds the read end then, so
+  // the writer sees it go away when the program stops reading.
+  void CloseReadEnd() {
+    if (fds_[0] >= 0) close(fds_[0]);
+    fds_[0] = -1;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  std::thread writer_;
+};
+
 // Waits for pid and fills the status and peak memory of result.
 void Wait(pid_t pid, ProcessResult& result) {
   int waitStatus = 0;
@@ -69,6 +118,17 @@ void Wait(pid_t pid, ProcessResult& result) {
   if (WIFEXITED(waitStatus)) result.status = WEXITSTATUS(waitStatus);
   if (WIFSIGNALED(waitStatus)) result.status = 128 + WTERMSIG(waitStatus);
   result.peakRssKiB = usage.ru_maxrss;
+}
+
+// Waits for pid, started by Spawn with stdout to outPath and stderr to
+// errPath, and returns what it did; a pid < 0 gives an empty result.
+ProcessResult Collect(pid_t pid, const std::string& outPath, const std::string& errPath) {
+  ProcessResult result;
+  if (pid < 0) return result;
+  Wait(pid, result);
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
+  return result;
 }
 
 }  // namespace
@@ -96,13 +156,17 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          const ScratchDir& scratch, const std::string& stdinPath) {
   const std::string out = scratch.File("process.out");
   const std::string err = scratch.File("process.err");
-  ProcessResult result;
-  const pid_t pid = Spawn(program, args, stdinPath, -1, out, err);
-  if (pid < 0) return result;
-  Wait(pid, result);
-  result.out = ReadFile(out);
-  result.err = ReadFile(err);
-  return result;
+  return Collect(Spawn(program, args, {-1, stdinPath}, {-1, out}, err), out, err);
+}
+
+ProcessResult RunProcessFed(const std::string& program, const std::vector<std::string>& args,
+                            const ScratchDir& scratch, const std::string& stdinBytes) {
+  const std::string out = scratch.File("process.out");
+  const std::string err = scratch.File("process.err");
+  Feed feed(stdinBytes);
+  const pid_t pid = Spawn(program, args, {feed.ReadEnd(), ""}, {-1, out}, err);
+  feed.CloseReadEnd();
+  return Collect(pid, out, err);
 }
 
 PipedProcess::PipedProcess(const std::string& program, const std::vector<std::string>& args,
@@ -113,7 +177,7 @@ PipedProcess::PipedProcess(const std::string& program, const std::vector<std::st
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return;
   }
-  pid_ = Spawn(program, args, "/dev/null", fds[1], "", errPath_);
+  pid_ = Spawn(program, args, {-1, "/dev/null"}, {fds[1], ""}, errPath_);
   close(fds[1]);
   out_ = fds[0];
 }
@@ -123,15 +187,27 @@ PipedProcess::~PipedProcess() {
 }
 
 bool PipedProcess::Read(size_t n, std::string& out) {
-  out.resize(n);
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t got = read(out_, &out[done], n - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<size_t>(got);
+  out.clear();
+  while (out.size() < n) {
+    if (ReadSome(n - out.size(), out) == 0) return false;
   }
   return true;
+}
+
+size_t PipedProcess::ReadSome(size_t most, std::string& out) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(out_, buffer, std::min(sizeof buffer, most));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return 0;
+    out.append(buffer, static_cast<size_t>(got));
+    return static_cast<size_t>(got);
+  }
+}
+
+void PipedProcess::Signal(int number) {
+  // kill with a pid of -1 would signal every process the test may signal.
+  if (pid_ > 0) kill(pid_, number);
 }
 
 long PipedProcess::ResidentKiB() const {

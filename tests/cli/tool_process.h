@@ -1,6 +1,7 @@
 // Running a program the way the end-to-end tests of the tool do: stdin from a
-// file, stdout and stderr collected, and the exit status and peak memory of
-// the process reported.
+// file or fed from bytes through a pipe, stdout and stderr collected or
+// stdout read by the test, and the exit status and peak memory of the process
+// reported.
 #ifndef VELMO_TESTS_CLI_TOOL_PROCESS_H
 #define VELMO_TESTS_CLI_TOOL_PROCESS_H
 
@@ -39,6 +40,13 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ScratchDir& scratch, const std::string& stdinPath = "/dev/null");
 
+// RunProcess with stdin on a pipe that a thread fills with stdinBytes and then
+// closes, so that the program reads a stream of unknown length as from
+// another program. From the first call on, the test process ignores SIGPIPE:
+// a program that stops reading early must not kill the test.
+ProcessResult RunProcessFed(const std::string& program, const std::vector<std::string>& args,
+                            const ScratchDir& scratch, const std::string& stdinBytes);
+
 // A program started as RunProcess starts it (stdin from /dev/null), but with
 // its stdout on a pipe that the test reads at its own pace.
 class PipedProcess {
@@ -53,6 +61,12 @@ class PipedProcess {
   // Reads exactly n bytes of the program's output into out; false when the
   // output ends first.
   bool Read(size_t n, std::string& out);
+  // Appends what one read of the pipe gives, at most `most` (> 0) bytes, to
+  // out; returns how many bytes that was, 0 when the output has ended.
+  size_t ReadSome(size_t most, std::string& out);
+  // Sends the signal number to the program, if it was started and not yet
+  // waited for.
+  void Signal(int number);
   // The program's resident size now, from /proc; -1 when it cannot be read.
   long ResidentKiB() const;
   // Closes the pipe, waits for the program and returns what RunProcess would

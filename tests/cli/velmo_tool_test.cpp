@@ -1,201 +1,43 @@
 // End-to-end runs of the built velmo tool.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
-extern char** environ;
+#include "tests/cli/tool_process.h"
 
+namespace velmo::test {
 namespace {
-
-struct ToolResult {
-  int status = -1;  // exit status, or 128 + signal when killed
-  std::string out;
-  std::string err;
-};
-
-// A scratch folder of the test, removed with it.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = ::testing::TempDir() + "velmo_tool_XXXXXX";
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    path_ = pattern;
-  }
-  ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-int StatusOf(int waitStatus) {
-  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
-  return -1;
-}
-
-std::vector<char*> Argv(const std::string& program, const std::vector<std::string>& args) {
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  return argv;
-}
-
-// Starts program with stdin from stdinFd, stdout to stdoutFd (when >= 0)
-// or stdoutPath, stderr to stderrPath. Returns the process id.
-pid_t Spawn(const std::string& program, const std::vector<std::string>& args, int stdinFd,
-            int stdoutFd, const std::string& stdoutPath, const std::string& stderrPath) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
-  if (stdoutFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-  }
-  posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  // The test ignores SIGPIPE (see Feed); the program gets the default.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  std::vector<char*> argv = Argv(program, args);
-  pid_t pid = -1;
-  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
-    ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(error);
-    return -1;
-  }
-  return pid;
-}
-
-// A pipe whose write end a thread fills with bytes and then closes, so that
-// the program reads a stream of unknown length as from another program.
-class Feed {
- public:
-  explicit Feed(const std::string& bytes) {
-    // A program that stops reading early must not kill the test.
-    signal(SIGPIPE, SIG_IGN);
-    // Close-on-exec: the program gets its stdin through dup2 only.
-    if (pipe2(fds_, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    writer_ = std::thread([this, bytes] {
-      size_t done = 0;
-      while (done < bytes.size()) {
-        const ssize_t n = write(fds_[1], bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-      }
-      close(fds_[1]);
-    });
-  }
-  ~Feed() {
-    CloseReadEnd();
-    writer_.join();
-  }
-  int ReadEnd() const { return fds_[0]; }
-  // Once the program has it: the program alone holds the read end then.
-  void CloseReadEnd() {
-    if (fds_[0] >= 0) close(fds_[0]);
-    fds_[0] = -1;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-  std::thread writer_;
-};
-
-int Wait(pid_t pid) {
-  int waitStatus = 0;
-  while (waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
-  }
-  return StatusOf(waitStatus);
-}
 
 class VelmoToolTest : public ::testing::Test {
  protected:
   // Runs velmo with args and stdinBytes on its stdin; collects its output.
-  ToolResult Velmo(const std::vector<std::string>& args, const std::string& stdinBytes = "") {
-    return RunProgram(VELMO_TOOL_FILE, args, stdinBytes);
-  }
-
-  ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                        const std::string& stdinBytes = "") {
-    const std::string out = dir_.File("stdout"), err = dir_.File("stderr");
-    Feed feed(stdinBytes);
-    ToolResult result;
-    const pid_t pid = Spawn(program, args, feed.ReadEnd(), -1, out, err);
-    feed.CloseReadEnd();
-    if (pid < 0) return result;
-    result.status = Wait(pid);
-    result.out = ReadFile(out);
-    result.err = ReadFile(err);
-    return result;
+  ProcessResult Velmo(const std::vector<std::string>& args, const std::string& stdinBytes = "") {
+    return RunProcessFed(VELMO_TOOL_FILE, args, dir_, stdinBytes);
   }
 
   // Runs velmo with stdout on a pipe; reads up to limit bytes of it, sends
   // SIGINT once interruptAt bytes have arrived (when given), then closes the
   // pipe.
-  ToolResult VelmoOnPipe(const std::vector<std::string>& args, size_t limit,
-                         size_t interruptAt = SIZE_MAX) {
-    int fds[2];
-    EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    const std::string err = dir_.File("stderr");
-    ToolResult result;
-    Feed feed("");
-    const pid_t pid = Spawn(VELMO_TOOL_FILE, args, feed.ReadEnd(), fds[1], "", err);
-    feed.CloseReadEnd();
-    close(fds[1]);
-    char buffer[65536];
+  ProcessResult VelmoOnPipe(const std::vector<std::string>& args, size_t limit,
+                            size_t interruptAt = SIZE_MAX) {
+    PipedProcess velmo(VELMO_TOOL_FILE, args, dir_);
+    std::string out;
     bool interrupted = false;
-    while (result.out.size() < limit) {
-      const ssize_t n = read(fds[0], buffer, std::min(sizeof buffer, limit - result.out.size()));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      result.out.append(buffer, static_cast<size_t>(n));
-      if (!interrupted && result.out.size() >= interruptAt) {
-        kill(pid, SIGINT);
+    while (out.size() < limit && velmo.ReadSome(limit - out.size(), out) > 0) {
+      if (!interrupted && out.size() >= interruptAt) {
+        velmo.Signal(SIGINT);
         interrupted = true;
       }
     }
-    close(fds[0]);
-    if (pid >= 0) result.status = Wait(pid);
-    result.err = ReadFile(err);
+    ProcessResult result = velmo.Finish();
+    result.out = std::move(out);
     return result;
   }
 
@@ -243,7 +85,7 @@ TEST_F(VelmoToolTest, PassesEveryChromaTagThroughUnchanged) {
       const std::string header = std::string("YUV4MPEG2 W16 H8 F30000:1001 It A1:1") +
                                  (*c.tag ? " " : "") + c.tag + " XYSCSS=TEST";
       const std::string stream = Y4m(header, c.frameBytes, kFrames);
-      const ToolResult r = Velmo({"-i", "-", "-o", "-", "-t", threads}, stream);
+      const ProcessResult r = Velmo({"-i", "-", "-o", "-", "-t", threads}, stream);
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(PayloadOf(r.out), PayloadOf(stream));
@@ -255,7 +97,7 @@ TEST_F(VelmoToolTest, PassesEveryChromaTagThroughUnchanged) {
   // From and to files the same.
   const std::string stream = Y4m(kHeader420, kBytes420, kFrames);
   WriteFile(dir_.File("in.y4m"), stream);
-  const ToolResult r = Velmo({"-i", dir_.File("in.y4m"), "-o", dir_.File("out.y4m")});
+  const ProcessResult r = Velmo({"-i", dir_.File("in.y4m"), "-o", dir_.File("out.y4m")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir_.File("out.y4m")), stream);
 }
@@ -274,7 +116,7 @@ TEST_F(VelmoToolTest, RawVideoRoundTripsInEveryFormat) {
     for (const char* script : {"", "SeparateFields().Weave()"}) {
       SCOPED_TRACE(std::string(c.format) + " " + script);
       const std::string raw = Noise(c.frameBytes * kFrames, 7);
-      const ToolResult r = Velmo(
+      const ProcessResult r = Velmo(
           {"-i", "-", "--raw", std::string(c.format) + ":16x8:25", "-o", "-", "--raw-out", script},
           raw);
       EXPECT_EQ(r.status, 0) << r.err;
@@ -293,7 +135,7 @@ TEST_F(VelmoToolTest, PngPicturesRoundTrip) {
     const std::string raw = Noise(16 * 8 * c.bytesPerPixel, 3);
     const std::string png = dir_.File(c.format + ".png");
     const std::string rawFormat = c.format + ":16x8";
-    ToolResult r = Velmo({"-i", "-", "--raw", rawFormat, "-o", png}, raw);
+    ProcessResult r = Velmo({"-i", "-", "--raw", rawFormat, "-o", png}, raw);
     ASSERT_EQ(r.status, 0) << r.err;
     r = Velmo({"-i", png, "-o", "-", "--format", "raw"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -306,7 +148,7 @@ TEST_F(VelmoToolTest, PngPicturesRoundTrip) {
 
 TEST_F(VelmoToolTest, SeparatingAndWeavingFieldsRestoresTheFrames) {
   const std::string stream = Y4m("YUV4MPEG2 W16 H16 F25:1 It A1:1 C420jpeg", 16 * 16 * 3 / 2, 4);
-  ToolResult r = Velmo({"-i", "-", "--info", "SeparateFields()"}, stream);
+  ProcessResult r = Velmo({"-i", "-", "--info", "SeparateFields()"}, stream);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "width: 16\nheight: 8\nframes: unknown (until the input ends)\n"
@@ -335,13 +177,13 @@ TEST_F(VelmoToolTest, WritesTheFrameRangeAskedFor) {
   WriteFile(dir_.File("in.y4m"), stream);
   for (const std::string& input : {dir_.File("in.y4m"), std::string("-")}) {
     SCOPED_TRACE(input);
-    ToolResult r = Velmo({"-i", input, "-o", "-", "-s", "2", "-e", "4", "-t", "3"}, stream);
+    ProcessResult r = Velmo({"-i", input, "-o", "-", "-s", "2", "-e", "4", "-t", "3"}, stream);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(PayloadOf(r.out) == frames(2, 3));
     r = Velmo({"-i", input, "-o", "-", "-s", "7"}, stream);
     EXPECT_TRUE(PayloadOf(r.out) == frames(7, 3));
   }
-  ToolResult r = Velmo({"-i", dir_.File("in.y4m"), "-e", "10"});
+  ProcessResult r = Velmo({"-i", dir_.File("in.y4m"), "-e", "10"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "velmo: the end frame 10 is beyond the last frame of the script's result, 9\n");
   r = Velmo({"-i", "-", "-o", dir_.File("out.y4m"), "-e", "10"}, stream);
@@ -375,7 +217,7 @@ TEST_F(VelmoToolTest, ReportsScriptAndModuleMessagesExactly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
-    const ToolResult r = Velmo({"-i", "-", "-o", "-", c.script}, stream);
+    const ProcessResult r = Velmo({"-i", "-", "-o", "-", c.script}, stream);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, std::string(c.message) + "\n");
     EXPECT_EQ(r.out, "");
@@ -406,7 +248,7 @@ TEST_F(VelmoToolTest, MalformedInputFailsNamingTheProblem) {
     SCOPED_TRACE(c.mentions);
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-o", dir_.File("out.raw"), "--raw-out", "-t", "4"});
-    const ToolResult r = Velmo(args, c.input);
+    const ProcessResult r = Velmo(args, c.input);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
@@ -417,7 +259,7 @@ TEST_F(VelmoToolTest, MalformedInputFailsNamingTheProblem) {
 
 TEST_F(VelmoToolTest, RefusesOutputsThatCannotCarryTheClipOrBeWritten) {
   const std::string rgb = Noise(16 * 8 * 3, 2);
-  ToolResult r = Velmo({"-i", "-", "--raw", "bgr24:16x8", "-o", "-"}, rgb);
+  ProcessResult r = Velmo({"-i", "-", "--raw", "bgr24:16x8", "-o", "-"}, rgb);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("--raw-out"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
@@ -442,12 +284,12 @@ TEST_F(VelmoToolTest, UsageErrorsExitWithStatus2) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.back());
-    const ToolResult r = Velmo(args);
+    const ProcessResult r = Velmo(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("velmo --help"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
-  const ToolResult help = Velmo({"--help"});
+  const ProcessResult help = Velmo({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: velmo"), std::string::npos);
 }
@@ -464,7 +306,7 @@ TEST_F(VelmoToolTest, EveryThreadCountGivesTheSameBytes) {
       {"-", "SeparateFields().ZvRestore(x=3, y=-2, scale=0.5).Weave()"},
       {"-", "AssumeFieldBased().ZvBlur(line=false, x=5, spike=0.2)"},
   };
-  ToolResult r = Velmo({"-i", "testcard:160x120:9", "-o", dir_.File("card.y4m")});
+  ProcessResult r = Velmo({"-i", "testcard:160x120:9", "-o", dir_.File("card.y4m")});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string card = ReadFile(dir_.File("card.y4m"));
   for (const auto& c : cases) {
@@ -490,9 +332,9 @@ TEST_F(VelmoToolTest, EveryThreadCountGivesTheSameBytes) {
 }
 
 TEST_F(VelmoToolTest, AClosedStdoutEndsTheRunWithOneLine) {
-  const ToolResult r = VelmoOnPipe({"-i", "testcard:320x240:500", "-o", "-", "-t", "4",
-                                    "AssumeFieldBased().ZvRestore(x=4, y=1, scale=0.4)"},
-                                   1000);
+  const ProcessResult r = VelmoOnPipe({"-i", "testcard:320x240:500", "-o", "-", "-t", "4",
+                                       "AssumeFieldBased().ZvRestore(x=4, y=1, scale=0.4)"},
+                                      1000);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("velmo: the reader of the output went away ", 0), 0u) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
@@ -500,7 +342,7 @@ TEST_F(VelmoToolTest, AClosedStdoutEndsTheRunWithOneLine) {
 
 TEST_F(VelmoToolTest, SigintStopsAfterWholeFrames) {
   const size_t frameBytes = 320 * 240 * 3 / 2 + 6;
-  const ToolResult r = VelmoOnPipe(
+  const ProcessResult r = VelmoOnPipe(
       {"-i", "testcard:320x240:100000", "-o", "-", "-t", "4", "AssumeFieldBased().ZvBlur()"},
       SIZE_MAX, 3 * frameBytes);
   EXPECT_EQ(r.status, 130) << r.err;
@@ -522,7 +364,7 @@ double NumberAfter(const std::string& text, const std::string& label) {
 TEST_F(VelmoToolTest, MeasuresTheGainAndTheScaleThatKeepsTheBrightness) {
   const char* const kGain = "gain at the centre: ";
   const char* const kScale = "scale keeping the mean brightness: ";
-  const ToolResult unit =
+  const ProcessResult unit =
       Velmo({"-i", "testcard:160x120", "--measure-gain", "AssumeFieldBased().ZvRestore(x=4, y=1)"});
   EXPECT_EQ(unit.status, 0) << unit.err;
   const double gain = NumberAfter(unit.out, kGain);
@@ -532,19 +374,20 @@ TEST_F(VelmoToolTest, MeasuresTheGainAndTheScaleThatKeepsTheBrightness) {
 
   // The gain is proportional to the scale, clipped or not; the scale that
   // keeps the brightness is the same.
-  const ToolResult scaled = Velmo({"-i", "testcard:160x120", "--measure-gain",
-                                   "AssumeFieldBased().ZvRestore(x=4, y=1, scale=0.25)"});
+  const ProcessResult scaled = Velmo({"-i", "testcard:160x120", "--measure-gain",
+                                      "AssumeFieldBased().ZvRestore(x=4, y=1, scale=0.25)"});
   EXPECT_NEAR(NumberAfter(scaled.out, kGain), 0.25 * gain, 0.01 * gain) << scaled.out;
   EXPECT_NEAR(NumberAfter(scaled.out, kScale), scale, 0.01 * scale) << scaled.out;
 
-  const ToolResult none = Velmo({"-i", "testcard:160x120", "--measure-gain", "SeparateFields()"});
+  const ProcessResult none =
+      Velmo({"-i", "testcard:160x120", "--measure-gain", "SeparateFields()"});
   EXPECT_EQ(none.status, 0) << none.err;
   EXPECT_EQ(NumberAfter(none.out, kGain), 1.0) << none.out;
 }
 
 TEST_F(VelmoToolTest, TheDemoRestoresTheBlurredCard) {
   const std::string png = dir_.File("demo.png");
-  const ToolResult r = Velmo({"--demo", png});
+  const ProcessResult r = Velmo({"--demo", png});
   EXPECT_EQ(r.status, 0) << r.err;
   const double blurred = NumberAfter(r.out, "blurred:  PSNR ");
   const double restored = NumberAfter(r.out, "restored: PSNR ");
@@ -569,7 +412,7 @@ TEST_F(VelmoToolTest, PipesFromAndToFfmpeg) {
             "-f yuv4mpegpipe -pix_fmt yuv420p - |\n"
             "  \"$1\" -i - -o - 'SeparateFields().ZvRestore(x=4, y=1, scale=0.4).Weave()' |\n"
             "  ffmpeg -v error -f yuv4mpegpipe -i - -f framemd5 -\n");
-  const ToolResult r = RunProgram("/bin/bash", {script, VELMO_TOOL_FILE});
+  const ProcessResult r = RunProcessFed("/bin/bash", {script, VELMO_TOOL_FILE}, dir_, "");
   EXPECT_EQ(r.status, 0) << r.err;
   size_t frames = 0;
   for (size_t at = 0; (at = r.out.find("\n0,", at)) != std::string::npos; ++at) ++frames;
@@ -577,3 +420,4 @@ TEST_F(VelmoToolTest, PipesFromAndToFfmpeg) {
 }
 
 }  // namespace
+}  // namespace velmo::test
