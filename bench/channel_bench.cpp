@@ -70,13 +70,13 @@ struct Rig {
   }
 };
 
-// What a size shares between its formats: its transform size and the bare pair.
+// What a size shares between its formats: its transform size and a bare pair of its own.
 struct SizeRig {
   const ClipSize* size = nullptr;
   std::string key;  // "WxH"
   int fftWidth = 0;
   int fftHeight = 0;
-  std::unique_ptr<FftPair> floor;
+  std::unique_ptr<FftPair> pair;
   std::vector<std::unique_ptr<Rig>> formats;
 };
 
@@ -103,28 +103,39 @@ std::unique_ptr<Rig> MakeRig(Environment& env, const ClipSize& size, const ClipF
   return rig;
 }
 
+// The fastest repetition: on a machine shared with other work, the one least disturbed by it.
+double Fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
 void Register(const std::string& name, std::function<void(benchmark::State&)> body) {
-  benchmark::RegisterBenchmark(name.c_str(), body)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(name.c_str(), body)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->ComputeStatistics("min", Fastest);
 }
 
 // Each benchmark starts from data an actual frame would give. Repeated alone, a loop or a
 // transform pair would otherwise feed on its own output, which grows or shrinks without bound
 // into subnormal numbers that cost some processors many times the usual time.
 void RegisterSize(Environment& env, SizeRig& s) {
-  Register("floor/" + s.key, [&s](benchmark::State& state) {
-    for (auto _ : state) s.floor->Run();
-  });
-  // The same pair on the buffers and plans the glue loops run with, from zeros as the floor.
-  Register("engine/" + s.key, [&s](benchmark::State& state) {
-    FftEngine& e = s.formats.front()->engine;
-    std::fill_n(e.realBuffer(), static_cast<size_t>(e.fftWidth()) * e.fftHeight(), 0.0f);
-    for (auto _ : state) {
-      e.Forward();
-      e.Inverse();
-    }
+  // The floor: the bare pair on the buffers and with the plans the glue loops run with, so
+  // that the ratio holds nothing but the glue (the pair's speed varies by some per cent with
+  // where its buffers land in memory). From zeros, which stay zeros.
+  // The same pair through FFTW linked directly, on buffers of its own.
+  Register("pair/" + s.key, [&s](benchmark::State& state) {
+    for (auto _ : state) s.pair->Run();
   });
   for (const auto& owned : s.formats) {
     Rig* rig = owned.get();
+    Register("floor/" + rig->key, [rig](benchmark::State& state) {
+      FftEngine& e = rig->engine;
+      std::fill_n(e.realBuffer(), static_cast<size_t>(e.fftWidth()) * e.fftHeight(), 0.0f);
+      for (auto _ : state) {
+        e.Forward();
+        e.Inverse();
+      }
+    });
     Register("channel/" + rig->key, [rig](benchmark::State& state) {
       for (auto _ : state) rig->Channel(kFast);
     });
@@ -186,8 +197,9 @@ void RegisterSize(Environment& env, SizeRig& s) {
   }
 }
 
-// Keeps each benchmark's time in milliseconds, the median when repetitions ran, else the
-// single run, and shows progress on stderr; the full results go where --benchmark_out says.
+// Keeps each benchmark's time in milliseconds, the fastest repetition when repetitions ran,
+// else the single run, and shows progress on stderr; the full results, medians and spreads
+// among them, go where --benchmark_out says.
 class CollectingReporter : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context&) override { return true; }
@@ -201,9 +213,9 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
       }
       const std::string name = run.run_name.function_name;
       if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name == "median") medians_[name] = run.GetAdjustedRealTime();
+        if (run.aggregate_name == "min") times_[name] = run.GetAdjustedRealTime();
       } else if (run.repetitions <= 1) {
-        medians_[name] = run.GetAdjustedRealTime();
+        times_[name] = run.GetAdjustedRealTime();
       }
     }
     std::fputc('.', stderr);
@@ -213,12 +225,12 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
 
   // The time of that benchmark, or a negative number when it did not run.
   double Milliseconds(const std::string& name) const {
-    const auto found = medians_.find(name);
-    return found == medians_.end() ? -1.0 : found->second;
+    const auto found = times_.find(name);
+    return found == times_.end() ? -1.0 : found->second;
   }
 
  private:
-  std::map<std::string, double> medians_;
+  std::map<std::string, double> times_;
 };
 
 // Prints a time and its ratio to floor, or dashes for what did not run.
@@ -236,11 +248,11 @@ std::string FormatName(const SizeRig& s, const Rig& rig) {
 
 void PrintSummary(const std::vector<SizeRig>& sizes, const CollectingReporter& times) {
   constexpr double kTarget = 1.05;
-  std::printf("\nPer channel, one thread: median milliseconds and the ratio to the floor, the "
-              "bare FFT pair\n(FFTW linked directly, own buffers). pair: the same pair on the "
-              "filter's buffers. GetFrame: a\nwhole frame through the module, per channel. "
-              "NewFrame: the host making one frame, within GetFrame.\n"
-              "Target: fast / floor <= %.2f.\n",
+  std::printf("\nPer channel, one thread: milliseconds (fastest repetition) and the ratio to "
+              "the floor, the bare\nFFT pair on the filter's own buffers and plans. pair: the "
+              "same pair through FFTW linked\ndirectly, on buffers of its own. GetFrame: a whole "
+              "frame through the module, per channel.\nNewFrame: the host making one frame, "
+              "within GetFrame. Target: fast / floor <= %.2f.\n",
               kTarget);
   std::printf("%-16s %-6s %-10s %8s %8s %6s %8s %6s %8s %6s %8s %6s %8s  %s\n", "size",
               "format", "transform", "floor", "pair", "ratio", "fast", "ratio", "plain",
@@ -248,8 +260,8 @@ void PrintSummary(const std::vector<SizeRig>& sizes, const CollectingReporter& t
   int held = 0;
   int measured = 0;
   for (const SizeRig& s : sizes) {
-    const double floor = times.Milliseconds("floor/" + s.key);
     for (const auto& rig : s.formats) {
+      const double floor = times.Milliseconds("floor/" + rig->key);
       const std::string transform = std::to_string(s.fftWidth) + "x" + std::to_string(s.fftHeight);
       std::printf("%-16s %-6s %-10s", s.size->name, FormatName(s, *rig).c_str(),
                   transform.c_str());
@@ -258,7 +270,7 @@ void PrintSummary(const std::vector<SizeRig>& sizes, const CollectingReporter& t
       } else {
         std::printf(" %8.2f", floor);
       }
-      PrintRatio(times.Milliseconds("engine/" + s.key), floor);
+      PrintRatio(times.Milliseconds("pair/" + s.key), floor);
       const double fast = times.Milliseconds("channel/" + rig->key);
       PrintRatio(fast, floor);
       PrintRatio(times.Milliseconds("channel_plain/" + rig->key), floor);
@@ -281,8 +293,8 @@ void PrintSummary(const std::vector<SizeRig>& sizes, const CollectingReporter& t
   }
   std::printf("target per channel <= %.2f x floor: holds at %d of %d\n", kTarget, held, measured);
 
-  std::printf("\nThe glue loops alone (their data as warm as repeated calls leave it): median "
-              "milliseconds, fast / plain\n");
+  std::printf("\nThe glue loops alone (their data as warm as repeated calls leave it): "
+              "milliseconds (fastest), fast / plain\n");
   std::printf("%-16s %-6s %15s %15s %15s\n", "size", "format", "LoadPlane", "Multiply",
               "StorePlane");
   for (const SizeRig& s : sizes) {
@@ -320,7 +332,7 @@ int main(int argc, char** argv) {
       }
       s.fftWidth = s.formats.front()->design.fftWidth;
       s.fftHeight = s.formats.front()->design.fftHeight;
-      s.floor = std::make_unique<FftPair>(s.fftWidth, s.fftHeight);
+      s.pair = std::make_unique<FftPair>(s.fftWidth, s.fftHeight);
       RegisterSize(env, s);
     }
     CollectingReporter reporter;

@@ -13,13 +13,10 @@
 
 // The row loops are instantiated for the sample steps of the colour formats (1 planar, 2 YUY2,
 // 3 RGB24, 4 RGB32), so that the step is a constant; Step 0 takes the step from the argument,
-// for any other value. With SSE2 the loops take 16 samples (16 bins) per step: LoadPlane reads
-// whole vectors of the row and keeps the channel's bytes (for RGB24 with SSSE3's byte shuffle,
-// on the processors that have it), StorePlane clamps and converts 16 floats at once, and
-// MultiplySpectrum multiplies four bins per vector. Elsewhere the loops run sample by sample.
-//
-// LoadPlane writes the transform buffer from its last row up, so that the forward transform,
-// which reads it from row 0, starts on the rows written last, still in the cache.
+// for any other value. With SSE2 the rows go 16 samples per step: LoadPlane reads whole
+// vectors of the row and keeps the channel's bytes (for RGB24 with SSSE3's byte shuffle, on
+// the processors that have it), StorePlane clamps and converts 16 floats at once, and
+// MultiplySpectrum multiplies four bins per vector. Elsewhere they go sample by sample.
 
 namespace {
 
@@ -120,7 +117,7 @@ void LoadRows(const uint8_t* source, int step, float* destination, int sourcePit
 #else
   const bool ssse3 = false;
 #endif
-  for (int r = height - 1; r >= 0; --r) {
+  for (int r = 0; r < height; ++r) {
     LoadRow<Step>(source + static_cast<ptrdiff_t>(r) * sourcePitch, step,
                   destination + static_cast<ptrdiff_t>(r) * fftWidth, width, fftWidth, ssse3);
   }
@@ -187,19 +184,12 @@ void StoreRows(int height, int fftWidth, const float* source, int width, uint8_t
 inline void MultiplyBins(float* __restrict bin, const float* __restrict gain, ptrdiff_t bins) {
   ptrdiff_t k = 0;
 #if defined(__SSE2__)
-  // The response is read once per channel: fetched past the caches' usual path, it does not
-  // push the spectrum and the transform buffer out before the inverse transform needs them.
-  constexpr ptrdiff_t kPrefetchAhead = 1024;  // floats of the response, 4 KiB
-  for (; k + 16 <= bins; k += 16) {
-    if (k + kPrefetchAhead < bins) {
-      _mm_prefetch(reinterpret_cast<const char*>(gain + k + kPrefetchAhead), _MM_HINT_NTA);
-    }
-    for (int q = 0; q < 16; q += 4) {
-      const __m128 g = _mm_loadu_ps(gain + k + q);
-      float* b = bin + 2 * (k + q);
-      _mm_storeu_ps(b, _mm_mul_ps(_mm_loadu_ps(b), _mm_unpacklo_ps(g, g)));
-      _mm_storeu_ps(b + 4, _mm_mul_ps(_mm_loadu_ps(b + 4), _mm_unpackhi_ps(g, g)));
-    }
+  // Four gains, each doubled for the real and the imaginary part of its bin.
+  for (; k + 4 <= bins; k += 4) {
+    const __m128 g = _mm_loadu_ps(gain + k);
+    float* b = bin + 2 * k;
+    _mm_storeu_ps(b, _mm_mul_ps(_mm_loadu_ps(b), _mm_unpacklo_ps(g, g)));
+    _mm_storeu_ps(b + 4, _mm_mul_ps(_mm_loadu_ps(b + 4), _mm_unpackhi_ps(g, g)));
   }
 #endif
   for (; k < bins; ++k) {
@@ -224,13 +214,13 @@ void WithStep(int step, const Rows& rows) {
 
 void LoadPlane(const uint8_t* source, int step, float* destination, int sourcePitch, int width,
                int height, int fftWidth, int fftHeight) {
-  // The rows below the picture, as one block, before the picture rows (see above).
-  std::memset(destination + static_cast<ptrdiff_t>(height) * fftWidth, 0,
-              sizeof(float) * static_cast<size_t>(fftHeight - height) * fftWidth);
   WithStep(step, [&](auto constant) {
     LoadRows<decltype(constant)::value>(source, step, destination, sourcePitch, width, height,
                                         fftWidth);
   });
+  // The rows below the picture, as one block.
+  std::memset(destination + static_cast<ptrdiff_t>(height) * fftWidth, 0,
+              sizeof(float) * static_cast<size_t>(fftHeight - height) * fftWidth);
 }
 
 void MultiplySpectrum(int spectrumWidth, float* spectrum, const float* response, int fftHeight) {

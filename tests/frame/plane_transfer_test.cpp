@@ -223,8 +223,7 @@ TEST(MultiplySpectrum, ScalesBothPartsOfEveryBinLikeThePlainForm) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> value(-1e4f, 1e4f);
   std::uniform_real_distribution<float> gain(0.0f, 2.0f);
-  // Bin counts below, at and above multiples of the 4 and 16 bins a vector step takes, and one
-  // longer than the distance the response is fetched ahead.
+  // Bin counts below, at and above a multiple of the four bins a vector step takes.
   const struct {
     int spectrumWidth;
     int fftHeight;
