@@ -2,6 +2,9 @@
 // transform size ZvRestore's defaults choose, one channel carried through the fast and the
 // plain glue loops around the same pair, and a whole frame through the module; then each glue
 // loop alone. Prints a table of the ratios to the floor at the end.
+//
+// Usage: channel_bench [--wisdom FILE] [Google Benchmark options]
+// FILE: FFTW wisdom imported before planning when it exists, and saved after.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 
 #include "bench/bench_clips.h"
 #include "bench/fft_pair.h"
+#include "bench/wisdom_file.h"
 #include "fft/fft_engine.h"
 #include "frame/plane_transfer.h"
 #include "frame/plane_transfer_plain.h"
@@ -108,10 +112,14 @@ double Fastest(const std::vector<double>& times) {
   return *std::min_element(times.begin(), times.end());
 }
 
+// Every repetition warms up first: interleaved, it starts where another benchmark has just
+// pushed its data out of the caches, and a cold first call weighs on the few calls that a
+// repetition of a large transform makes.
 void Register(const std::string& name, std::function<void(benchmark::State&)> body) {
   benchmark::RegisterBenchmark(name.c_str(), body)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
+      ->MinWarmUpTime(0.05)
       ->ComputeStatistics("min", Fastest);
 }
 
@@ -317,9 +325,11 @@ void PrintSummary(const std::vector<SizeRig>& sizes, const CollectingReporter& t
 
 int main(int argc, char** argv) {
   using namespace velmo::bench;
+  const std::string wisdom = TakeWisdomOption(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   try {
+    if (!wisdom.empty()) ImportWisdomIfPresent(wisdom);
     velmo::Environment env;
     LoadModule(env);
     std::vector<SizeRig> sizes(ClipSizes().size());
@@ -335,6 +345,7 @@ int main(int argc, char** argv) {
       s.pair = std::make_unique<FftPair>(s.fftWidth, s.fftHeight);
       RegisterSize(env, s);
     }
+    if (!wisdom.empty()) ExportWisdom(wisdom);
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintSummary(sizes, reporter);

@@ -2,9 +2,13 @@
 // against N ZvRestore chains (own filter instances, built one after another on one thread, as
 // the velmo tool builds them) each pulling frames on its own thread.
 //
-// Usage: scaling_bench [--seconds S] [--threads N,N,...] [--size WxH]
-// Prints one line per thread count; "pairs/s" is what scripts/bench.sh compares the velmo
-// tool's frames per second against.
+// Usage: scaling_bench [--seconds S] [--repetitions R] [--threads N,N,...] [--size WxH]
+//                      [--wisdom FILE]
+// Prints one line per thread count, the best of R runs of S seconds for each figure; "vs 1st"
+// is relative to the first thread count. scripts/bench.sh compares the velmo tool's frames per
+// second against "pairs/s". FILE: FFTW wisdom imported before planning when it exists, and
+// saved after.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,15 +21,18 @@
 #include "bench/bench_clips.h"
 #include "bench/concurrent_rate.h"
 #include "bench/fft_pair.h"
+#include "bench/wisdom_file.h"
 
 namespace velmo::bench {
 namespace {
 
 struct Settings {
-  double seconds = 2.0;
+  double seconds = 1.0;
+  int repetitions = 3;
   std::vector<int> threads;
   int width = 1920;
   int height = 1080;
+  std::string wisdom;
 };
 
 std::vector<int> ParseList(const std::string& text) {
@@ -43,8 +50,12 @@ Settings Parse(int argc, char** argv) {
     const std::string value = argv[i + 1];
     if (option == "--seconds") {
       s.seconds = std::stod(value);
+    } else if (option == "--repetitions") {
+      s.repetitions = std::max(1, std::stoi(value));
     } else if (option == "--threads") {
       s.threads = ParseList(value);
+    } else if (option == "--wisdom") {
+      s.wisdom = value;
     } else if (option == "--size") {
       const size_t x = value.find('x');
       s.width = std::stoi(value.substr(0, x));
@@ -65,41 +76,44 @@ Settings Parse(int argc, char** argv) {
 }
 
 int Run(const Settings& s) {
+  if (!s.wisdom.empty()) ImportWisdomIfPresent(s.wisdom);
   Environment env;
   LoadModule(env);
   constexpr int kFrames = 4;
   const PClip card = MakeCardClip(env, PixelFormat::YUV420, s.width, s.height, kFrames);
   const RestoreDesign design = DesignDefaultRestore(env, card);
-  std::printf("Throughput at %dx%d YV12 (transform %dx%d, one pair per frame), %.1f s each\n",
-              s.width, s.height, design.fftWidth, design.fftHeight, s.seconds);
+  if (!s.wisdom.empty()) ExportWisdom(s.wisdom);
+  std::printf("Throughput at %dx%d YV12 (transform %dx%d, one pair per frame), best of %d x "
+              "%.1f s\n",
+              s.width, s.height, design.fftWidth, design.fftHeight, s.repetitions, s.seconds);
   std::printf("%7s %10s %6s %14s %6s %14s\n", "threads", "pairs/s", "vs 1st", "ZvRestore fps",
               "vs 1st", "filter / pairs");
   double onePairs = 0.0;
   double oneFilter = 0.0;
   for (int n : s.threads) {
-    double pairs = 0.0;
-    {
-      std::vector<std::unique_ptr<FftPair>> instances;
-      for (int i = 0; i < n; ++i) {
-        instances.push_back(std::make_unique<FftPair>(design.fftWidth, design.fftHeight));
-      }
-      pairs = ConcurrentRate(n, s.seconds, [&](int i) { instances[i]->Run(); });
+    std::vector<std::unique_ptr<FftPair>> pairs;
+    std::vector<PClip> chains;
+    for (int i = 0; i < n; ++i) {
+      pairs.push_back(std::make_unique<FftPair>(design.fftWidth, design.fftHeight));
+      chains.push_back(RestoreChain(env, card));
     }
-    double filter = 0.0;
-    {
-      std::vector<PClip> chains;
-      for (int i = 0; i < n; ++i) chains.push_back(RestoreChain(env, card));
-      std::vector<int> next(n, 0);
-      filter = ConcurrentRate(n, s.seconds, [&](int i) {
-        const PVideoFrame frame = chains[i]->GetFrame(next[i]++ % kFrames, &env);
-      });
+    std::vector<int> next(n, 0);
+    // The two alternate, so that both meet the same moments of the machine's other work; the
+    // best of each is kept.
+    double pairRate = 0.0;
+    double filterRate = 0.0;
+    auto pair = [&](int i) { pairs[i]->Run(); };
+    auto frame = [&](int i) { chains[i]->GetFrame(next[i]++ % kFrames, &env); };
+    for (int r = 0; r < s.repetitions; ++r) {
+      pairRate = std::max(pairRate, ConcurrentRate(n, s.seconds, pair));
+      filterRate = std::max(filterRate, ConcurrentRate(n, s.seconds, frame));
     }
     if (onePairs == 0.0) {
-      onePairs = pairs;
-      oneFilter = filter;
+      onePairs = pairRate;
+      oneFilter = filterRate;
     }
-    std::printf("%7d %10.2f %6.2f %14.2f %6.2f %14.3f\n", n, pairs, pairs / onePairs, filter,
-                filter / oneFilter, filter / pairs);
+    std::printf("%7d %10.2f %6.2f %14.2f %6.2f %14.3f\n", n, pairRate, pairRate / onePairs,
+                filterRate, filterRate / oneFilter, filterRate / pairRate);
     std::fflush(stdout);
   }
   return 0;

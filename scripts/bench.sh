@@ -6,15 +6,15 @@
 # against FFmpeg's fftfilt and deconvolve filters on the same grey frames.
 #
 # Usage: scripts/bench.sh
-# Environment: VELMO_BUILD_DIR (default build/release), VELMO_BENCH_REPETITIONS (default 5).
+# Environment: VELMO_BUILD_DIR (default build/release), VELMO_BENCH_REPETITIONS (default 10).
 # Run it on a quiet machine: every figure is a ratio of two measurements taken in this run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMO_BUILD_DIR:-$root/build/release}
-repetitions=${VELMO_BENCH_REPETITIONS:-5}
+repetitions=${VELMO_BENCH_REPETITIONS:-10}
 
 "$root/scripts/deps.sh" ffmpeg
-"$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release
+"$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 velmo=$build/cli/velmo
 bench=$build/bench
 all=$(nproc)
@@ -27,7 +27,10 @@ scratch=/dev/shm
 work=$(mktemp -d "$scratch/velmo-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-wisdom=$work/wisdom  # saves the planning of every velmo run after the first
+# One FFTW wisdom file for the whole run: every program and every velmo run then uses the same
+# plans (FFTW_MEASURE may choose differently in each process, plans whose speeds differ by some
+# per cent), and only the first plans at all.
+wisdom=$work/wisdom
 section() { printf '\n== %s\n' "$*"; }
 now() { date +%s.%N; }
 # calc EXPRESSION: evaluates a floating-point expression.
@@ -70,16 +73,17 @@ echo "fftw:    $(dpkg-query -W -f='${Version}' libfftw3-single3 2>/dev/null || e
 echo "ffmpeg:  $(ffmpeg -version | sed -n '1s/ffmpeg version \([^ ]*\).*/\1/p')"
 
 section "per channel against the FFT floor, one thread ($repetitions repetitions, interleaved)"
-"$bench/channel_bench" --benchmark_repetitions="$repetitions" \
+"$bench/channel_bench" --wisdom "$wisdom" --benchmark_repetitions="$repetitions" \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
-  --benchmark_min_time=0.2 --benchmark_out="$build/bench/channel_bench.json"
+  --benchmark_min_time=0.1 --benchmark_out="$build/bench/channel_bench.json"
 
 section "scaling at 1920x1080, in process"
-"$bench/scaling_bench" --threads "$(IFS=,; echo "${threads[*]}")" | tee "$work/scaling.txt"
+"$bench/scaling_bench" --wisdom "$wisdom" --threads "$(IFS=,; echo "${threads[*]}")" |
+  tee "$work/scaling.txt"
 
 section "scaling at 1920x1080, velmo -p '$script'"
-# The same test card also as raw video read from a pipe, which costs the tool almost nothing
-# to read, where drawing the card takes time of its own.
+# The same test card also as raw video read from a pipe, which costs the tool less than drawing
+# the card; and both inputs without the script, which is the most the tool can make of them.
 card=$work/card-1920x1080.yuv
 "$velmo" -i testcard:1920x1080:50 -o "$card" --format raw
 printf '%7s %10s %13s %7s %13s %7s\n' threads "pairs/s" "testcard fps" "/ pairs" \
@@ -93,25 +97,33 @@ for n in "${threads[@]}"; do
     --raw yuv420p:1920x1080 -t "$n" --wisdom "$wisdom" "$script"
   printf '%7d %10.2f %13.2f %7.3f %13.2f %7.3f\n' "$n" "$pairs" "$card_fps" \
     "$(calc "$card_fps / $pairs")" "$run_fps" "$(calc "$run_fps / $pairs")"
+  pipe_fps=$run_fps
 done
+velmo_run -i "testcard:1920x1080:$((40 * all))" -t "$all"
+card_alone=$run_fps
+velmo_run -i <(for ((i = 0; i < (40 * all + 49) / 50; ++i)); do cat "$card"; done) \
+  --raw yuv420p:1920x1080 -t "$all"
+printf '%7s %10s %13.2f %7s %13.2f   (the input alone, no script)\n' "$all" "" "$card_alone" "" \
+  "$run_fps"
 echo "target: velmo at $all threads >= 0.9 x $all independent pairs:" \
   "$(verdict "$card_fps / $pairs" '>=' 0.9) from the test card," \
-  "$(verdict "$run_fps / $pairs" '>=' 0.9) from the pipe"
+  "$(verdict "$pipe_fps / $pairs" '>=' 0.9) from the pipe"
 
 section "start-up of ZvRestore's defaults at 1920x1080"
 "$bench/startup_bench"
 echo
 echo "velmo (process wall time less the frames' time; one frame per chain):"
+fresh=$work/startup-wisdom
 printf '%-32s %8s %8s\n' "" "1 chain" "$all chains"
 for mode in "without wisdom" "wisdom saved by a run before"; do
   times=()
   for n in 1 "$all"; do
     if [[ $mode == without* ]]; then
-      rm -f "$wisdom"
+      rm -f "$fresh"
     else
-      "$velmo" -i testcard:1920x1080:1 -t 1 --wisdom "$wisdom" "$script" >/dev/null 2>&1
+      "$velmo" -i testcard:1920x1080:1 -t 1 --wisdom "$fresh" "$script" >/dev/null 2>&1
     fi
-    velmo_run -i "testcard:1920x1080:$n" -t "$n" --wisdom "$wisdom" "$script"
+    velmo_run -i "testcard:1920x1080:$n" -t "$n" --wisdom "$fresh" "$script"
     times+=("$(calc "$run_wall - $run_seconds")")
   done
   printf '%-32s %7.3fs %7.3fs\n' "$mode" "${times[0]}" "${times[1]}"
