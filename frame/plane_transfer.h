@@ -13,8 +13,9 @@
 
 // Writes sample (r, c) of the source channel, converted exactly to float, to
 // destination[r * fftWidth + c] for r < height, c < width, and +0.0 to every other element
-// of the fftWidth x fftHeight buffer, whatever it held before. Reads nothing else of the
-// source. step >= 1.
+// of the fftWidth x fftHeight buffer, whatever it held before. Reads no source byte outside
+// the span of each row from its first to its last sample; within it, it may read the other
+// channels' bytes too. step >= 1.
 void LoadPlane(const uint8_t* source, int step, float* destination, int sourcePitch, int width,
                int height, int fftWidth, int fftHeight);
 
