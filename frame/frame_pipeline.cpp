@@ -37,9 +37,10 @@ PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi, const Fr
   BYTE* dstp = destination->GetWritePtr();
   const int dstPitch = destination->GetPitch();
 
-  // Copied first so that in YUY2 the chroma bytes keep their values while the luma bytes
-  // are overwritten by the filtered channel.
-  if (vi.IsYUV())
+  // YUY2 is copied first so that its chroma bytes keep their values while the luma bytes are
+  // overwritten by the filtered channel. A planar luma plane would be overwritten whole, so it
+  // is not copied at all.
+  if (vi.IsYUY2())
     env->BitBlt(dstp, dstPitch, srcp, srcPitch, path.bytesPerPixel * path.width, path.height);
 
   const int channels = vi.IsRGB() ? 3 : 1;

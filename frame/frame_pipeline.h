@@ -16,7 +16,7 @@ struct FramePath {
   const float* response;
 };
 
-// Returns a new frame of vi made by env: YUV copies the first plane, then filters its luma;
+// Returns a new frame of vi made by env: YUV filters its luma (YUY2 keeps its chroma bytes);
 // RGB filters the three colour channels separately; RGB32 keeps the source's alpha and planar
 // YUV other than Y8 its chroma planes. Uses the engine's buffers, so calls for one engine must
 // not overlap.
