@@ -7,15 +7,10 @@
 #include <string>
 
 #include "tests/cli/tool_process.h"
+#include "tests/support/sanitized_build.h"
 
 namespace velmo::test {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // the sanitizers hold freed memory back for a while
-#else
-constexpr bool kSanitized = false;
-#endif
 
 TEST(VelmoMemory, ResidentSizeStaysFlatOverALongRun) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer's quarantine keeps freed memory resident";

@@ -10,15 +10,10 @@
 #include <vector>
 
 #include "tests/support/test_clips.h"
+#include "tests/support/sanitized_build.h"
 
 namespace velmo::test {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // the sanitizers hold freed memory back for a while
-#else
-constexpr bool kSanitized = false;
-#endif
 
 long ResidentKiB() {
   std::ifstream status("/proc/self/status");
