@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "cli/io/testcard.h"
-#include "design/zv_restore.h"
+#include "host/zv_restore.h"
 #include "host/apply_functions.h"
 #include "runtime/clips.h"
 #include "runtime/error.h"

@@ -18,9 +18,9 @@
 #include "bench/bench_clips.h"
 #include "bench/fft_pair.h"
 #include "bench/wisdom_file.h"
-#include "fft/fft_engine.h"
-#include "frame/plane_transfer.h"
-#include "frame/plane_transfer_plain.h"
+#include "core/fft/fft_engine.h"
+#include "core/frame/plane_transfer.h"
+#include "core/frame/plane_transfer_plain.h"
 #include "runtime/error.h"
 
 namespace velmo::bench {

@@ -1,7 +1,7 @@
 #include "cli/video_run.h"
 
 #include "cli/fftw_planner.h"
-#include "cli/frame_pipeline.h"
+#include "cli/frame_workers.h"
 #include "cli/interrupt.h"
 #include "cli/io/input.h"
 #include "cli/io/output.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "design/zv_blur.h"
+#include "host/zv_blur.h"
 #include "host/apply_functions.h"
 #include "host/clip_checks.h"
 

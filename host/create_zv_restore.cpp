@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "design/zv_restore.h"
+#include "host/zv_restore.h"
 #include "host/apply_functions.h"
 #include "host/clip_checks.h"
 

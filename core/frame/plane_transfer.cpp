@@ -1,0 +1,236 @@
+#include "core/frame/plane_transfer.h"
+
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#if defined(__GNUC__)
+#include <tmmintrin.h>
+#endif
+#endif
+
+// The row loops are instantiated for the sample steps of the colour formats (1 planar, 2 YUY2,
+// 3 RGB24, 4 RGB32), so that the step is a constant; Step 0 takes the step from the argument,
+// for any other value. With SSE2 the rows go 16 samples per step: LoadPlane reads whole
+// vectors of the row and keeps the channel's bytes (for RGB24 with SSSE3's byte shuffle, on
+// the processors that have it), StorePlane clamps and converts 16 floats at once, and
+// MultiplySpectrum multiplies four bins per vector. Elsewhere they go sample by sample.
+
+namespace {
+
+#if defined(__SSE2__)
+// Sixteen bytes, in memory order, converted exactly to floats.
+inline void StoreFloats(__m128i bytes, float* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+  const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+  _mm_storeu_ps(out, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
+  _mm_storeu_ps(out + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+  _mm_storeu_ps(out + 8, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+  _mm_storeu_ps(out + 12, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+}
+
+inline __m128i Load16(const uint8_t* in) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+}
+
+// Sixteen samples, s bytes apart, read as whole vectors: 16 * s bytes from in, the bytes
+// between the samples included, so the caller keeps the last vector within the row.
+template <int Step>
+inline void LoadSixteen(const uint8_t* in, float* out) {
+  if (Step == 1) {
+    StoreFloats(Load16(in), out);
+  } else if (Step == 2) {
+    const __m128i low = _mm_set1_epi16(0xff);
+    StoreFloats(_mm_packus_epi16(_mm_and_si128(Load16(in), low),
+                                 _mm_and_si128(Load16(in + 16), low)),
+                out);
+  } else if (Step == 4) {
+    const __m128i low = _mm_set1_epi32(0xff);
+    for (int i = 0; i < 4; ++i) {
+      _mm_storeu_ps(out + 4 * i, _mm_cvtepi32_ps(_mm_and_si128(Load16(in + 16 * i), low)));
+    }
+  }
+}
+#endif
+
+#if defined(__SSE2__) && defined(__GNUC__)
+#define VELMO_LOAD_SSSE3 1
+// Sixteen RGB24 samples per block, three bytes apart, gathered with SSSE3's byte shuffle, which
+// SSE2 lacks: only processors that have it run this (see HasSsse3).
+__attribute__((target("ssse3"))) void LoadBlocksStep3(const uint8_t* in, float* out,
+                                                      int blocks) {
+  // Of the 48 bytes of 16 pixels, in three vectors, the channel's bytes 0, 3, ..., 45: six from
+  // the first vector, five from each of the others; -1 clears a byte.
+  const __m128i first =
+      _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i second =
+      _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+  const __m128i third =
+      _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+  for (int b = 0; b < blocks; ++b, in += 48, out += 16) {
+    const __m128i low = _mm_or_si128(_mm_shuffle_epi8(Load16(in), first),
+                                     _mm_shuffle_epi8(Load16(in + 16), second));
+    StoreFloats(_mm_or_si128(low, _mm_shuffle_epi8(Load16(in + 32), third)), out);
+  }
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+// One row of the channel and its zero tail, in one pass. ssse3: the processor has SSSE3.
+template <int Step>
+inline void LoadRow(const uint8_t* __restrict in, ptrdiff_t step, float* __restrict out,
+                    int width, int fftWidth, bool ssse3) {
+  const ptrdiff_t s = Step != 0 ? Step : step;
+  int c = 0;
+#if defined(__SSE2__)
+  // A block of 16 samples spans 16 * s bytes, up to s - 1 past its last sample: it stays
+  // within the row's samples while one more sample follows it.
+  const int blocks = (Step == 1 ? width : width - 1) / 16;
+  if (Step == 1 || Step == 2 || Step == 4) {
+    for (; c < 16 * blocks; c += 16) LoadSixteen<Step>(in + c * s, out + c);
+  }
+#if defined(VELMO_LOAD_SSSE3)
+  if (Step == 3 && ssse3) {
+    LoadBlocksStep3(in, out, blocks);
+    c = 16 * blocks;
+  }
+#endif
+#endif
+  (void)ssse3;
+  for (; c < width; ++c) out[c] = in[c * s];
+  // All bits zero is +0.0.
+  std::memset(out + width, 0, sizeof(float) * static_cast<size_t>(fftWidth - width));
+}
+
+template <int Step>
+void LoadRows(const uint8_t* source, int step, float* destination, int sourcePitch, int width,
+              int height, int fftWidth) {
+#if defined(VELMO_LOAD_SSSE3)
+  const bool ssse3 = Step == 3 && HasSsse3();
+#else
+  const bool ssse3 = false;
+#endif
+  for (int r = 0; r < height; ++r) {
+    LoadRow<Step>(source + static_cast<ptrdiff_t>(r) * sourcePitch, step,
+                  destination + static_cast<ptrdiff_t>(r) * fftWidth, width, fftWidth, ssse3);
+  }
+}
+
+// Clamps to [0, 255] and drops the fraction: a NaN fails the first comparison and becomes 0.
+inline uint8_t ClampedByte(float v) {
+  if (!(v > 0.0f)) return 0;
+  return v < 255.0f ? static_cast<uint8_t>(static_cast<int32_t>(v)) : 255;
+}
+
+#if defined(__SSE2__)
+// Sixteen samples clamped and truncated, in memory order. max and min return their second
+// operand when the first is NaN, so a NaN gives 0 as in ClampedByte; the conversion
+// instruction truncates whatever the rounding mode, and the packs cannot saturate on values
+// already in [0, 255].
+inline __m128i SixteenBytes(const float* in) {
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 top = _mm_set1_ps(255.0f);
+  __m128i words[4];
+  for (int i = 0; i < 4; ++i) {
+    words[i] = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(in + 4 * i), zero), top));
+  }
+  return _mm_packus_epi16(_mm_packs_epi32(words[0], words[1]),
+                          _mm_packs_epi32(words[2], words[3]));
+}
+
+// Writes the eight bytes of word, lowest first (x86 is little-endian, so that is memory
+// order), one by one and s apart, touching nothing between them.
+inline void ScatterWord(uint64_t word, uint8_t* out, ptrdiff_t s) {
+  for (int j = 0; j < 8; ++j) out[j * s] = static_cast<uint8_t>(word >> (8 * j));
+}
+#endif
+
+template <int Step>
+inline void StoreRow(const float* __restrict in, int width, uint8_t* __restrict out,
+                     ptrdiff_t step) {
+  const ptrdiff_t s = Step != 0 ? Step : step;
+  int c = 0;
+#if defined(__SSE2__)
+  for (; c + 16 <= width; c += 16) {
+    const __m128i bytes = SixteenBytes(in + c);
+    if (s == 1) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), bytes);
+    } else {
+      ScatterWord(static_cast<uint64_t>(_mm_cvtsi128_si64(bytes)), out + c * s, s);
+      ScatterWord(static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes))),
+                  out + (c + 8) * s, s);
+    }
+  }
+#endif
+  for (; c < width; ++c) out[c * s] = ClampedByte(in[c]);
+}
+
+template <int Step>
+void StoreRows(int height, int fftWidth, const float* source, int width, uint8_t* destination,
+               int destinationPitch, int step) {
+  for (int r = 0; r < height; ++r) {
+    StoreRow<Step>(source + static_cast<ptrdiff_t>(r) * fftWidth, width,
+                   destination + static_cast<ptrdiff_t>(r) * destinationPitch, step);
+  }
+}
+
+inline void MultiplyBins(float* __restrict bin, const float* __restrict gain, ptrdiff_t bins) {
+  ptrdiff_t k = 0;
+#if defined(__SSE2__)
+  // Four gains, each doubled for the real and the imaginary part of its bin.
+  for (; k + 4 <= bins; k += 4) {
+    const __m128 g = _mm_loadu_ps(gain + k);
+    float* b = bin + 2 * k;
+    _mm_storeu_ps(b, _mm_mul_ps(_mm_loadu_ps(b), _mm_unpacklo_ps(g, g)));
+    _mm_storeu_ps(b + 4, _mm_mul_ps(_mm_loadu_ps(b + 4), _mm_unpackhi_ps(g, g)));
+  }
+#endif
+  for (; k < bins; ++k) {
+    bin[2 * k] *= gain[k];
+    bin[2 * k + 1] *= gain[k];
+  }
+}
+
+// Calls rows(std::integral_constant<int, Step>()) with the Step instantiated for step.
+template <class Rows>
+void WithStep(int step, const Rows& rows) {
+  switch (step) {
+    case 1: rows(std::integral_constant<int, 1>()); break;
+    case 2: rows(std::integral_constant<int, 2>()); break;
+    case 3: rows(std::integral_constant<int, 3>()); break;
+    case 4: rows(std::integral_constant<int, 4>()); break;
+    default: rows(std::integral_constant<int, 0>()); break;
+  }
+}
+
+}  // namespace
+
+void LoadPlane(const uint8_t* source, int step, float* destination, int sourcePitch, int width,
+               int height, int fftWidth, int fftHeight) {
+  WithStep(step, [&](auto constant) {
+    LoadRows<decltype(constant)::value>(source, step, destination, sourcePitch, width, height,
+                                        fftWidth);
+  });
+  // The rows below the picture, as one block.
+  std::memset(destination + static_cast<ptrdiff_t>(height) * fftWidth, 0,
+              sizeof(float) * static_cast<size_t>(fftHeight - height) * fftWidth);
+}
+
+void MultiplySpectrum(int spectrumWidth, float* spectrum, const float* response, int fftHeight) {
+  MultiplyBins(spectrum, response, static_cast<ptrdiff_t>(spectrumWidth) * fftHeight);
+}
+
+void StorePlane(int height, int fftWidth, const float* source, int width, uint8_t* destination,
+                int destinationPitch, int step) {
+  WithStep(step, [&](auto constant) {
+    StoreRows<decltype(constant)::value>(height, fftWidth, source, width, destination,
+                                         destinationPitch, step);
+  });
+}

@@ -1,9 +1,0 @@
-#include "design/magnitude_response.h"
-
-#include "design/response_design.h"
-
-void DesignMagnitudeResponse(FftEngine& engine, float* response) {
-  engine.Forward();
-  SpectrumMagnitudes(engine.spectrum(), engine.spectrumWidth() * engine.fftHeight());
-  ScaleMagnitudes(engine.fftWidth(), engine.fftHeight(), response, engine.spectrum());
-}

@@ -1,0 +1,115 @@
+#include "core/fft/fft_api.h"
+
+#include <dlfcn.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/core/fft/fake_fftw.h"
+
+namespace {
+
+const char kMissingFile[] = "libvelmo-test-no-such-library.so";
+const char kRealLibrary[] = "libfftw3f.so.3";
+
+// Whether the library with this file name is loaded in the process at the moment.
+bool IsLoaded(const std::string& fileName) {
+  void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  dlclose(handle);
+  return true;
+}
+
+// The handle under which the library with this file name is loaded, or null.
+void* LoadedHandle(const std::string& fileName) {
+  void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle != nullptr) dlclose(handle);
+  return handle;
+}
+
+void ExpectEmpty(const FftApi& api) {
+  EXPECT_FALSE(api.library);
+  EXPECT_EQ(api.fftwf_malloc, nullptr);
+  EXPECT_EQ(api.fftwf_free, nullptr);
+  EXPECT_EQ(api.fftwf_plan_dft_r2c_2d, nullptr);
+  EXPECT_EQ(api.fftwf_plan_dft_c2r_2d, nullptr);
+  EXPECT_EQ(api.fftwf_destroy_plan, nullptr);
+  EXPECT_EQ(api.fftwf_execute, nullptr);
+}
+
+TEST(BindFftApi, StopsAtTheFirstNameThatLoads) {
+  FftApi api;
+  ASSERT_TRUE(BindFftApi(api, {kMissingFile, FakeFftwFile(), kRealLibrary}));
+  EXPECT_EQ(api.library.get(), LoadedHandle(FakeFftwFile()));
+  EXPECT_EQ(reinterpret_cast<void*>(api.fftwf_execute),
+            dlsym(api.library.get(), "fftwf_execute"));
+}
+
+TEST(BindFftApi, BindsTheRealLibraryUnderALaterName) {
+  FftApi api;
+  ASSERT_TRUE(BindFftApi(api, {kMissingFile, kRealLibrary}));
+  EXPECT_EQ(api.library.get(), LoadedHandle(kRealLibrary));
+  EXPECT_NE(api.fftwf_malloc, nullptr);
+  EXPECT_NE(api.fftwf_free, nullptr);
+  EXPECT_NE(api.fftwf_plan_dft_r2c_2d, nullptr);
+  EXPECT_NE(api.fftwf_plan_dft_c2r_2d, nullptr);
+  EXPECT_NE(api.fftwf_destroy_plan, nullptr);
+  EXPECT_NE(api.fftwf_execute, nullptr);
+}
+
+TEST(BindFftApi, BindsByDefaultNames) {
+  FftApi api;
+  EXPECT_TRUE(BindFftApi(api, DefaultFftLibraryNames()));
+}
+
+TEST(BindFftApi, FailsWhenNothingLoads) {
+  FftApi api;
+  EXPECT_FALSE(BindFftApi(api, {kMissingFile}));
+  ExpectEmpty(api);
+  EXPECT_FALSE(BindFftApi(api, {}));
+  ExpectEmpty(api);
+}
+
+// A library lacking an entry point is given back at once, and the complete library named
+// after it is not tried.
+TEST(BindFftApi, ReleasesALibraryLackingAnEntryPoint) {
+  for (const char* name : {"fftwf_malloc", "fftwf_free", "fftwf_plan_dft_r2c_2d",
+                           "fftwf_plan_dft_c2r_2d", "fftwf_destroy_plan", "fftwf_execute"}) {
+    SCOPED_TRACE(name);
+    const std::string incomplete = FakeFftwWithout(name);
+    FftApi api;
+    EXPECT_FALSE(BindFftApi(api, {kMissingFile, incomplete, FakeFftwFile()}));
+    ExpectEmpty(api);
+    EXPECT_FALSE(IsLoaded(incomplete));
+  }
+}
+
+// The library bound last stays mapped once every load is given back.
+TEST(BindFftApi, KeepsABoundLibraryMapped) {
+  {
+    FftApi api;
+    ASSERT_TRUE(BindFftApi(api, {kRealLibrary}));
+  }
+  EXPECT_TRUE(IsLoaded(kRealLibrary));
+}
+
+TEST(LibraryHandle, GivesItsLoadBackWhenDestroyedOrMovedOver) {
+  // A library that never binds, so nothing keeps it mapped.
+  const std::string file = FakeFftwWithout("fftwf_execute");
+  {
+    LibraryHandle first;
+    ASSERT_TRUE(first.Load(file));
+    LibraryHandle second(std::move(first));
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(IsLoaded(file));
+    second = LibraryHandle();
+    EXPECT_FALSE(IsLoaded(file));
+    ASSERT_TRUE(second.Load(file));
+  }
+  EXPECT_FALSE(IsLoaded(file));
+}
+
+}  // namespace
