@@ -2,14 +2,28 @@
 
 #include "runtime/error.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace velmo {
 namespace {
 
-// pixel_type holds the format's enumerator plus one, so that a zeroed
-// VideoInfo describes no format at all.
-constexpr int kFormatCount = static_cast<int>(PixelFormat::RGB32) + 1;
+// The host's pixel_type of each format, in the enumerators' order; a zeroed VideoInfo
+// describes no format at all.
+constexpr uint32_t kPixelTypes[] = {
+    0xA0000008u,  // YUV420 (YV12)
+    0xA0000308u,  // YUV422 (YV16)
+    0xA000030Bu,  // YUV444 (YV24)
+    0xA0000309u,  // YUV411
+    0xE0000000u,  // Y8
+    0x60000004u,  // YUY2
+    0x50000001u,  // RGB24
+    0x50000002u,  // RGB32
+};
+static_assert(sizeof(kPixelTypes) / sizeof(kPixelTypes[0]) ==
+                  static_cast<std::size_t>(PixelFormat::RGB32) + 1,
+              "one pixel_type per format");
 
 // image_type bits.
 constexpr int kFieldBased = 1 << 0;
@@ -49,13 +63,15 @@ VideoInfo MakeVideoInfo(PixelFormat format, int width, int height, unsigned fpsN
   vi.fps_numerator = fpsNumerator;
   vi.fps_denominator = fpsDenominator;
   vi.num_frames = frames;
-  vi.pixel_type = static_cast<int>(format) + 1;
+  vi.pixel_type = static_cast<int>(kPixelTypes[static_cast<int>(format)]);
   return vi;
 }
 
 std::optional<PixelFormat> FindFormat(const VideoInfo& vi) {
-  if (vi.pixel_type < 1 || vi.pixel_type > kFormatCount) return std::nullopt;
-  return static_cast<PixelFormat>(vi.pixel_type - 1);
+  for (std::size_t i = 0; i < sizeof(kPixelTypes) / sizeof(kPixelTypes[0]); ++i) {
+    if (static_cast<uint32_t>(vi.pixel_type) == kPixelTypes[i]) return static_cast<PixelFormat>(i);
+  }
+  return std::nullopt;
 }
 
 PixelFormat FormatOf(const VideoInfo& vi) {
