@@ -16,6 +16,13 @@
 #define VELMO_VS_CC
 #endif
 
+// What makes the module's entry point visible to the host's symbol lookup.
+#if defined(_WIN32)
+#define VELMO_VS_EXPORT __declspec(dllexport)
+#else
+#define VELMO_VS_EXPORT __attribute__((visibility("default")))
+#endif
+
 namespace velmo::vs {
 
 // Version numbers: major in the high 16 bits, minor in the low 16 bits.
@@ -349,7 +356,8 @@ struct VSAPI {
   int(VELMO_VS_CC* removeLogHandler)(VSLogHandle* handle, VSCore* core);
 };
 
-// The module's entry point: configures the plugin once, then registers its functions.
+// The module's entry point, exported as VapourSynthPluginInit2 with C linkage: configures the
+// plugin once, then registers its functions.
 typedef void(VELMO_VS_CC* VSInitPlugin)(VSPlugin* plugin, const VSPLUGINAPI* vspapi);
 
 }  // namespace velmo::vs

@@ -931,7 +931,7 @@ TestHost::~TestHost() {
 }
 
 const VSAPI* TestHost::api() const { return Api(); }
-VSCore* TestHost::core() { return Core(); }
+VSCore* TestHost::core() const { return Core(); }
 
 std::string TestHost::LoadPlugin(const std::string& path) {
   char* real = realpath(path.c_str(), nullptr);

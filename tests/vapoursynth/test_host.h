@@ -56,7 +56,7 @@ class TestHost {
   TestHost& operator=(const TestHost&) = delete;
 
   const VSAPI* api() const;
-  VSCore* core();
+  VSCore* core() const;
 
   // Loads the module at path and runs its entry point. Returns "" on success, otherwise the
   // host's message (no entry point, an API version it does not support, an identifier or
