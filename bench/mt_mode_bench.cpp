@@ -4,8 +4,11 @@
 //
 // Usage: mt_mode_bench [--seconds S] [--repetitions R] [--threads N,N,...] [--size WxH]
 // Prints one line per thread count, the best of R runs of S seconds for each mode, the modes
-// alternating. Memory is the growth of the resident size from before the mode's instances are
-// built to the end of its run, with those instances still alive.
+// taking turns. Memory is the growth of the resident size from before the mode's instances are
+// built (the allocator's free memory given back first) to the end of its run, with those
+// instances still alive.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +82,9 @@ struct Figure {
 // Runs n threads for seconds, thread i pulling frames from chains[i % chains.size()].
 Figure Measure(Environment& env, const PClip& card, int n, int instances, double seconds,
                int frames) {
+  // Memory freed by the previous measurement goes back to the system, so that this one's
+  // instances cannot hide in it.
+  malloc_trim(0);
   const double before = ResidentMiB();
   std::vector<PClip> chains;
   for (int i = 0; i < instances; ++i) chains.push_back(RestoreChain(env, card));
@@ -108,8 +114,17 @@ int Run(const Settings& s) {
     Figure nice;
     Figure multi;
     for (int r = 0; r < s.repetitions; ++r) {
-      const Figure a = Measure(env, card, n, 1, s.seconds, kFrames);
-      const Figure b = Measure(env, card, n, n, s.seconds, kFrames);
+      // Each mode goes first in every other repetition, so neither always meets the machine's
+      // state the other left.
+      Figure a;
+      Figure b;
+      if (r % 2 == 0) {
+        a = Measure(env, card, n, 1, s.seconds, kFrames);
+        b = Measure(env, card, n, n, s.seconds, kFrames);
+      } else {
+        b = Measure(env, card, n, n, s.seconds, kFrames);
+        a = Measure(env, card, n, 1, s.seconds, kFrames);
+      }
       if (a.fps > nice.fps) nice.fps = a.fps;
       if (b.fps > multi.fps) multi.fps = b.fps;
       // The memory of the first repetition: later ones can reuse pages freed by earlier ones.
