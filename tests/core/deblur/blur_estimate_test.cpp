@@ -2,122 +2,95 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
 
-#include "core/design/psf.h"
+#include "tests/support/blurred_scene.h"
 
 namespace velmo {
 namespace {
 
-// A picture with the spectrum of a natural scene: overlapping discs and boxes of random grey
-// levels and sizes over a background, the same for the same seed.
-struct Scene {
-  int width;
-  int height;
-  std::vector<float> samples;
-  float at(int r, int c) const { return samples[static_cast<std::size_t>(r) * width + c]; }
-};
+constexpr int kWidth = 320;
+constexpr int kHeight = 288;
 
-Scene MakeScene(int width, int height, uint32_t seed) {
-  Scene scene{width, height, std::vector<float>(static_cast<std::size_t>(width) * height, 100.0f)};
-  uint32_t state = seed * 2654435761u + 12345u;
-  auto next = [&state](int limit) {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<int>((state >> 8) % static_cast<uint32_t>(limit));
-  };
-  for (int shape = 0; shape < 400; ++shape) {
-    const int cy = next(height), cx = next(width);
-    const int size = 2 + next(next(2) ? 12 : 48);
-    const float level = static_cast<float>(20 + next(216));
-    const bool disc = next(2) == 0;
-    for (int r = std::max(0, cy - size); r < std::min(height, cy + size + 1); ++r) {
-      for (int c = std::max(0, cx - size); c < std::min(width, cx + size + 1); ++c) {
-        const int dy = r - cy, dx = c - cx;
-        if (!disc || dy * dy + dx * dx <= size * size) {
-          scene.samples[static_cast<std::size_t>(r) * width + c] = level;
-        }
-      }
-    }
+// Three different scenes, each blurred the same way.
+std::vector<std::vector<float>> BlurredFrames(const BlurShape& blur) {
+  std::vector<std::vector<float>> frames;
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    const test::Scene scene = test::MakeScene(kWidth + 64, kHeight + 64, seed);
+    frames.push_back(test::BlurredCrop(scene, kWidth, kHeight, blur.line, blur.x, blur.y));
   }
-  return scene;
+  return frames;
 }
 
-// The scene's middle, width x height, convolved with the blur as a camera would (the light
-// from outside the crop included) and rounded to 8-bit levels.
-std::vector<float> BlurredCrop(const Scene& scene, int width, int height, const BlurShape& blur) {
-  constexpr int kSide = 101;  // holds every drawing of the tests' range
-  std::vector<float> psf(kSide * kSide);
-  if (blur.x == 0 && blur.y == 0) {
-    std::fill(psf.begin(), psf.end(), 0.0f);
-    psf[kSide / 2 * kSide + kSide / 2] = 1.0f;
-  } else {
-    BuildPsf(blur.x, psf.data(), blur.line, blur.y, kSide, kSide, 0.0f);
-  }
-  struct Tap {
-    int dy, dx;
-    float weight;
-  };
-  std::vector<Tap> taps;
-  for (int r = 0; r < kSide; ++r) {
-    for (int c = 0; c < kSide; ++c) {
-      if (psf[r * kSide + c] != 0.0f) taps.push_back({r - kSide / 2, c - kSide / 2, psf[r * kSide + c]});
-    }
-  }
-  const int top = (scene.height - height) / 2, left = (scene.width - width) / 2;
-  std::vector<float> out(static_cast<std::size_t>(width) * height);
-  for (int r = 0; r < height; ++r) {
-    for (int c = 0; c < width; ++c) {
-      double sum = 0.0;
-      for (const Tap& tap : taps) sum += tap.weight * scene.at(top + r - tap.dy, left + c - tap.dx);
-      out[static_cast<std::size_t>(r) * width + c] = std::round(static_cast<float>(sum));
-    }
-  }
-  return out;
-}
-
-BlurVerdict Estimate(const std::vector<std::vector<float>>& pictures, int width, int height) {
-  BlurEstimator estimator(width, height);
-  for (const std::vector<float>& picture : pictures) estimator.AddPicture(picture.data(), width);
+BlurVerdict Estimate(const std::vector<std::vector<float>>& frames) {
+  BlurEstimator estimator(kWidth, kHeight);
+  for (const std::vector<float>& frame : frames) estimator.AddPicture(frame.data(), kWidth);
   return VoteOnBlur(estimator.Rank());
 }
 
 TEST(BlurEstimateTest, FindsLinesAndDisksOnASmallBlurredPicture) {
-  constexpr int kWidth = 320, kHeight = 288;
   const BlurShape cases[] = {
-      {true, 6, 2}, {true, 4, 0}, {true, 0, 5}, {true, 3, -7}, {true, 12, -3},
-      {false, 3, 0}, {false, 6, 0},
+      {true, 6, 2},  {true, 4, 0},  {true, 0, 5},  {true, 3, -7},
+      {true, 12, -3}, {false, 3, 0}, {false, 6, 0},
   };
   for (const BlurShape& blur : cases) {
     SCOPED_TRACE(DescribeBlur(blur));
-    std::vector<std::vector<float>> frames;
-    for (uint32_t seed = 1; seed <= 3; ++seed) {
-      frames.push_back(BlurredCrop(MakeScene(kWidth + 64, kHeight + 64, seed), kWidth, kHeight, blur));
-    }
-    const BlurVerdict verdict = Estimate(frames, kWidth, kHeight);
+    const BlurVerdict verdict = Estimate(BlurredFrames(blur));
     EXPECT_EQ(DescribeBlur(verdict.winner.blur), DescribeBlur(blur));
     EXPECT_TRUE(verdict.confident) << "score " << verdict.winner.score;
+    EXPECT_EQ(verdict.pictures, 3);
     EXPECT_EQ(verdict.agreeing, 3);
     EXPECT_GT(verdict.winner.score, verdict.runnerUp.score);
   }
 }
 
-TEST(BlurEstimateTest, HasNoConfidentAnswerWithoutABlur) {
-  constexpr int kWidth = 320, kHeight = 288;
-  std::vector<std::vector<float>> sharp;
-  for (uint32_t seed = 1; seed <= 3; ++seed) {
-    sharp.push_back(BlurredCrop(MakeScene(kWidth + 64, kHeight + 64, seed), kWidth, kHeight, {true, 0, 0}));
-  }
-  const BlurVerdict verdict = Estimate(sharp, kWidth, kHeight);
-  EXPECT_FALSE(verdict.confident) << DescribeBlur(verdict.winner.blur) << " " << verdict.winner.score;
+TEST(BlurEstimateTest, HasNoConfidentAnswerOnASharpOrFlatPicture) {
+  const BlurVerdict sharp = Estimate(BlurredFrames({true, 0, 0}));
+  EXPECT_FALSE(sharp.confident) << DescribeBlur(sharp.winner.blur) << " " << sharp.winner.score;
 
   const std::vector<float> flat(static_cast<std::size_t>(kWidth) * kHeight, 77.0f);
-  const BlurVerdict none = Estimate({flat, flat}, kWidth, kHeight);
+  const BlurVerdict none = Estimate({flat, flat});
   EXPECT_FALSE(none.confident);
   EXPECT_EQ(none.winner.score, 0.0);
+}
+
+TEST(BlurEstimateTest, TilesFitThePictureAndTooSmallOnesAreRefused) {
+  EXPECT_EQ(BlurEstimator(1920, 1080).tileSize(), 256);
+  EXPECT_EQ(BlurEstimator(200, 720).tileSize(), 128);
+  EXPECT_EQ(BlurEstimator(64, 64).tileSize(), 64);
+  EXPECT_THROW(BlurEstimator(63, 480), std::invalid_argument);
+  EXPECT_THROW(BlurEstimator(640, 48), std::invalid_argument);
+  // A line of extent 32 would not fit a 64-sample tile.
+  EXPECT_THROW(BlurEstimator(64, 64, {32, 12}), std::invalid_argument);
+}
+
+TEST(BlurEstimateTest, VoteNeedsAMajorityOfPictures) {
+  const BlurShape a{true, 6, 2}, b{false, 4, 0};
+  auto ranking = [](BlurScore first, BlurScore second) {
+    return std::vector<BlurScore>{first, second};
+  };
+  const struct {
+    const char* name;
+    std::vector<std::vector<BlurScore>> rankings;
+    bool confident;
+    int agreeing;
+  } cases[] = {
+      {"all agree", {ranking({a, 0.9}, {b, 0.2}), ranking({a, 0.8}, {b, 0.3})}, true, 2},
+      {"below the score", {ranking({a, 0.25}, {b, 0.1}), ranking({a, 0.28}, {b, 0.1})}, false, 2},
+      {"split", {ranking({a, 0.9}, {b, 0.2}), ranking({b, 0.6}, {a, 0.5})}, false, 1},
+      {"two of three", {ranking({a, 0.9}, {b, 0.2}), ranking({b, 0.6}, {a, 0.5}),
+                        ranking({a, 0.7}, {b, 0.4})}, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BlurVerdict verdict = VoteOnBlur(c.rankings);
+    EXPECT_EQ(verdict.winner.blur, a);
+    EXPECT_EQ(verdict.runnerUp.blur, b);
+    EXPECT_EQ(verdict.agreeing, c.agreeing);
+    EXPECT_EQ(verdict.confident, c.confident);
+  }
 }
 
 }  // namespace
