@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "tests/support/test_clips.h"
 #include "tests/vapoursynth/vs_clips.h"
@@ -43,6 +44,17 @@ const FormatCase kFormats[] = {
     {"YUV410P8", pfYUV410P8, PixelFormat::Y8, Layout::LumaOnly},
     {"RGB24 against planar RGB", pfRGB24, PixelFormat::RGBP, Layout::PlanarRgb},
     {"RGB24 against packed RGB24", pfRGB24, PixelFormat::RGB24, Layout::PackedRgb},
+    {"Gray16", pfGray16, PixelFormat::Y16, Layout::SamePlanes},
+    {"GrayS", pfGrayS, PixelFormat::Y32, Layout::SamePlanes},
+    {"YUV420P10", pfYUV420P10, PixelFormat::YUV420P10, Layout::SamePlanes},
+    {"YUV422P12", MakeVideoFormatId(cfYUV, stInteger, 12, 1, 0), PixelFormat::YUV422P12,
+     Layout::SamePlanes},
+    {"YUV444P16", pfYUV444P16, PixelFormat::YUV444P16, Layout::SamePlanes},
+    {"YUV444PS", pfYUV444PS, PixelFormat::YUV444PS, Layout::SamePlanes},
+    {"RGB30 against planar RGB", MakeVideoFormatId(cfRGB, stInteger, 10, 0, 0),
+     PixelFormat::RGBP10, Layout::PlanarRgb},
+    {"RGB48 against packed RGB48", pfRGB48, PixelFormat::RGB48, Layout::PackedRgb},
+    {"RGBS against planar RGB", pfRGBS, PixelFormat::RGBPS, Layout::PlanarRgb},
 };
 
 struct FilterCase {
@@ -61,19 +73,47 @@ const FilterCase kFilters[] = {
      [](Map& a) { a.Int("line", 0).Int("x", 3).Float("spike", 0.2f); }},
 };
 
-// The VapourSynth plane and top-down row that byte column c of row r (memory order) of
-// AviSynth+ plane storage index i holds, and the sample column.
+// Where sample column s of row r (memory order) of AviSynth+ plane storage index i is in the
+// VapourSynth picture.
 struct Position {
   int plane;
   int row;
   int column;
 };
-Position VsPosition(Layout layout, int i, int r, int c) {
+Position VsPosition(Layout layout, int i, int r, int s) {
   switch (layout) {
-    case Layout::PlanarRgb: return {i == 0 ? 1 : i == 1 ? 2 : 0, r, c};
-    case Layout::PackedRgb: return {2 - c % 3, kHeight - 1 - r, c / 3};
-    default: return {i, r, c};
+    case Layout::PlanarRgb: return {i == 0 ? 1 : i == 1 ? 2 : 0, r, s};
+    case Layout::PackedRgb: return {2 - s % 3, kHeight - 1 - r, s / 3};
+    default: return {i, r, s};
   }
+}
+
+// Byte b of a sample of value v as format stores it.
+BYTE SampleByte(const VSVideoFormat& format, double v, int b) {
+  uint8_t bytes[4];
+  if (format.sampleType == stFloat) {
+    const float f = static_cast<float>(v);
+    std::memcpy(bytes, &f, 4);
+  } else {
+    const uint16_t u = static_cast<uint16_t>(v);
+    std::memcpy(bytes, &u, 2);
+  }
+  return bytes[b];
+}
+
+// The sample at p as format stores it.
+double ReadSample(const VSVideoFormat& format, const BYTE* p) {
+  if (format.sampleType == stFloat) {
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+  }
+  if (format.bytesPerSample == 2) {
+    uint16_t u;
+    std::memcpy(&u, p, 2);
+    return u;
+  }
+  return *p;
 }
 
 class VsFrames : public VsModuleTest {
@@ -84,12 +124,15 @@ class VsFrames : public VsModuleTest {
 TEST_F(VsFrames, GiveTheAviSynthPicturesInEveryFormat) {
   for (const FormatCase& f : kFormats) {
     const VSVideoFormat format = Format(f.vsFormat);
+    const int bytes = format.bytesPerSample;
+    // One level of the sample's own scale; floats are carried as levels of 8 bits.
+    const double level = format.sampleType == stFloat ? 1.0 / 255 : 1.0;
     const SamplePattern pattern = NoiseSamples(format);
     NodeRef source = MakeClip(format, kWidth, kHeight, kFrames, pattern);
     const PClip avsSource = velmo::test::MakeClip(
         avs.env, f.avsFormat, kWidth, kHeight, kFrames, [&](int n, int plane, int r, int c) {
-          const Position at = VsPosition(f.layout, PlaneIndex(plane), r, c);
-          return static_cast<BYTE>(pattern(n, at.plane, at.row, at.column));
+          const Position at = VsPosition(f.layout, PlaneIndex(plane), r, c / bytes);
+          return SampleByte(format, pattern(n, at.plane, at.row, at.column), c % bytes);
         });
     for (const FilterCase& filter : kFilters) {
       SCOPED_TRACE(std::string(f.name) + " " + filter.vsName + " " +
@@ -98,7 +141,6 @@ TEST_F(VsFrames, GiveTheAviSynthPicturesInEveryFormat) {
       ASSERT_EQ(vs.error, "");
       const PClip avsFiltered = velmo::test::Call(avs.env, filter.avsName, avsSource,
                                                   filter.avsArgs);
-      const int avsPlanes = PlaneCount(f.avsFormat);
       for (int n = 0; n < kFrames; ++n) {
         FrameRef out = GetFrame(vs.node.get(), n);
         ASSERT_NE(out, nullptr);
@@ -106,28 +148,28 @@ TEST_F(VsFrames, GiveTheAviSynthPicturesInEveryFormat) {
         for (int p = 0; p < format.numPlanes; ++p) vsPlanes.push_back(PlaneSamples(out.get(), p));
         // Every sample of the AviSynth+ picture against its VapourSynth counterpart, to one
         // level: the two sides plan their transforms separately.
-        int compared = 0;
-        int worst = 0;
+        size_t compared = 0;
+        double worst = 0;
         PVideoFrame avsFrame = avsFiltered->GetFrame(n, &avs.env);
-        for (int i = 0; i < avsPlanes; ++i) {
+        for (int i = 0; i < PlaneCount(f.avsFormat); ++i) {
           const int plane = PlaneId(i);
           const BYTE* base = avsFrame->GetReadPtr(plane);
           for (int r = 0; r < avsFrame->GetHeight(plane); ++r) {
-            for (int c = 0; c < avsFrame->GetRowSize(plane); ++c) {
-              const Position at = VsPosition(f.layout, i, r, c);
+            for (int s = 0; s < avsFrame->GetRowSize(plane) / bytes; ++s) {
+              const Position at = VsPosition(f.layout, i, r, s);
               const int width = api()->getFrameWidth(out.get(), at.plane);
               const double v = vsPlanes[at.plane][at.row * width + at.column];
-              worst = std::max(worst, std::abs(static_cast<int>(v) -
-                                               base[r * avsFrame->GetPitch(plane) + c]));
+              const double a = ReadSample(format, base + r * avsFrame->GetPitch(plane) + s * bytes);
+              worst = std::max(worst, std::abs(v - a));
               ++compared;
             }
           }
         }
-        EXPECT_LE(worst, 1) << "frame " << n;
+        EXPECT_LE(worst, level) << "frame " << n;
         size_t vsSamples = 0;
         for (size_t p = 0; p < (f.layout == Layout::LumaOnly ? 1 : vsPlanes.size()); ++p)
           vsSamples += vsPlanes[p].size();
-        EXPECT_EQ(compared, static_cast<int>(vsSamples));
+        EXPECT_EQ(compared, vsSamples);
         EXPECT_TRUE(TestHost::GuardsIntact(out.get()));
       }
     }
