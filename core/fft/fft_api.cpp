@@ -72,6 +72,11 @@ void LibraryHandle::Release() {
   if (handle_ != nullptr) ReleasePlatformLibrary(std::exchange(handle_, nullptr));
 }
 
+std::mutex& FftPlannerLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 std::vector<std::string> DefaultFftLibraryNames() {
 #ifdef _WIN32
   return {"libfftw3f-3.dll", "fftw3.dll", "fftw.dll"};
