@@ -1,8 +1,8 @@
 #pragma once
-// The deblurring filter for one channel size: restores a true (phase-carrying) line or disk
-// blur by a regularised deconvolution on a periodic extension of the channel, either with a
-// smooth prior (Tikhonov on the gradient, one transform pair) or with a sparse |grad|^(2/3)
-// prior (half-quadratic splitting, one transform pair per iteration).
+// The deblurring filter: restores a true (phase-carrying) line or disk blur by a regularised
+// deconvolution of each channel on a periodic extension of it, with either a smooth prior
+// (Tikhonov on the gradient, one transform pair) or a sparse |grad|^(2/3) prior (half-quadratic
+// splitting, one transform pair per iteration).
 
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +13,13 @@
 #include "core/deblur/data_term.h"
 #include "core/deblur/deblur_geometry.h"
 #include "core/deblur/shrink_table.h"
-#include "core/fft/fft_engine.h"
+#include "core/filter/channel_filter.h"
 
 namespace velmo {
 
 enum class DeblurPrior { Smooth, Sparse };
 
-// What the script asks for, already checked (see CheckDeblurArguments).
+// What a script asks for, in the form CheckDeblurArguments accepts.
 struct DeblurSettings {
   bool line = true;
   int x = 2;
@@ -29,26 +29,27 @@ struct DeblurSettings {
   int iterations = 6;
 };
 
-class DeblurFilter {
+class DeblurFilter final : public ChannelFilter {
  public:
-  // Designs the filter for channels of width x height samples; bottomUp (rows stored bottom
-  // row first) negates a line's y, so that a script's direction is the one on screen. Binds,
-  // allocates and plans one workspace. Throws std::runtime_error with the message for the
-  // user when the FFT library cannot be bound, allocated or planned, or the size is too large.
+  // Designs the filter for channels of width x height samples (both >= 1). bottomUp (rows
+  // stored bottom row first, as packed RGB is) negates a line's y, so that a script's
+  // direction is the one on screen. Makes one workspace: throws FilterError when the FFT
+  // library cannot be bound, allocated or planned, or the frame is too large for a transform.
   DeblurFilter(int width, int height, bool bottomUp, const DeblurSettings& settings);
-  ~DeblurFilter();
-  DeblurFilter(const DeblurFilter&) = delete;
-  DeblurFilter& operator=(const DeblurFilter&) = delete;
+  ~DeblurFilter() override;
 
-  // Restores one 8-bit channel: sample (r, c) at source + r * sourcePitch + c * sourceStep,
-  // written, rounded to nearest and clamped to 0..255, at the same position of destination
-  // (its own pitch and step); writes no other byte. Safe to call from many threads at once:
-  // each call takes a workspace from the filter's pool (made, and planned, on first need).
-  void Filter(const uint8_t* source, ptrdiff_t sourcePitch, int sourceStep, uint8_t* destination,
-              ptrdiff_t destinationPitch, int destinationStep) const;
+  // Restores one channel of any sample type, carried in the 8-bit range as the other filters
+  // carry it: written rounded to nearest and clamped to the integer range, or, for floats, as
+  // computed. Each call borrows a workspace from the filter's pool (one is made, and planned,
+  // when all are busy), so calls may overlap. Throws FilterError when a workspace cannot be
+  // made.
+  void Filter(const ChannelRef& source, const MutableChannelRef& destination,
+              SampleFormat format) const override;
 
   int fftWidth() const { return fftWidth_; }
   int fftHeight() const { return fftHeight_; }
+  // The workspaces made so far.
+  size_t workspaces() const;
 
  private:
   struct Workspace;
@@ -57,8 +58,6 @@ class DeblurFilter {
   // the sum of its values), leaves the restored channel there, in the units it was loaded in.
   void Restore(Workspace& ws, double sigma, double sum) const;
 
-  int width_;
-  int height_;
   DeblurSettings settings_;  // y as drawn (negated for bottom-up channels)
   int halfExtent_;
   int fftWidth_ = 0;
@@ -74,7 +73,8 @@ class DeblurFilter {
   std::vector<ShrinkTable> tables_;  // one per beta
 
   mutable std::mutex poolLock_;
-  mutable std::vector<std::unique_ptr<Workspace>> pool_;
+  mutable std::vector<std::unique_ptr<Workspace>> idle_;
+  mutable size_t workspaces_ = 0;
 };
 
 }  // namespace velmo

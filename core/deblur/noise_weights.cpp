@@ -1,7 +1,9 @@
 #include "core/deblur/noise_weights.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace velmo {
 
@@ -14,10 +16,16 @@ double EstimateNoise(const uint8_t* base, ptrdiff_t pitch, int step, int width, 
   const int blockColumns = width / 2;
   if (blockRows == 0 || blockColumns == 0) return 0.0;
   std::fill_n(histogram, bins, 0u);
-  auto sample = [step](const uint8_t* row, int c) {
+  auto sample = [step](const uint8_t* row, int c) -> long {
     Sample v;
     std::memcpy(&v, row + static_cast<ptrdiff_t>(c) * step, sizeof v);
-    return static_cast<long>(v);
+    if constexpr (std::is_floating_point_v<Sample>) {
+      // Floats count as 16-bit integers; the clamp keeps NaN and the out-of-range at an end.
+      const float clamped = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+      return std::lround(clamped * 65535.0f);
+    } else {
+      return static_cast<long>(v);
+    }
   };
   for (int br = 0; br < blockRows; ++br) {
     const uint8_t* top = base + static_cast<ptrdiff_t>(2 * br) * pitch;
@@ -25,7 +33,8 @@ double EstimateNoise(const uint8_t* base, ptrdiff_t pitch, int step, int width, 
     for (int bc = 0; bc < blockColumns; ++bc) {
       const long r = sample(top, 2 * bc) - sample(top, 2 * bc + 1) - sample(bottom, 2 * bc) +
                      sample(bottom, 2 * bc + 1);
-      ++histogram[r < 0 ? -r : r];
+      // Samples may hold more bits than their format says; those count in the last bin.
+      ++histogram[std::min(static_cast<size_t>(r < 0 ? -r : r), bins - 1)];
     }
   }
   const double half = static_cast<double>(blockRows) * blockColumns / 2.0;
@@ -40,6 +49,8 @@ double EstimateNoise(const uint8_t* base, ptrdiff_t pitch, int step, int width, 
 
 template double EstimateNoise<uint8_t>(const uint8_t*, ptrdiff_t, int, int, int, uint32_t*,
                                        size_t);
+template double EstimateNoise<float>(const uint8_t*, ptrdiff_t, int, int, int, uint32_t*,
+                                     size_t);
 template double EstimateNoise<uint16_t>(const uint8_t*, ptrdiff_t, int, int, int, uint32_t*,
                                         size_t);
 

@@ -16,8 +16,9 @@ size_t NoiseHistogramBins(int bits);
 // interpolated within its histogram bin as a continuous variable would be (the integers are
 // the centres of unit bins; bin 0 holds only [0, 0.5)), divided by 2 * 0.6745, the median of
 // |N(0, 4 sigma^2)| in units of sigma. 0 without a block (width or height below 2).
-// Sample (r, c) is the integer at base + r * pitch + c * step bytes, of type Sample;
-// histogram holds NoiseHistogramBins(bits) counters and is overwritten.
+// Sample (r, c) is the value at base + r * pitch + c * step bytes, of type Sample (uint8_t,
+// uint16_t, or float taken as a 16-bit integer of the range 0..1); histogram holds
+// NoiseHistogramBins(bits) counters for the samples' bits and is overwritten.
 template <typename Sample>
 double EstimateNoise(const uint8_t* base, ptrdiff_t pitch, int step, int width, int height,
                      uint32_t* histogram, size_t bins);
