@@ -6,7 +6,35 @@
 
 namespace velmo::vs {
 
-std::optional<PictureFormat> DescribeFormat(const VSVideoFormat& format) {
+namespace {
+
+// The host's name of format ("YUV420P10", "RGBS", ...).
+std::string FormatName(const VSVideoFormat& format, const VSAPI* vsapi) {
+  char name[32] = "?";
+  vsapi->getVideoFormatName(&format, name);
+  return name;
+}
+
+// The host's name of the 8-bit format nearest to format, which the filters take.
+std::string SupportedNear(const PictureFormat& format, VSCore* core, const VSAPI* vsapi) {
+  int family = cfYUV;
+  int ssW = 1;
+  int ssH = 1;
+  if (format.family != ColorFamily::Yuv) {
+    family = format.family == ColorFamily::Gray ? cfGray : cfRGB;
+    ssW = ssH = 0;
+  } else if (format.subsamplingHeight == 0 && format.subsamplingWidth <= 2) {
+    ssW = format.subsamplingWidth;
+    ssH = 0;
+  }
+  VSVideoFormat near{};
+  vsapi->queryVideoFormat(&near, family, stInteger, 8, ssW, ssH, core);
+  return FormatName(near, vsapi);
+}
+
+}  // namespace
+
+std::optional<PictureFormat> PictureFormatOf(const VSVideoFormat& format) {
   std::optional<SampleFormat> sample;
   if (format.sampleType == stInteger && format.bitsPerSample == 8 && format.bytesPerSample == 1)
     sample = SampleFormat{SampleType::UInt8, 8};
@@ -30,18 +58,17 @@ std::optional<PictureFormat> DescribeFormat(const VSVideoFormat& format) {
   }
 }
 
-PictureFormat CheckInputClip(ScriptFunction function, const VSVideoInfo& vi,
+PictureFormat CheckInputClip(ScriptFunction function, const VSVideoInfo& vi, VSCore* core,
                              const VSAPI* vsapi) {
   if (vi.format.colorFamily == cfUndefined || vi.width == 0 || vi.height == 0)
     throw FilterError("the clip must have one format and one frame size for all its frames");
-  const std::optional<PictureFormat> format = DescribeFormat(vi.format);
+  const std::optional<PictureFormat> format = PictureFormatOf(vi.format);
   try {
-    velmo::CheckInputClip(function, format, vi.width, vi.height, true);
+    const std::string near = format ? SupportedNear(*format, core, vsapi) : "";
+    velmo::CheckInputClip(function, format, near.c_str(), vi.width, vi.height, true);
   } catch (const FilterError& error) {
     if (format) throw;
-    char name[32] = "?";
-    vsapi->getVideoFormatName(&vi.format, name);
-    throw FilterError(std::string(error.what()) + ": " + name);
+    throw FilterError(std::string(error.what()) + ": " + FormatName(vi.format, vsapi));
   }
   return *format;
 }

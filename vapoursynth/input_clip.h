@@ -11,15 +11,16 @@
 namespace velmo::vs {
 
 // The core's description of format: Gray, YUV of any subsampling or planar RGB, with 8-bit,
-// 9- to 16-bit integer or 32-bit float samples. nullopt for any other format (half floats,
-// integers wider than 16 bits, an undefined format).
-std::optional<PictureFormat> DescribeFormat(const VSVideoFormat& format);
+// 9- to 16-bit integer or 32-bit float samples, whether the filters take it or not. nullopt
+// for any other format (half floats, integers wider than 16 bits, an undefined format).
+std::optional<PictureFormat> PictureFormatOf(const VSVideoFormat& format);
 
 // Checks vi as the input clip of function: a constant format and size first, then the core's
-// checks of the format and size. Throws FilterError with the core's message (naming the
-// format when the core does not take it). Every frame of such a clip is progressive or a
-// single field as far as the clip tells; its frames' own marks are checked frame by frame.
-PictureFormat CheckInputClip(ScriptFunction function, const VSVideoInfo& vi,
+// checks of the format (naming the host's format when the core cannot describe it, and an
+// 8-bit host format near it when the filters do not take it) and of the size. Throws
+// FilterError with the core's message. The clip tells nothing of fields; its frames' own
+// marks are checked frame by frame.
+PictureFormat CheckInputClip(ScriptFunction function, const VSVideoInfo& vi, VSCore* core,
                              const VSAPI* vsapi);
 
 }  // namespace velmo::vs

@@ -42,7 +42,7 @@ void CreateFunction(const char* function, ScriptFunction which, const VSMap* in,
   NodeRef clip(vsapi->mapGetNode(in, "clip", 0, nullptr), NodeRelease{vsapi});
   const std::string error = ErrorMessageOf(function, [&] {
     const VSVideoInfo& vi = *vsapi->getVideoInfo(clip.get());
-    const PictureFormat format = CheckInputClip(which, vi, vsapi);
+    const PictureFormat format = CheckInputClip(which, vi, core, vsapi);
     std::unique_ptr<const ChannelFilter> filter = make(vi);
     CreateFilterNode(out, function, std::move(clip), format, std::move(filter), core, vsapi);
   });

@@ -38,7 +38,8 @@ TEST(Module, RegistersBothFunctionsWithTheirParameters) {
 // The names the module's dynamic symbol table defines, read from the file's ELF sections.
 std::vector<std::string> DefinedDynamicSymbols(const char* path) {
   std::ifstream file(path, std::ios::binary);
-  std::vector<char> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<char> image((std::istreambuf_iterator<char>(file)),
+                          std::istreambuf_iterator<char>());
   std::vector<std::string> names;
   if (image.size() < sizeof(Elf64_Ehdr)) return names;
   const auto* header = reinterpret_cast<const Elf64_Ehdr*>(image.data());

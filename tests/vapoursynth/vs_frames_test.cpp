@@ -23,7 +23,6 @@ constexpr int kFrames = 2;
 // How a VapourSynth picture is laid out in the AviSynth+ format it is compared with.
 enum class Layout {
   SamePlanes,  // planar, planes in the same order, rows top-down
-  LumaOnly,    // only the first plane has a counterpart (a luma-only clip)
   PlanarRgb,   // planar G, B, R against VapourSynth's R, G, B
   PackedRgb,   // packed B G R pixels, rows bottom-up
 };
@@ -41,7 +40,6 @@ const FormatCase kFormats[] = {
     {"YUV422P8", pfYUV422P8, PixelFormat::YUV422, Layout::SamePlanes},
     {"YUV444P8", pfYUV444P8, PixelFormat::YUV444, Layout::SamePlanes},
     {"YUV411P8", pfYUV411P8, PixelFormat::YUV411, Layout::SamePlanes},
-    {"YUV410P8", pfYUV410P8, PixelFormat::Y8, Layout::LumaOnly},
     {"RGB24 against planar RGB", pfRGB24, PixelFormat::RGBP, Layout::PlanarRgb},
     {"RGB24 against packed RGB24", pfRGB24, PixelFormat::RGB24, Layout::PackedRgb},
     {"Gray16", pfGray16, PixelFormat::Y16, Layout::SamePlanes},
@@ -167,8 +165,7 @@ TEST_F(VsFrames, GiveTheAviSynthPicturesInEveryFormat) {
         }
         EXPECT_LE(worst, level) << "frame " << n;
         size_t vsSamples = 0;
-        for (size_t p = 0; p < (f.layout == Layout::LumaOnly ? 1 : vsPlanes.size()); ++p)
-          vsSamples += vsPlanes[p].size();
+        for (const std::vector<double>& plane : vsPlanes) vsSamples += plane.size();
         EXPECT_EQ(compared, vsSamples);
         EXPECT_TRUE(TestHost::GuardsIntact(out.get()));
       }

@@ -137,8 +137,18 @@ TEST_F(VsModuleTest, ChecksTheInputClip) {
       {"half floats of width 66", MakeVideoFormatId(cfGray, stFloat, 16, 0, 0), 66, 48,
        "Restore: This color format is not supported here: GrayH",
        "Blur: This color format is not supported here: GrayH"},
-      {"4:1:0", pfYUV410P8, 64, 48, "", ""},
-      {"4:4:0", pfYUV440P8, 64, 48, "", ""},
+      // Formats the core describes but the filters do not take.
+      {"4:1:0", pfYUV410P8, 64, 48,
+       "Restore: 8-bit planar YUV 4:1:0 is not supported; use an 8-bit format such as YUV420P8",
+       "Blur: 8-bit planar YUV 4:1:0 is not supported; use an 8-bit format such as YUV420P8"},
+      {"4:1:1 in 10 bits", MakeVideoFormatId(cfYUV, stInteger, 10, 2, 0), 64, 48,
+       "Restore: 10-bit planar YUV 4:1:1 is not supported; use an 8-bit format such as "
+       "YUV411P8",
+       "Blur: 10-bit planar YUV 4:1:1 is not supported; use an 8-bit format such as YUV411P8"},
+      {"4:4:0", pfYUV440P8, 64, 48,
+       "Restore: 8-bit planar YUV 4:4:0 is not supported; use an 8-bit format such as YUV420P8",
+       "Blur: 8-bit planar YUV 4:4:0 is not supported; use an 8-bit format such as YUV420P8"},
+      {"RGB in 9 bits", MakeVideoFormatId(cfRGB, stInteger, 9, 0, 0), 64, 48, "", ""},
   };
   for (const ClipCase& c : cases) {
     SCOPED_TRACE(c.what);
