@@ -1,6 +1,7 @@
 #include "host/frame_filter.h"
 
 #include "core/frame/plane_transfer.h"
+#include "host/frame_properties.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void CopyAlpha(const BYTE* source, int sourcePitch, BYTE* destination, int desti
 
 PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi, const FramePath& path,
                         IScriptEnvironment* env) {
-  PVideoFrame destination = env->NewVideoFrame(vi, 16);
+  PVideoFrame destination = NewFrameLike(env, vi, source);
   const BYTE* srcp = source->GetReadPtr();
   const int srcPitch = source->GetPitch();
   BYTE* dstp = destination->GetWritePtr();

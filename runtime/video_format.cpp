@@ -2,26 +2,25 @@
 
 #include "runtime/error.h"
 
+#include <iterator>
 #include <string>
 
 namespace velmo {
 namespace {
 
-// pixel_type holds the format's enumerator plus one, so that a zeroed
-// VideoInfo describes no format at all.
-constexpr int kFormatCount = static_cast<int>(PixelFormat::RGB32) + 1;
-
-// image_type bits.
-constexpr int kFieldBased = 1 << 0;
-constexpr int kTopFirst = 1 << 1;
-constexpr int kBottomFirst = 1 << 2;
+// pixel_type of each format, in the order of PixelFormat.
+constexpr int kPixelTypes[] = {
+    PIXEL_TYPE_YV12, PIXEL_TYPE_YV16, PIXEL_TYPE_YV24,  PIXEL_TYPE_YV411,
+    PIXEL_TYPE_Y8,   PIXEL_TYPE_YUY2, PIXEL_TYPE_RGB24, PIXEL_TYPE_RGB32,
+};
 
 bool IsPlanarYuvWithChroma(PixelFormat format) {
   return format == PixelFormat::YUV420 || format == PixelFormat::YUV422 ||
          format == PixelFormat::YUV444 || format == PixelFormat::YUV411;
 }
 
-// Chroma subsampling of planar YUV with chroma.
+}  // namespace
+
 int ChromaDivisorX(PixelFormat format) {
   switch (format) {
     case PixelFormat::YUV420:
@@ -32,8 +31,6 @@ int ChromaDivisorX(PixelFormat format) {
 }
 
 int ChromaDivisorY(PixelFormat format) { return format == PixelFormat::YUV420 ? 2 : 1; }
-
-}  // namespace
 
 VideoInfo MakeVideoInfo(PixelFormat format, int width, int height, unsigned fpsNumerator,
                         unsigned fpsDenominator, int frames) {
@@ -49,13 +46,18 @@ VideoInfo MakeVideoInfo(PixelFormat format, int width, int height, unsigned fpsN
   vi.fps_numerator = fpsNumerator;
   vi.fps_denominator = fpsDenominator;
   vi.num_frames = frames;
-  vi.pixel_type = static_cast<int>(format) + 1;
+  vi.pixel_type = kPixelTypes[static_cast<int>(format)];
   return vi;
 }
 
 std::optional<PixelFormat> FindFormat(const VideoInfo& vi) {
-  if (vi.pixel_type < 1 || vi.pixel_type > kFormatCount) return std::nullopt;
-  return static_cast<PixelFormat>(vi.pixel_type - 1);
+  // I420 differs from YV12 only in the order of its chroma planes in memory, which the
+  // runtime's frames leave to the plane ids.
+  if (vi.pixel_type == PIXEL_TYPE_I420) return PixelFormat::YUV420;
+  for (int i = 0; i < static_cast<int>(std::size(kPixelTypes)); ++i) {
+    if (kPixelTypes[i] == vi.pixel_type) return static_cast<PixelFormat>(i);
+  }
+  return std::nullopt;
 }
 
 PixelFormat FormatOf(const VideoInfo& vi) {
@@ -79,21 +81,22 @@ const char* FormatName(PixelFormat format) {
 }
 
 void SetFieldBased(VideoInfo& vi, bool fieldBased) {
-  vi.image_type = fieldBased ? (vi.image_type | kFieldBased) : (vi.image_type & ~kFieldBased);
+  vi.image_type = fieldBased ? (vi.image_type | IMAGE_TYPE_FIELD_BASED)
+                             : (vi.image_type & ~IMAGE_TYPE_FIELD_BASED);
 }
 
-bool GetFieldBased(const VideoInfo& vi) { return (vi.image_type & kFieldBased) != 0; }
+bool GetFieldBased(const VideoInfo& vi) { return (vi.image_type & IMAGE_TYPE_FIELD_BASED) != 0; }
 
 FieldOrder GetFieldOrder(const VideoInfo& vi) {
-  if (vi.image_type & kTopFirst) return FieldOrder::TopFirst;
-  if (vi.image_type & kBottomFirst) return FieldOrder::BottomFirst;
+  if (vi.image_type & IMAGE_TYPE_TFF) return FieldOrder::TopFirst;
+  if (vi.image_type & IMAGE_TYPE_BFF) return FieldOrder::BottomFirst;
   return FieldOrder::Unknown;
 }
 
 void SetFieldOrder(VideoInfo& vi, FieldOrder order) {
-  vi.image_type &= ~(kTopFirst | kBottomFirst);
-  if (order == FieldOrder::TopFirst) vi.image_type |= kTopFirst;
-  if (order == FieldOrder::BottomFirst) vi.image_type |= kBottomFirst;
+  vi.image_type &= ~(IMAGE_TYPE_TFF | IMAGE_TYPE_BFF);
+  if (order == FieldOrder::TopFirst) vi.image_type |= IMAGE_TYPE_TFF;
+  if (order == FieldOrder::BottomFirst) vi.image_type |= IMAGE_TYPE_BFF;
 }
 
 bool ParityOf(const VideoInfo& vi, int n) {

@@ -28,8 +28,9 @@ enum class FieldOrder { Unknown, TopFirst, BottomFirst };
 VideoInfo MakeVideoInfo(PixelFormat format, int width, int height, unsigned fpsNumerator,
                         unsigned fpsDenominator, int frames);
 
-// The format vi describes; throws Error when pixel_type is none of the
-// runtime's formats. FindFormat answers nothing instead of throwing.
+// The format vi describes (pixel_type as the host encodes it; I420 is YUV420 too); throws
+// Error when pixel_type is none of the runtime's formats. FindFormat answers nothing instead
+// of throwing.
 PixelFormat FormatOf(const VideoInfo& vi);
 std::optional<PixelFormat> FindFormat(const VideoInfo& vi);
 // "YUV420", "Y8", "RGB24", ...
@@ -54,6 +55,10 @@ int PlaneId(int index);  // 0, PLANAR_U, PLANAR_V; throws Error for other indice
 // plane the format does not have.
 int PlaneRowSize(PixelFormat format, int plane, int width);
 int PlaneHeight(PixelFormat format, int plane, int height);
+// Chroma subsampling of planar YUV with chroma (2 for halved, 4 for quartered); 1 for every
+// other format.
+int ChromaDivisorX(PixelFormat format);
+int ChromaDivisorY(PixelFormat format);
 // Bytes of one pixel of plane 0: 1 planar, 2 YUY2, 3 RGB24, 4 RGB32.
 int BytesPerPixel(PixelFormat format);
 // Horizontal and vertical subsampling a size must be divisible by

@@ -77,27 +77,13 @@ TEST(Module, ChecksTheInputClipInOrder) {
   }
 }
 
-// A clip of a colour format neither filter takes; nothing but its description is used.
-class UnknownFormatClip : public IClip {
- public:
-  explicit UnknownFormatClip(const VideoInfo& vi) : vi_(vi) {}
-  PVideoFrame GetFrame(int, IScriptEnvironment*) override { return PVideoFrame(); }
-  bool GetParity(int) override { return false; }
-  void GetAudio(void*, int64_t, int64_t, IScriptEnvironment*) override {}
-  int SetCacheHints(int, int) override { return 0; }
-  const VideoInfo& GetVideoInfo() override { return vi_; }
-
- private:
-  VideoInfo vi_;
-};
-
 // The colour test comes first, so an unsupported format is reported before a bad size.
 TEST(Module, RefusesAnUnsupportedFormatFirst) {
   ModuleEnvironment module;
   VideoInfo vi = MakeVideoInfo(PixelFormat::Y8, 64, 48, 25, 1, 1);
   vi.pixel_type = 0;  // no colour format at all
   vi.width = 66;
-  PClip clip(new UnknownFormatClip(vi));
+  PClip clip(new DescribedClip(vi));
   EXPECT_EQ(CallError(module.env, "ZvRestore", clip),
             "ZvRestore: This color format is not supported here");
   EXPECT_EQ(CallError(module.env, "ZvBlur", clip), "zvBlur: This color format is not supported here");
