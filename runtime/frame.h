@@ -50,12 +50,12 @@ class Frame : public VideoFrame {
   // Whether exactly one handle refers to the frame.
   bool Unshared() const { return references_.load(std::memory_order_acquire) == 1; }
 
-  // The plane selected by 0 or PLANAR_Y (the first plane), PLANAR_U or PLANAR_V, with or
-  // without PLANAR_ALIGNED, or nullptr when the frame has no such plane.
+  // The plane selected by a plane id (see PlaneIndex; PLANAR_ALIGNED is ignored), or nullptr
+  // when the frame has no such plane.
   const Plane* Find(int plane) const;
   // First row in memory of a plane of this frame.
   BYTE* Data(const Plane& plane) const { return buffer_.data.get() + plane.offset; }
-  // True for RGB frames, whose first row in memory is the picture's bottom row.
+  // True for packed RGB frames, whose first row in memory is the picture's bottom row.
   bool BottomUp() const { return bottomUp_; }
 
   // The frame's properties; whoever holds the frame may change them.
@@ -82,7 +82,7 @@ class Frame : public VideoFrame {
   Buffer buffer_;
   int alignment_ = 0;
   AVSMap properties_;
-  Plane planes_[3];
+  Plane planes_[4];
   int planeCount_ = 0;
   bool bottomUp_ = false;
 };

@@ -2,35 +2,57 @@
 
 #include "runtime/error.h"
 
-#include <iterator>
+#include <cstdint>
 #include <string>
 
 namespace velmo {
 namespace {
 
-// pixel_type of each format, in the order of PixelFormat.
-constexpr int kPixelTypes[] = {
-    PIXEL_TYPE_YV12, PIXEL_TYPE_YV16, PIXEL_TYPE_YV24,  PIXEL_TYPE_YV411,
-    PIXEL_TYPE_Y8,   PIXEL_TYPE_YUY2, PIXEL_TYPE_RGB24, PIXEL_TYPE_RGB32,
+#define VELMO_PIXEL_FORMAT_ENTRY(name, value) {PixelFormat::name, #name},
+constexpr struct {
+  PixelFormat format;
+  const char* name;
+} kFormats[] = {VELMO_PIXEL_FORMATS(VELMO_PIXEL_FORMAT_ENTRY)};
+#undef VELMO_PIXEL_FORMAT_ENTRY
+constexpr int kFormatCount = sizeof kFormats / sizeof kFormats[0];
+
+constexpr PixelFormat kFormatList[] = {
+#define VELMO_PIXEL_FORMAT_VALUE(name, value) PixelFormat::name,
+    VELMO_PIXEL_FORMATS(VELMO_PIXEL_FORMAT_VALUE)
+#undef VELMO_PIXEL_FORMAT_VALUE
 };
 
-bool IsPlanarYuvWithChroma(PixelFormat format) {
-  return format == PixelFormat::YUV420 || format == PixelFormat::YUV422 ||
-         format == PixelFormat::YUV444 || format == PixelFormat::YUV411;
-}
+// pixel_type bits.
+constexpr uint32_t kPlanar = 0x80000000u;
+constexpr uint32_t kInterleaved = 0x40000000u;
+constexpr uint32_t kYuv = 0x20000000u;
+constexpr uint32_t kRgb = 0x10000000u;
+constexpr uint32_t kYuva = 0x08000000u;
+constexpr uint32_t kSampleSizeMask = 0x00070000u;
+constexpr uint32_t kChromaPlacementMask = 0x00F00000u;
 
-}  // namespace
+// image_type bits, as the host has them.
+constexpr int kFieldBased = IMAGE_TYPE_FIELD_BASED;
+constexpr int kTopFirst = IMAGE_TYPE_TFF;
+constexpr int kBottomFirst = IMAGE_TYPE_BFF;
 
-int ChromaDivisorX(PixelFormat format) {
-  switch (format) {
-    case PixelFormat::YUV420:
-    case PixelFormat::YUV422: return 2;
-    case PixelFormat::YUV411: return 4;
+uint32_t Bits(PixelFormat format) { return static_cast<uint32_t>(format); }
+
+// Planar YUV with chroma planes, YUVA included: their subsampling is in bits 0-2 (width) and
+// 8-10 (height): 3 none, 0 halved, 1 quartered.
+int ChromaDivisor(PixelFormat format, int shift) {
+  if (!IsPlanarYuv(format)) return 1;
+  switch ((Bits(format) >> shift) & 7) {
+    case 0: return 2;
+    case 1: return 4;
     default: return 1;
   }
 }
 
-int ChromaDivisorY(PixelFormat format) { return format == PixelFormat::YUV420 ? 2 : 1; }
+}  // namespace
+
+int ChromaDivisorX(PixelFormat format) { return ChromaDivisor(format, 0); }
+int ChromaDivisorY(PixelFormat format) { return ChromaDivisor(format, 8); }
 
 VideoInfo MakeVideoInfo(PixelFormat format, int width, int height, unsigned fpsNumerator,
                         unsigned fpsDenominator, int frames) {
@@ -46,16 +68,15 @@ VideoInfo MakeVideoInfo(PixelFormat format, int width, int height, unsigned fpsN
   vi.fps_numerator = fpsNumerator;
   vi.fps_denominator = fpsDenominator;
   vi.num_frames = frames;
-  vi.pixel_type = kPixelTypes[static_cast<int>(format)];
+  vi.pixel_type = static_cast<int>(format);
   return vi;
 }
 
 std::optional<PixelFormat> FindFormat(const VideoInfo& vi) {
-  // I420 differs from YV12 only in the order of its chroma planes in memory, which the
-  // runtime's frames leave to the plane ids.
-  if (vi.pixel_type == PIXEL_TYPE_I420) return PixelFormat::YUV420;
-  for (int i = 0; i < static_cast<int>(std::size(kPixelTypes)); ++i) {
-    if (kPixelTypes[i] == vi.pixel_type) return static_cast<PixelFormat>(i);
+  uint32_t bits = static_cast<uint32_t>(vi.pixel_type);
+  if (bits & kPlanar) bits &= ~kChromaPlacementMask;
+  for (const auto& entry : kFormats) {
+    if (Bits(entry.format) == bits) return entry.format;
   }
   return std::nullopt;
 }
@@ -67,36 +88,74 @@ PixelFormat FormatOf(const VideoInfo& vi) {
 }
 
 const char* FormatName(PixelFormat format) {
-  switch (format) {
-    case PixelFormat::YUV420: return "YUV420";
-    case PixelFormat::YUV422: return "YUV422";
-    case PixelFormat::YUV444: return "YUV444";
-    case PixelFormat::YUV411: return "YUV411";
-    case PixelFormat::Y8: return "Y8";
-    case PixelFormat::YUY2: return "YUY2";
-    case PixelFormat::RGB24: return "RGB24";
-    case PixelFormat::RGB32: return "RGB32";
+  for (const auto& entry : kFormats) {
+    if (entry.format == format) return entry.name;
   }
   return "unknown";
 }
 
-void SetFieldBased(VideoInfo& vi, bool fieldBased) {
-  vi.image_type = fieldBased ? (vi.image_type | IMAGE_TYPE_FIELD_BASED)
-                             : (vi.image_type & ~IMAGE_TYPE_FIELD_BASED);
+const PixelFormat* AllFormats(int* count) {
+  *count = kFormatCount;
+  return kFormatList;
 }
 
-bool GetFieldBased(const VideoInfo& vi) { return (vi.image_type & IMAGE_TYPE_FIELD_BASED) != 0; }
+int SampleBits(PixelFormat format) {
+  switch ((Bits(format) & kSampleSizeMask) >> 16) {
+    case 1: return 16;
+    case 2: return 32;
+    case 5: return 10;
+    case 6: return 12;
+    case 7: return 14;
+    default: return 8;
+  }
+}
+
+int SampleBytes(PixelFormat format) {
+  const int bits = SampleBits(format);
+  return bits == 8 ? 1 : bits == 32 ? 4 : 2;
+}
+
+bool IsFloatSamples(PixelFormat format) { return SampleBits(format) == 32; }
+
+bool IsPlanarYuv(PixelFormat format) {
+  const uint32_t bits = Bits(format);
+  return (bits & kPlanar) && !(bits & kInterleaved) && (bits & (kYuv | kYuva));
+}
+
+bool IsLumaOnly(PixelFormat format) {
+  const uint32_t bits = Bits(format);
+  return (bits & kPlanar) && (bits & kInterleaved);
+}
+
+bool IsPacked(PixelFormat format) { return !(Bits(format) & kPlanar); }
+
+bool IsRgbFamily(PixelFormat format) { return (Bits(format) & kRgb) != 0; }
+
+bool IsPlanarRgb(PixelFormat format) { return IsRgbFamily(format) && !IsPacked(format); }
+
+bool HasAlpha(PixelFormat format) {
+  const uint32_t bits = Bits(format);
+  return (bits & kYuva) || ((bits & kRgb) && (bits & 2));
+}
+
+bool IsBottomUp(PixelFormat format) { return IsRgbFamily(format) && IsPacked(format); }
+
+void SetFieldBased(VideoInfo& vi, bool fieldBased) {
+  vi.image_type = fieldBased ? (vi.image_type | kFieldBased) : (vi.image_type & ~kFieldBased);
+}
+
+bool GetFieldBased(const VideoInfo& vi) { return (vi.image_type & kFieldBased) != 0; }
 
 FieldOrder GetFieldOrder(const VideoInfo& vi) {
-  if (vi.image_type & IMAGE_TYPE_TFF) return FieldOrder::TopFirst;
-  if (vi.image_type & IMAGE_TYPE_BFF) return FieldOrder::BottomFirst;
+  if (vi.image_type & kTopFirst) return FieldOrder::TopFirst;
+  if (vi.image_type & kBottomFirst) return FieldOrder::BottomFirst;
   return FieldOrder::Unknown;
 }
 
 void SetFieldOrder(VideoInfo& vi, FieldOrder order) {
-  vi.image_type &= ~(IMAGE_TYPE_TFF | IMAGE_TYPE_BFF);
-  if (order == FieldOrder::TopFirst) vi.image_type |= IMAGE_TYPE_TFF;
-  if (order == FieldOrder::BottomFirst) vi.image_type |= IMAGE_TYPE_BFF;
+  vi.image_type &= ~(kTopFirst | kBottomFirst);
+  if (order == FieldOrder::TopFirst) vi.image_type |= kTopFirst;
+  if (order == FieldOrder::BottomFirst) vi.image_type |= kBottomFirst;
 }
 
 bool ParityOf(const VideoInfo& vi, int n) {
@@ -106,27 +165,47 @@ bool ParityOf(const VideoInfo& vi, int n) {
   return topFirst ? !odd : odd;
 }
 
-int PlaneCount(PixelFormat format) { return IsPlanarYuvWithChroma(format) ? 3 : 1; }
+int PlaneCount(PixelFormat format) {
+  if (IsPacked(format) || IsLumaOnly(format)) return 1;
+  return HasAlpha(format) ? 4 : 3;
+}
 
 int PlaneId(int index) {
   switch (index) {
     case 0: return 0;
     case 1: return PLANAR_U;
     case 2: return PLANAR_V;
+    case 3: return PLANAR_A;
     default: throw Error("there is no plane number " + std::to_string(index));
   }
 }
 
+int PlaneIndex(int plane) {
+  switch (plane & ~PLANAR_ALIGNED) {
+    case 0:
+    case PLANAR_Y:
+    case PLANAR_G: return 0;
+    case PLANAR_U:
+    case PLANAR_B: return 1;
+    case PLANAR_V:
+    case PLANAR_R: return 2;
+    case PLANAR_A: return 3;
+    default: return -1;
+  }
+}
+
 int PlaneRowSize(PixelFormat format, int plane, int width) {
-  if (plane == 0) return width * BytesPerPixel(format);
-  if ((plane != PLANAR_U && plane != PLANAR_V) || !IsPlanarYuvWithChroma(format)) return 0;
-  return width / ChromaDivisorX(format);
+  const int index = PlaneIndex(plane);
+  if (index < 0 || index >= PlaneCount(format)) return 0;
+  if (index == 0) return width * BytesPerPixel(format);
+  const int divisor = index == 3 ? 1 : ChromaDivisorX(format);
+  return width / divisor * SampleBytes(format);
 }
 
 int PlaneHeight(PixelFormat format, int plane, int height) {
-  if (plane == 0) return height;
-  if ((plane != PLANAR_U && plane != PLANAR_V) || !IsPlanarYuvWithChroma(format)) return 0;
-  return height / ChromaDivisorY(format);
+  const int index = PlaneIndex(plane);
+  if (index < 0 || index >= PlaneCount(format)) return 0;
+  return index == 0 || index == 3 ? height : height / ChromaDivisorY(format);
 }
 
 int BytesPerPixel(PixelFormat format) {
@@ -134,7 +213,9 @@ int BytesPerPixel(PixelFormat format) {
     case PixelFormat::YUY2: return 2;
     case PixelFormat::RGB24: return 3;
     case PixelFormat::RGB32: return 4;
-    default: return 1;
+    case PixelFormat::RGB48: return 6;
+    case PixelFormat::RGB64: return 8;
+    default: return SampleBytes(format);
   }
 }
 

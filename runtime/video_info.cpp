@@ -163,12 +163,17 @@ int VideoInfo::HostGetPlaneHeightSubsampling(int plane) const {
   return Log2(velmo::ChromaDivisorY(*format));
 }
 
-// Bits of every plane's samples per pixel of the picture.
+// Bits of every plane's samples per pixel of the picture, from a picture of 16 x 16 pixels
+// (which every format's subsampling divides).
 int VideoInfo::HostBitsPerPixel() const {
   const std::optional<PixelFormat> format = FindFormat(*this);
   if (!format) return 0;
-  if (velmo::PlaneCount(*format) == 1) return 8 * velmo::BytesPerPixel(*format);
-  return 8 + 2 * 8 / (velmo::ChromaDivisorX(*format) * velmo::ChromaDivisorY(*format));
+  int bytes = 0;
+  for (int i = 0; i < velmo::PlaneCount(*format); ++i) {
+    const int plane = velmo::PlaneId(i);
+    bytes += velmo::PlaneRowSize(*format, plane, 16) * velmo::PlaneHeight(*format, plane, 16);
+  }
+  return 8 * bytes / (16 * 16);
 }
 
 void VideoInfo::HostSetFPS(unsigned numerator, unsigned denominator) {

@@ -1,0 +1,20 @@
+#include "host/channel_filter_clip.h"
+
+#include <utility>
+
+#include "host/frame_filter.h"
+#include "host/host_errors.h"
+
+ChannelFilterClip::ChannelFilterClip(PClip child, const velmo::PictureFormat& format,
+                                     std::unique_ptr<const velmo::ChannelFilter> filter)
+    : GenericVideoFilter(std::move(child)), format_(format), filter_(std::move(filter)) {}
+
+PVideoFrame ChannelFilterClip::GetFrame(int n, IScriptEnvironment* env) {
+  PVideoFrame source = child->GetFrame(n, env);
+  return ReportingFilterErrors(env,
+                               [&] { return FilterFrame(source, vi, format_, *filter_, env); });
+}
+
+int ChannelFilterClip::SetCacheHints(int cachehints, int) {
+  return cachehints == CACHE_HINT_GET_MT_MODE ? MT_MODE_NICE : 0;
+}
