@@ -1,5 +1,5 @@
 // The module's entry point: stores the host's table, checks that the host provides what the
-// module uses, and registers the two script functions.
+// module uses, and registers the script functions.
 #include <avisynth.h>
 
 #include "host/apply_functions.h"
@@ -26,5 +26,7 @@ AvisynthPluginInit3(IScriptEnvironment* env, const AVS_Linkage* const vectors) {
   DetectFrameProperties(env);
   env->AddFunction("ZvRestore", "c[line]b[wn]f[x]i[y]i[scale]f[fr]f", Create_ZvRestore, nullptr);
   env->AddFunction("ZvBlur", "c[line]b[x]i[y]i[spike]f", Create_ZvBlur, nullptr);
+  env->AddFunction("ZvDeblur", "c[line]b[x]i[y]i[noise]f[prior]s[iter]i", Create_ZvDeblur,
+                   nullptr);
   return "Velmo  Plugin";
 }
