@@ -141,7 +141,7 @@ TEST(Module, RefusesFormatsTheFiltersDoNotTake) {
     VideoInfo vi = MakeVideoInfo(PixelFormat::Y8, 64, 48, 25, 1, 1);
     SetFieldBased(vi, true);
     vi.pixel_type = static_cast<int>(c.pixelType);
-    EXPECT_EQ(CallError(module.env, "ZvRestore", PClip(new UnknownFormatClip(vi))),
+    EXPECT_EQ(CallError(module.env, "ZvRestore", PClip(new DescribedClip(vi))),
               c.restoreMessage);
     // ZvBlur names itself as in its other messages; the format comes before the size.
     std::string blurMessage = c.restoreMessage;
@@ -149,7 +149,7 @@ TEST(Module, RefusesFormatsTheFiltersDoNotTake) {
     if (blurMessage == "ZvBlur: This color format is not supported here") blurMessage[0] = 'z';
     vi.width = 66;
     SetFieldBased(vi, false);
-    EXPECT_EQ(CallError(module.env, "ZvBlur", PClip(new UnknownFormatClip(vi))),
+    EXPECT_EQ(CallError(module.env, "ZvBlur", PClip(new DescribedClip(vi))),
               blurMessage.empty() ? kBlurSize : blurMessage);
   }
 }
