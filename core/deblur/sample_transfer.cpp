@@ -65,8 +65,10 @@ void StoreRows(const float* buffer, int fftWidth, int width, int height, float s
   const float rounder = 12582912.0f;
   auto convert = [&](float v) {
     v *= scale;
-    const float clamped = v > 0.0f ? (v < top ? v : top) : 0.0f;
-    return static_cast<Sample>((clamped + rounder) - rounder);
+    const float low = v > 0.0f ? v : 0.0f;  // NaN too
+    const float clamped = low < top ? low : top;
+    // Through int32 so that the conversion vectorises.
+    return static_cast<Sample>(static_cast<int32_t>((clamped + rounder) - rounder));
   };
   for (int r = 0; r < height; ++r) {
     const float* const in = buffer + static_cast<ptrdiff_t>(r) * fftWidth;
