@@ -4,9 +4,12 @@
 #include "runtime/error.h"
 #include "runtime/field_filters.h"
 #include "runtime/frame.h"
+#include "runtime/frame_pool.h"
 #include "runtime/plugin_library.h"
 
+#include <array>
 #include <atomic>
+#include <map>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +50,9 @@ struct Environment::State {
   std::vector<Function> functions;
   std::unordered_set<std::string> strings;  // nodes: c_str() stays valid
   std::atomic<int> pitchSlack{0};
+  std::mutex poolMutex;  // guards pools
+  // By pixel type, width, height and slack.
+  std::map<std::array<int, 4>, std::unique_ptr<FramePool>> pools;
 };
 
 Environment::Environment() : state_(std::make_unique<State>()) { RegisterFieldFilters(*this); }
@@ -142,6 +148,21 @@ void Environment::ThrowError(const char* fmt, ...) {
 
 PVideoFrame Environment::NewVideoFrame(const VideoInfo& vi, int align) {
   return PVideoFrame(Frame::Create(vi, align, state_->pitchSlack));
+}
+
+PVideoFrame Environment::NewFrameToOverwrite(const VideoInfo& vi) {
+  // Rows on cache lines, so that whole rows are copied and transformed from
+  // aligned addresses.
+  constexpr int kAlign = 64;
+  const int slack = state_->pitchSlack;
+  FramePool* pool;
+  {
+    std::lock_guard<std::mutex> lock(state_->poolMutex);
+    std::unique_ptr<FramePool>& slot = state_->pools[{vi.pixel_type, vi.width, vi.height, slack}];
+    if (!slot) slot = std::make_unique<FramePool>(vi, kAlign, slack);
+    pool = slot.get();
+  }
+  return pool->Take();
 }
 
 void Environment::BitBlt(BYTE* dstp, int dst_pitch, const BYTE* srcp, int src_pitch, int row_size,

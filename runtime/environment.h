@@ -76,6 +76,11 @@ class Environment : public IScriptEnvironment {
   // Error for an unknown format, a size the format cannot have, or an align
   // that is not a power of two up to 4096.
   PVideoFrame NewVideoFrame(const VideoInfo& vi, int align = 16) override;
+  // A frame of vi's format and size for a caller that writes every picture
+  // byte (an input reading a frame): taken from a pool of such frames that
+  // their releases refill, its bytes undefined. Rows aligned to 64 bytes,
+  // pitch slack as for NewVideoFrame. Safe to call from several threads.
+  PVideoFrame NewFrameToOverwrite(const VideoInfo& vi);
   void BitBlt(BYTE* dstp, int dst_pitch, const BYTE* srcp, int src_pitch, int row_size,
               int height) override;
 

@@ -1,6 +1,7 @@
 #include "runtime/frame.h"
 
 #include "runtime/error.h"
+#include "runtime/frame_pool.h"
 #include "runtime/video_format.h"
 
 #include <climits>
@@ -27,7 +28,7 @@ int Alignment(int align) {
 
 }  // namespace
 
-Frame* Frame::Create(const VideoInfo& vi, int align, int slack) {
+Frame* Frame::Create(const VideoInfo& vi, int align, int slack, bool fill) {
   const PixelFormat format = FormatOf(vi);
   CheckPictureSize(format, vi.width, vi.height);
   if (slack < 0) throw Error("a pitch slack of " + std::to_string(slack) + " is negative");
@@ -56,11 +57,13 @@ Frame* Frame::Create(const VideoInfo& vi, int align, int slack) {
   std::unique_ptr<BYTE, FreeDeleter> data(
       static_cast<BYTE*>(std::aligned_alloc(alignment, static_cast<std::size_t>(total))));
   if (!data) throw std::bad_alloc();
-  std::memset(data.get(), kGuardByte, static_cast<std::size_t>(total));
   for (int i = 0; i < count; ++i) {
-    BYTE* row = data.get() + planes[i].offset;
-    for (int r = 0; r < planes[i].height; ++r, row += planes[i].pitch) {
-      std::memset(row, 0, static_cast<std::size_t>(planes[i].rowSize));
+    const Plane& plane = planes[i];
+    const std::size_t padding = static_cast<std::size_t>(plane.pitch - plane.rowSize);
+    BYTE* row = data.get() + plane.offset;
+    for (int r = 0; r < plane.height; ++r, row += plane.pitch) {
+      if (fill) std::memset(row, 0, static_cast<std::size_t>(plane.rowSize));
+      if (padding > 0) std::memset(row + plane.rowSize, kGuardByte, padding);
     }
   }
 
@@ -76,7 +79,12 @@ void Frame::AddRef() { references_.fetch_add(1, std::memory_order_relaxed); }
 
 void Frame::Release() {
   // acq_rel: the deleting thread must see every other thread's writes.
-  if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  if (references_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (pool_) {
+    pool_->Return(this);
+  } else {
+    delete this;
+  }
 }
 
 const Frame::Plane* Frame::Find(int plane) const {
