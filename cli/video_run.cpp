@@ -8,6 +8,7 @@
 #include "cli/io/input.h"
 #include "cli/io/picture_size.h"
 #include "cli/io/testcard_input.h"
+#include "cli/io/y4m_header.h"
 #include "cli/planning_notice.h"
 #include "cli/progress.h"
 #include "cli/script.h"
@@ -180,8 +181,8 @@ int RunVideo(const Options& options) {
   session.SaveWisdom();
   std::optional<DeferredOutput> output;
   if (!options.output.empty()) {
-    output.emplace(OutputSpec{options.output, options.format, input->PassThroughTags()}, vi,
-                   inputFile, overwrite);
+    const std::vector<std::string> tags = Y4mTagsForResult(input->PassThroughTags(), sourceInfo, vi);
+    output.emplace(OutputSpec{options.output, options.format, tags}, vi, inputFile, overwrite);
   }
 
   std::optional<Progress> progress;

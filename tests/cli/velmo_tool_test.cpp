@@ -167,6 +167,31 @@ TEST_F(VelmoToolTest, SeparatingAndWeavingFieldsRestoresTheFrames) {
   }
 }
 
+TEST_F(VelmoToolTest, TheHeaderSaysWhatTheResultIs) {
+  const struct {
+    const char* input;  // tags after W16 H16
+    const char* script;
+    const char* output;  // header written
+  } cases[] = {
+      {"F25:1 I? A10:11 C420jpeg", "", "W16 H16 F25:1 I? A10:11 C420jpeg"},
+      {"F25:1 I? A10:11 C420jpeg", "SeparateFields()", "W16 H8 F50:1 Ip A5:11 C420jpeg"},
+      {"F25:1 I? A10:11 C420jpeg", "SeparateFields().Weave()", "W16 H16 F25:1 I? A10:11 C420jpeg"},
+      {"F25:1 I? A10:11 C420jpeg", "AssumeTFF()", "W16 H16 F25:1 It A10:11 C420jpeg"},
+      {"F25:1 It A0:0 C420jpeg", "SeparateFields()", "W16 H8 F50:1 Ip A0:0 C420jpeg"},
+      {"F25:1 Ib A1:1 C420jpeg", "AssumeTFF()", "W16 H16 F25:1 It A1:1 C420jpeg"},
+      {"F25:1 It A1:1 C420jpeg", "SeparateFields().AssumeBFF().Weave()",
+       "W16 H16 F25:1 Ib A1:1 C420jpeg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " " + c.script);
+    const std::string stream =
+        Y4m(std::string("YUV4MPEG2 W16 H16 ") + c.input, 16 * 16 * 3 / 2, 2);
+    const ProcessResult r = Velmo({"-i", "-", "-o", "-", c.script}, stream);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(HeaderOf(r.out), std::string("YUV4MPEG2 ") + c.output);
+  }
+}
+
 TEST_F(VelmoToolTest, WritesTheFrameRangeAskedFor) {
   const std::string stream = Y4m(kHeader420, kBytes420, 10);
   const std::string frame = "FRAME\n";
