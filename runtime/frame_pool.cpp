@@ -23,6 +23,9 @@ PVideoFrame FramePool::Take() {
     if (!free_.empty()) {
       Frame* frame = free_.back();
       free_.pop_back();
+      // A new picture: none of the last one's properties.
+      frame->properties_ = AVSMap();
+      ++frame->buffer_.sequence;
       return PVideoFrame(frame);
     }
   }
