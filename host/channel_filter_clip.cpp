@@ -14,3 +14,7 @@ PVideoFrame ChannelFilterClip::GetFrame(int n, IScriptEnvironment* env) {
   return ReportingFilterErrors(env,
                                [&] { return FilterFrame(source, vi, format_, *filter_, env); });
 }
+
+int ChannelFilterClip::SetCacheHints(int cachehints, int) {
+  return cachehints == CACHE_HINT_GET_MT_MODE ? MT_MODE_NICE : 0;
+}
