@@ -19,6 +19,10 @@ class ChannelFilterClip : public GenericVideoFilter {
   // Safe to call from several threads at once.
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
 
+  // Answers the host's question for the threading mode (hint 509) with 1, "nice": one instance
+  // serves every thread, GetFrame running on several at once. Every other hint gets 0.
+  int SetCacheHints(int cachehints, int frame_range) override;
+
   // The clip's filter, for those that inspect its design.
   const velmo::ChannelFilter& filter() const { return *filter_; }
 

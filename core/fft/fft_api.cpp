@@ -113,6 +113,14 @@ bool BindFftApi(FftApi& api, const std::vector<std::string>& fileNames) {
   // unmapping it when the last instance lets go would leak that memory on every such cycle.
   // A bound library therefore stays mapped; each instance still gives back its own load.
   KeepResident(*loaded, library.get());
+  // Where the library has it, its own planner lock also guards planning by other code of the
+  // process that uses the same library; without it this module's lock still serialises ours.
+  void (*makePlannerThreadSafe)() = nullptr;
+  LookUp(library, "fftwf_make_planner_thread_safe", makePlannerThreadSafe);
+  if (makePlannerThreadSafe != nullptr) {
+    std::lock_guard<std::mutex> hold(FftPlannerLock());
+    makePlannerThreadSafe();
+  }
   bound.library = std::move(library);
   api = std::move(bound);
   return true;

@@ -63,6 +63,8 @@ std::vector<std::string> DefaultFftLibraryNames();
 // the remaining names. Returns true when bound; on false api holds nothing. api must hold
 // nothing when called. A library that binds stays mapped for the rest of the process, after
 // its last load has been given back, since unmapping it would lose the planner memory it keeps.
+// When the library exports fftwf_make_planner_thread_safe (an optional entry point), binding
+// calls it.
 bool BindFftApi(FftApi& api, const std::vector<std::string>& fileNames);
 
 // The library's planner and its plan destruction share global state and are not safe to run

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/filter/filter_error.h"
+#include "core/filter/channel_transfer.h"
 #include "core/frame/plane_transfer.h"
 
 namespace velmo {
@@ -17,16 +18,13 @@ ResponseFilter::ResponseFilter(int width, int height, std::vector<float> respons
 
 void ResponseFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,
                             SampleFormat format) const {
-  if (format.type != SampleType::UInt8)
-    ThrowFilterError("the filter takes 8-bit samples only, not %d-bit ones", format.bits);
+  CheckSampleFormat(format);
   EnginePool::Lease engine = pool_.Acquire();
-  LoadPlane(source.data, source.step, engine->realBuffer(), static_cast<int>(source.pitch),
-            width(), height(), fftWidth_, fftHeight_);
+  LoadChannel(source, format, width(), height(), engine->realBuffer(), fftWidth_, fftHeight_);
   engine->Forward();
   MultiplySpectrum(engine->spectrumWidth(), engine->spectrum(), response_.data(), fftHeight_);
   engine->Inverse();
-  StorePlane(height(), fftWidth_, engine->realBuffer(), width(), destination.data,
-             static_cast<int>(destination.pitch), destination.step);
+  StoreChannel(engine->realBuffer(), fftWidth_, width(), height(), destination, format);
 }
 
 }  // namespace velmo

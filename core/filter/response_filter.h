@@ -23,8 +23,9 @@ class ResponseFilter final : public ChannelFilter {
                  std::unique_ptr<FftEngine> engine, EnginePool::Factory makeEngine);
 
   // Loads the channel into an engine's buffer, transforms it, multiplies by the response,
-  // transforms back and stores the result clamped to the sample range. Each call borrows its
-  // own engine. Takes UInt8 samples; other sample types throw FilterError.
+  // transforms back and stores the result in the channel's sample format: integers rounded
+  // (8-bit: truncated) and clamped to their range, floats as they come. Each call borrows its
+  // own engine. A sample format CheckSampleFormat refuses throws FilterError.
   void Filter(const ChannelRef& source, const MutableChannelRef& destination,
               SampleFormat format) const override;
 

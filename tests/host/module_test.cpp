@@ -40,6 +40,20 @@ TEST(Module, ExportsOnlyTheEntryPoint) {
   dlclose(handle);
 }
 
+// The host asks each new filter for its threading mode with hint 509: both answer 1 (one
+// instance, called from several threads at once) and 0 to every other hint.
+TEST(Module, DeclaresItsFiltersNiceToThreads) {
+  ModuleEnvironment module;
+  const PClip clip = MakeClip(module.env, PixelFormat::YUV420, 64, 48, 1, Grey);
+  for (const char* function : {"ZvRestore", "ZvBlur"}) {
+    SCOPED_TRACE(function);
+    const PClip filter = Call(module.env, function, clip, {{"x", 2}, {"y", 2}});
+    EXPECT_EQ(filter->SetCacheHints(509, 0), 1);
+    for (int hint : {0, 1, 2, 3, 508, 510, -509})
+      EXPECT_EQ(filter->SetCacheHints(hint, 0), 0) << "hint " << hint;
+  }
+}
+
 struct ClipCase {
   const char* what;
   PixelFormat format;

@@ -1,7 +1,8 @@
 // A stand-in for the FFT library that performs no transforms: it records every call in a log
 // the test supplies and can be told to fail one of its allocations or plannings. Built once
 // complete and once without each of the six entry points (FAKE_FFTW_OMIT_<name>) to test
-// binding and release.
+// binding and release, and once with the optional entry point that makes the planner
+// thread-safe (FAKE_FFTW_THREAD_SAFE_PLANNER).
 
 #include <cstddef>
 #include <cstdlib>
@@ -109,4 +110,8 @@ FAKE_EXPORT void fftwf_destroy_plan(fftwf_plan plan) { Record("destroy(" + PlanN
 
 #ifndef FAKE_FFTW_OMIT_fftwf_execute
 FAKE_EXPORT void fftwf_execute(const fftwf_plan plan) { Record("execute(" + PlanName(plan) + ")"); }
+#endif
+
+#ifdef FAKE_FFTW_THREAD_SAFE_PLANNER
+FAKE_EXPORT void fftwf_make_planner_thread_safe() { Record("make_planner_thread_safe()"); }
 #endif
