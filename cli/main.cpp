@@ -17,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace velmo {
 namespace {
@@ -50,7 +51,14 @@ void RunMeasureGain(const Options& options) {
   }
 }
 
-void RunEstimateBlur(const Options& options) {
+// Estimates the blur of the script's result; returns the report's text and,
+// when the estimate is confident, the script that restores it.
+struct Estimate {
+  std::string report;
+  std::string restoreScript;  // empty without a confident estimate
+};
+
+Estimate EstimateBlurOf(const Options& options) {
   const Script script = ParseScript(options.script);
   Session session(options.plugin, options.wisdom, false);
   const std::unique_ptr<Input> input = OpenInput({options.input, options.raw});
@@ -62,8 +70,29 @@ void RunEstimateBlur(const Options& options) {
   const BlurEstimateReport report =
       EstimateClipBlur(session.env(), result, range.first, range.last, lengthKnown);
   session.SaveWisdom();
-  const std::string command = RestoreCommand(options, vi, report.verdict.winner.blur);
-  std::fputs(DescribeBlurEstimate(report, command).c_str(), stdout);
+  const BlurShape& blur = report.verdict.winner.blur;
+  Estimate estimate;
+  estimate.report = DescribeBlurEstimate(report, RestoreCommand(options, vi, blur));
+  if (report.verdict.confident) estimate.restoreScript = RestoreScript(options.script, blur);
+  return estimate;
+}
+
+void RunEstimateBlur(const Options& options) {
+  std::fputs(EstimateBlurOf(options).report.c_str(), stdout);
+}
+
+// --estimate-blur with -o: the report on stderr, then the input restored
+// with the estimate into the output.
+int EstimateAndRestore(const Options& options) {
+  const Estimate estimate = EstimateBlurOf(options);
+  std::fputs(estimate.report.c_str(), stderr);
+  if (estimate.restoreScript.empty()) {
+    throw Error("velmo: no confident estimate of the blur, so nothing was written");
+  }
+  Options restore = options;
+  restore.mode = Mode::Run;
+  restore.script = estimate.restoreScript;
+  return RunVideo(restore);
 }
 
 void RunDemoCommand(const Options& options) {
@@ -107,9 +136,10 @@ int RunReport(const Options& options) {
 }
 
 int Run(const Options& options) {
-  if (options.mode != Mode::Run) return RunReport(options);
+  const bool restoring = options.mode == Mode::EstimateBlur && !options.output.empty();
+  if (options.mode != Mode::Run && !restoring) return RunReport(options);
   CatchInterrupts();
-  return RunVideo(options);
+  return restoring ? EstimateAndRestore(options) : RunVideo(options);
 }
 
 }  // namespace

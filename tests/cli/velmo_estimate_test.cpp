@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,21 @@ TEST_F(VelmoEstimateTest, SaysPlainlyWhenItHasNoConfidentEstimate) {
     EXPECT_NE(r.out.find("\nblur: no confident estimate (best "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("restore with"), std::string::npos) << r.out;
   }
+}
+
+TEST_F(VelmoEstimateTest, WritesNothingWhenAskedToRestoreWithoutAConfidentEstimate) {
+  const std::string sharp = dir_.File("sharp.y4m");
+  WriteFile(sharp, MonoY4m(Frames({true, 0, 0})));
+  const std::string out = dir_.File("out.y4m");
+  const ProcessResult r =
+      RunProcess(VELMO_TOOL_FILE, {"-i", sharp, "-o", out, "--estimate-blur"}, dir_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("\nblur: no confident estimate (best "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\nvelmo: no confident estimate of the blur, so nothing was written\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::ifstream(out).good()) << "the output was created";
 }
 
 TEST_F(VelmoEstimateTest, RefusesWhatItCannotEstimate) {
