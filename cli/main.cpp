@@ -24,15 +24,29 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
+// The script of options applied to their input, and all that the result
+// needs alive; the script is parsed before anything is loaded or opened.
+struct ScriptResult {
+  explicit ScriptResult(const Options& options)
+      : script(ParseScript(options.script)),
+        session(options.plugin, options.wisdom, false),
+        input(OpenInput({options.input, options.raw})),
+        source(*input, session.env()),
+        clip(session.Apply(script, source.MakeClip())),
+        lengthKnown(input->Info().num_frames != kUnknownFrameCount) {}
+
+  const Script script;
+  Session session;
+  const std::unique_ptr<Input> input;
+  SharedSource source;
+  const PClip clip;
+  const bool lengthKnown;
+};
+
 void RunInfo(const Options& options) {
-  const Script script = ParseScript(options.script);
-  Session session(options.plugin, options.wisdom, false);
-  const std::unique_ptr<Input> input = OpenInput({options.input, options.raw});
-  SharedSource source(*input, session.env());
-  const PClip result = session.Apply(script, source.MakeClip());
-  session.SaveWisdom();
-  const bool lengthKnown = input->Info().num_frames != kUnknownFrameCount;
-  std::fputs(DescribeClip(result->GetVideoInfo(), lengthKnown).c_str(), stdout);
+  ScriptResult result(options);
+  result.session.SaveWisdom();
+  std::fputs(DescribeClip(result.clip->GetVideoInfo(), result.lengthKnown).c_str(), stdout);
 }
 
 void RunMeasureGain(const Options& options) {
@@ -59,17 +73,12 @@ struct Estimate {
 };
 
 Estimate EstimateBlurOf(const Options& options) {
-  const Script script = ParseScript(options.script);
-  Session session(options.plugin, options.wisdom, false);
-  const std::unique_ptr<Input> input = OpenInput({options.input, options.raw});
-  SharedSource source(*input, session.env());
-  const PClip result = session.Apply(script, source.MakeClip());
-  const VideoInfo& vi = result->GetVideoInfo();
-  const bool lengthKnown = input->Info().num_frames != kUnknownFrameCount;
-  const FrameRange range = ChooseRange(options, vi.num_frames, lengthKnown);
-  const BlurEstimateReport report =
-      EstimateClipBlur(session.env(), result, range.first, range.last, lengthKnown);
-  session.SaveWisdom();
+  ScriptResult result(options);
+  const VideoInfo& vi = result.clip->GetVideoInfo();
+  const FrameRange range = ChooseRange(options, vi.num_frames, result.lengthKnown);
+  const BlurEstimateReport report = EstimateClipBlur(result.session.env(), result.clip,
+                                                     range.first, range.last, result.lengthKnown);
+  result.session.SaveWisdom();
   const BlurShape& blur = report.verdict.winner.blur;
   Estimate estimate;
   estimate.report = DescribeBlurEstimate(report, RestoreCommand(options, vi, blur));
