@@ -39,6 +39,22 @@ std::optional<int> SubsamplingOf(uint32_t code) {
   }
 }
 
+// The host's name of the 8-bit format nearest to format, which the filters take.
+const char* SupportedNear(const PictureFormat& format) {
+  switch (format.family) {
+    case ColorFamily::Gray: return "Y8";
+    case ColorFamily::Rgb: return format.alpha ? "RGB32" : "RGB24";
+    case ColorFamily::Yuv: break;
+  }
+  if (format.packed) return "YUY2";
+  if (format.subsamplingHeight == 0) {
+    if (format.subsamplingWidth == 0) return "YV24";
+    if (format.subsamplingWidth == 1) return "YV16";
+    if (format.subsamplingWidth == 2) return "YV411";
+  }
+  return "YV12";
+}
+
 }  // namespace
 
 std::optional<PictureFormat> DescribePixelType(int pixelType) {
@@ -67,6 +83,7 @@ std::optional<PictureFormat> DescribePixelType(int pixelType) {
 
 InputClip CheckInputClip(const VideoInfo& vi, velmo::ScriptFunction function) {
   const std::optional<PictureFormat> format = DescribePixelType(vi.pixel_type);
-  velmo::CheckInputClip(function, format, vi.width, vi.height, vi.IsFieldBased());
+  velmo::CheckInputClip(function, format, format ? SupportedNear(*format) : "", vi.width,
+                        vi.height, vi.IsFieldBased());
   return {*format, format->family == ColorFamily::Rgb && format->packed};
 }

@@ -7,11 +7,15 @@
 namespace velmo {
 
 void CheckInputClip(ScriptFunction function, const std::optional<PictureFormat>& format,
-                    int width, int height, bool fieldBased) {
+                    const char* supportedExample, int width, int height, bool fieldBased) {
   const bool restore = function == ScriptFunction::Restore;
   if (!format)
     ThrowFilterError("%s: This color format is not supported here",
                      restore ? "ZvRestore" : "zvBlur");
+  if (!IsSupportedFormat(*format))
+    ThrowFilterError("%s: %s is not supported; use an 8-bit format such as %s",
+                     restore ? "ZvRestore" : "ZvBlur", DescribeFormat(*format).c_str(),
+                     supportedExample);
   if (width % 4 != 0 || height % 4 != 0)
     throw FilterError(restore ? "ZvRestore:Frame width and height must be  divisible by 4"
                               : "ZvBlur:Frame width and height must be  divisible by 4");

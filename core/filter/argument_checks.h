@@ -11,11 +11,14 @@ namespace velmo {
 
 enum class ScriptFunction { Restore, Blur };
 
-// The input clip: its colour format (nullopt when it is none the filters know: "ZvRestore:
-// This color format is not supported here", "zvBlur: ..."), then width and height multiples
-// of 4, then field-based.
+// The input clip: its colour format, then width and height multiples of 4, then field-based.
+// A format that is none of the planar, RGB and YUY2 families (nullopt) gets "ZvRestore: This
+// color format is not supported here" ("zvBlur: ..."); one of them that the filters do not
+// take (IsSupportedFormat) gets "ZvRestore: 16-bit planar YUV 4:1:1 is not supported; use an
+// 8-bit format such as YV411", with DescribeFormat's words and supportedExample, the host's
+// name of a format the filters take, at the end.
 void CheckInputClip(ScriptFunction function, const std::optional<PictureFormat>& format,
-                    int width, int height, bool fieldBased);
+                    const char* supportedExample, int width, int height, bool fieldBased);
 
 // ZvRestore's arguments, each defaulting to the value a script that omits it gets. The float
 // ones are held as the host delivers them, in double precision.

@@ -2,6 +2,8 @@
 // A host-neutral description of a clip's colour format, which each adapter makes from its
 // host's own format code.
 
+#include <string>
+
 #include "core/filter/channel_filter.h"
 
 namespace velmo {
@@ -21,5 +23,15 @@ struct PictureFormat {
   int subsamplingWidth;
   int subsamplingHeight;
 };
+
+// Whether the filters take pictures of this format: the one table of supported formats. Y
+// only, planar YUV 4:2:0, 4:2:2 and 4:4:4 with or without alpha, and planar RGB with or
+// without alpha, each in 8, 9 to 16 and 32-bit float samples; packed RGB with or without alpha
+// in 8 and 16 bits; planar YUV 4:1:1 and YUY2 in 8 bits.
+bool IsSupportedFormat(const PictureFormat& format);
+
+// The format in words, for messages: "10-bit planar YUV 4:2:0", "32-bit float planar RGBA",
+// "16-bit packed RGB", "8-bit Y-only"...
+std::string DescribeFormat(const PictureFormat& format);
 
 }  // namespace velmo
