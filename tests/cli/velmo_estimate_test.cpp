@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -126,6 +127,35 @@ TEST_F(VelmoEstimateTest, SaysPlainlyWhenItHasNoConfidentEstimate) {
     EXPECT_NE(r.out.find("\nblur: no confident estimate (best "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("restore with"), std::string::npos) << r.out;
   }
+}
+
+TEST_F(VelmoEstimateTest, RestoresInOneRunAsThePrintedCommandDoes) {
+  const std::string in = dir_.File("blurred.y4m");
+  WriteFile(in, MonoY4m(Frames({true, 4, -3})));
+  const std::string oneRun = dir_.File("one.y4m");
+  const ProcessResult r =
+      RunProcess(VELMO_TOOL_FILE, {"-i", in, "-o", oneRun, "--estimate-blur"}, dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("\nrestore with: velmo -i " + in + " -o " + oneRun +
+                       " 'ZvDeblur(x=4, y=-3)'\n"),
+            std::string::npos)
+      << r.err;
+
+  const std::string recipe = dir_.File("recipe.y4m");
+  const ProcessResult byHand =
+      RunProcess(VELMO_TOOL_FILE, {"-i", in, "-o", recipe, "ZvDeblur(x=4, y=-3)"}, dir_);
+  ASSERT_EQ(byHand.status, 0) << byHand.err;
+  const std::string a = ReadFile(oneRun), b = ReadFile(recipe);
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_EQ(a.size(), ReadFile(in).size());
+  // Each run plans its own transforms, so samples may differ by a level.
+  size_t beyondOneLevel = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::abs(static_cast<uint8_t>(a[i]) - static_cast<uint8_t>(b[i])) > 1) ++beyondOneLevel;
+  }
+  EXPECT_EQ(beyondOneLevel, 0u);
+  EXPECT_NE(a, ReadFile(in));
 }
 
 TEST_F(VelmoEstimateTest, WritesNothingWhenAskedToRestoreWithoutAConfidentEstimate) {
