@@ -202,7 +202,7 @@ TEST_F(VelmoToolTest, ReportsScriptAndModuleMessagesExactly) {
     const char* message;
   } cases[] = {
       {"AssumeFieldBased().ZvRestore(x=51)", "ZvRestore: value of x must be between zero and 50"},
-      {"AssumeFieldBased().ZvRestore(wn=0.0001)",
+      {"AssumeFieldBased().ZvRestore(wn=0.00009)",
        "ZvRestore:  wn value must be between 0.0001 and 0.99 only"},
       {"AssumeFieldBased().ZvRestore(scale=1e7)",
        "ZvZvRestore:scale should be between 0.000001 and 1000000"},
