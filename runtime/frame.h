@@ -4,6 +4,8 @@
 
 #include <avisynth.h>
 
+#include "runtime/frame_properties.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -38,35 +40,54 @@ class Frame : public VideoFrame {
   // pitch times height does not fit in an int.
   static Frame* Create(const VideoInfo& vi, int align, int slack);
 
+  // A new frame with this one's layout, bytes and properties, with a reference count of 0.
+  Frame* Clone() const;
+
   // Atomic reference counting; the release that drops the count to 0 deletes
   // the frame. Safe to call from several threads at once.
   void AddRef();
   void Release();
+  // Whether exactly one handle refers to the frame.
+  bool Unshared() const { return references_.load(std::memory_order_acquire) == 1; }
 
-  // The plane selected by a plane id (see PlaneIndex), or nullptr when the
-  // frame has no such plane.
+  // The plane selected by a plane id (see PlaneIndex; PLANAR_ALIGNED is ignored), or nullptr
+  // when the frame has no such plane.
   const Plane* Find(int plane) const;
   // First row in memory of a plane of this frame.
-  BYTE* Data(const Plane& plane) const { return data_.get() + plane.offset; }
+  BYTE* Data(const Plane& plane) const { return buffer_.data.get() + plane.offset; }
   // True for packed RGB frames, whose first row in memory is the picture's bottom row.
   bool BottomUp() const { return bottomUp_; }
+
+  // The frame's properties; whoever holds the frame may change them.
+  AVSMap& Properties() { return properties_; }
+  const AVSMap& Properties() const { return properties_; }
 
  private:
   struct FreeDeleter {
     void operator()(BYTE* p) const { std::free(p); }
   };
+  // The frame's one allocation, as GetFrameBuffer shows it.
+  struct Buffer : VideoFrameBuffer {
+    std::unique_ptr<BYTE, FreeDeleter> data;
+    int size = 0;
+  };
+  friend class ::VideoFrame;
+  friend class ::VideoFrameBuffer;
 
   Frame() = default;
   ~Frame() = default;
+  static Frame* Allocate(int alignment, int size);
 
   std::atomic<int> references_{0};
-  std::unique_ptr<BYTE, FreeDeleter> data_;
+  Buffer buffer_;
+  int alignment_ = 0;
+  AVSMap properties_;
   Plane planes_[4];
   int planeCount_ = 0;
   bool bottomUp_ = false;
 };
 
-// Every VideoFrame in this process is made by the runtime.
+// Every VideoFrame in this process is made by the runtime, and so is every VideoFrameBuffer.
 inline const Frame& AsFrame(const VideoFrame& frame) { return static_cast<const Frame&>(frame); }
 inline Frame& AsFrame(VideoFrame& frame) { return static_cast<Frame&>(frame); }
 

@@ -91,27 +91,13 @@ TEST(Module, ChecksTheInputClipInOrder) {
   }
 }
 
-// A clip of a colour format neither filter takes; nothing but its description is used.
-class UnknownFormatClip : public IClip {
- public:
-  explicit UnknownFormatClip(const VideoInfo& vi) : vi_(vi) {}
-  PVideoFrame GetFrame(int, IScriptEnvironment*) override { return PVideoFrame(); }
-  bool GetParity(int) override { return false; }
-  void GetAudio(void*, int64_t, int64_t, IScriptEnvironment*) override {}
-  int SetCacheHints(int, int) override { return 0; }
-  const VideoInfo& GetVideoInfo() override { return vi_; }
-
- private:
-  VideoInfo vi_;
-};
-
 // The colour test comes first, so an unsupported format is reported before a bad size.
 TEST(Module, RefusesAnUnsupportedFormatFirst) {
   ModuleEnvironment module;
   VideoInfo vi = MakeVideoInfo(PixelFormat::Y8, 64, 48, 25, 1, 1);
   vi.pixel_type = 0;  // no colour format at all
   vi.width = 66;
-  PClip clip(new UnknownFormatClip(vi));
+  PClip clip(new DescribedClip(vi));
   EXPECT_EQ(CallError(module.env, "ZvRestore", clip),
             "ZvRestore: This color format is not supported here");
   EXPECT_EQ(CallError(module.env, "ZvBlur", clip), "zvBlur: This color format is not supported here");
@@ -155,7 +141,7 @@ TEST(Module, RefusesFormatsTheFiltersDoNotTake) {
     VideoInfo vi = MakeVideoInfo(PixelFormat::Y8, 64, 48, 25, 1, 1);
     SetFieldBased(vi, true);
     vi.pixel_type = static_cast<int>(c.pixelType);
-    EXPECT_EQ(CallError(module.env, "ZvRestore", PClip(new UnknownFormatClip(vi))),
+    EXPECT_EQ(CallError(module.env, "ZvRestore", PClip(new DescribedClip(vi))),
               c.restoreMessage);
     // ZvBlur names itself as in its other messages; the format comes before the size.
     std::string blurMessage = c.restoreMessage;
@@ -163,7 +149,7 @@ TEST(Module, RefusesFormatsTheFiltersDoNotTake) {
     if (blurMessage == "ZvBlur: This color format is not supported here") blurMessage[0] = 'z';
     vi.width = 66;
     SetFieldBased(vi, false);
-    EXPECT_EQ(CallError(module.env, "ZvBlur", PClip(new UnknownFormatClip(vi))),
+    EXPECT_EQ(CallError(module.env, "ZvBlur", PClip(new DescribedClip(vi))),
               blurMessage.empty() ? kBlurSize : blurMessage);
   }
 }
