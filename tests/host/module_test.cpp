@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "runtime/error.h"
 #include "tests/support/test_clips.h"
 
 namespace velmo::test {
@@ -37,6 +38,30 @@ TEST(Module, ExportsOnlyTheEntryPoint) {
   // The module's own global and functions stay inside it.
   EXPECT_EQ(dlsym(handle, "AVS_linkage"), nullptr);
   EXPECT_EQ(dlsym(handle, "_Z16Create_ZvRestore8AVSValuePvP18IScriptEnvironment"), nullptr);
+  dlclose(handle);
+}
+
+// A host whose table ends before the entries the module calls is refused with a clear error
+// before anything is registered.
+TEST(Module, RefusesAHostWhoseTableIsTooShort) {
+  using EntryPoint = const char* (*)(IScriptEnvironment*, const AVS_Linkage*);
+  Environment env;
+  void* handle = dlopen(ModulePath(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  const auto entry = reinterpret_cast<EntryPoint>(dlsym(handle, "AvisynthPluginInit3"));
+  ASSERT_NE(entry, nullptr);
+  static AVS_Linkage shortTable = *AVS_linkage;
+  shortTable.Size = kLinkageSizeRequired - 16;
+  try {
+    entry(&env, &shortTable);
+    ADD_FAILURE() << "loaded";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(),
+                 "Velmo: this frame server is too old for the module: its interface table has "
+                 "1576 bytes, the module needs 1592");
+  }
+  EXPECT_FALSE(env.FunctionExists("ZvRestore"));
+  entry(&env, AVS_linkage);  // the module's table is this process's again
   dlclose(handle);
 }
 
