@@ -106,6 +106,9 @@ void Validate(const Options& options, bool hasScript, bool formatGiven) {
     return;
   }
   if (options.input.empty()) throw UsageError("no input: give -i FILE, -i - or -i testcard");
+  if (options.mode == Mode::EstimateBlur && !options.output.empty() && options.input == "-") {
+    throw UsageError("--estimate-blur with -o reads the input twice: give it as a file, not -");
+  }
 }
 
 Options OnlyMode(Mode mode) {
@@ -225,7 +228,9 @@ Other commands:
                          print it in ZvDeblur's terms, the runner-up, and
                          the command that restores it, or say that there is
                          no confident estimate. Searches lines with
-                         max(x, |y|) up to 15 and disks of radius 1 to 12
+                         max(x, |y|) up to 15 and disks of radius 1 to 12.
+                         With -o (and an input file), print that on stderr
+                         and restore the input into the output at once
       --demo [OUT.png]   blur and restore the test card; write the three
                          pictures side by side (default demo.png) and print
                          the PSNR of the blurred and the restored picture
@@ -240,6 +245,7 @@ Examples:
   velmo -i photo.png -o sharp.png 'AssumeFieldBased().ZvRestore(x=3, y=0, scale=0.5)'
   velmo -i in.y4m --measure-gain 'AssumeFieldBased().ZvRestore(x=4, y=1)'
   velmo -i in.y4m --estimate-blur
+  velmo -i in.y4m -o out.y4m --estimate-blur
   velmo -i testcard:1920x1080 -p 'AssumeFieldBased().ZvRestore()'
 
 Exit status: 0 success, 1 failure, 2 usage error, 130 interrupted.

@@ -116,7 +116,8 @@ int RunVideo(const Options& options) {
   session.SaveWisdom();
   std::unique_ptr<Output> output;
   if (!options.output.empty()) {
-    output = OpenOutput({options.output, options.format, input->PassThroughTags()}, vi);
+    output = OpenOutput(
+        {options.output, options.format, input->PassThroughTags(), input->PixelOrder()}, vi);
   }
   // One build of the script per thread; the first, made alone above, has
   // measured every plan, so the others find them in the planner's wisdom.

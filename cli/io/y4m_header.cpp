@@ -14,13 +14,29 @@ struct ChromaName {
   PixelFormat format;
 };
 
-// The first entry of each format is the one written.
+// The first entry of each format is the one written. Samples of more than 8
+// bits are little-endian, two bytes each.
 constexpr ChromaName kChromaNames[] = {
-    {"420jpeg", PixelFormat::YUV420},  {"420mpeg2", PixelFormat::YUV420},
-    {"420paldv", PixelFormat::YUV420}, {"420", PixelFormat::YUV420},
-    {"422", PixelFormat::YUV422},      {"444", PixelFormat::YUV444},
-    {"411", PixelFormat::YUV411},      {"mono", PixelFormat::Y8},
+    {"420jpeg", PixelFormat::YUV420},    {"420mpeg2", PixelFormat::YUV420},
+    {"420paldv", PixelFormat::YUV420},   {"420", PixelFormat::YUV420},
+    {"422", PixelFormat::YUV422},        {"444", PixelFormat::YUV444},
+    {"411", PixelFormat::YUV411},        {"mono", PixelFormat::Y8},
+    {"420p10", PixelFormat::YUV420P10},  {"420p12", PixelFormat::YUV420P12},
+    {"420p14", PixelFormat::YUV420P14},  {"420p16", PixelFormat::YUV420P16},
+    {"422p10", PixelFormat::YUV422P10},  {"422p12", PixelFormat::YUV422P12},
+    {"422p14", PixelFormat::YUV422P14},  {"422p16", PixelFormat::YUV422P16},
+    {"444p10", PixelFormat::YUV444P10},  {"444p12", PixelFormat::YUV444P12},
+    {"444p14", PixelFormat::YUV444P14},  {"444p16", PixelFormat::YUV444P16},
+    {"mono10", PixelFormat::Y10},        {"mono12", PixelFormat::Y12},
+    {"mono14", PixelFormat::Y14},        {"mono16", PixelFormat::Y16},
+    {"444alpha", PixelFormat::YUVA444},
 };
+
+std::string ChromaNames() {
+  std::string names;
+  for (const ChromaName& c : kChromaNames) names += std::string(names.empty() ? "" : ", ") + c.value;
+  return names;
+}
 
 const char* DefaultChroma(PixelFormat format) {
   for (const ChromaName& c : kChromaNames) {
@@ -128,8 +144,7 @@ Y4mHeader ParseY4mHeader(std::string_view line, const std::string& name) {
       case 'C':
         if (!Y4mChromaFormat(value, &header.format)) {
           throw Error(name + ": YUV4MPEG2 colour space C" + Printable(value) +
-                      " is not supported (8-bit only: 420jpeg, 420mpeg2, 420paldv, 420, 422, "
-                      "444, 411, mono)");
+                      " is not supported (use one of " + ChromaNames() + ")");
         }
         chromaTag = tag;
         break;

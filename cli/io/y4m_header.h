@@ -32,11 +32,12 @@ struct Y4mHeader {
 // "in.y4m: YUV4MPEG2 header has no width (W)".
 Y4mHeader ParseY4mHeader(std::string_view line, const std::string& name);
 
-// The 8-bit format of a C tag value ("420jpeg", "mono", ...); false for any
-// other value.
+// The format of a C tag value ("420jpeg", "mono", "420p10", "mono16",
+// "444alpha", ...); false for any other value.
 bool Y4mChromaFormat(std::string_view value, PixelFormat* format);
 
-// True for the formats a YUV4MPEG2 stream carries: planar YUV and Y8.
+// True for the formats a YUV4MPEG2 stream carries: planar YUV and luma only of
+// 8 to 16 bits, and 8-bit YUV 4:4:4 with alpha.
 bool Y4mCarries(PixelFormat format);
 
 // The header line, '\n' included, for a clip of vi (a format Y4mCarries):

@@ -234,7 +234,7 @@ TEST_F(VelmoToolTest, MalformedInputFailsNamingTheProblem) {
   } cases[] = {
       {{"-i", "-"}, "YUV4MPEG2 H8 F25:1\n" + frame, "width (W)", 0},
       {{"-i", "-"}, "YUV4MPEG2 W16 H8 F25:0\n" + frame, "F25:0", 0},
-      {{"-i", "-"}, "YUV4MPEG2 W16 H8 C420p10\n" + frame, "420p10", 0},
+      {{"-i", "-"}, "YUV4MPEG2 W16 H8 C420p9\n" + frame, "420p9", 0},
       {{"-i", "-"}, "YUV4MPEG2 W16 H8 Im\n" + frame, "Im", 0},
       {{"-i", "-"}, kHeader420 + "\n" + frame + frame.substr(0, 100), "frame 1", kBytes420},
       {{"-i", "-"}, kHeader420 + "\n" + frame + "FRAMX\n" + frame.substr(6), "frame 1", kBytes420},

@@ -59,6 +59,19 @@ TEST_F(Y4mTest, EveryChromaTagCopiesToIdenticalBytes) {
       {"F1:1 Ip A1:1 C444", PixelFormat::YUV444, FieldOrder::Unknown},
       {"F30:1 Ib A10:11 C411", PixelFormat::YUV411, FieldOrder::BottomFirst},
       {"F25:1 Ip A1:1 Cmono XTAG", PixelFormat::Y8, FieldOrder::Unknown},
+      // The deeper formats FFmpeg writes, samples little-endian in two bytes.
+      {"F25:1 Ip A1:1 C420p10 XYSCSS=420P10", PixelFormat::YUV420P10, FieldOrder::Unknown},
+      {"F25:1 It A0:0 C420p12", PixelFormat::YUV420P12, FieldOrder::TopFirst},
+      {"F25:1 Ip A0:0 C420p14", PixelFormat::YUV420P14, FieldOrder::Unknown},
+      {"F25:1 Ip A0:0 C420p16", PixelFormat::YUV420P16, FieldOrder::Unknown},
+      {"F25:1 Ip A0:0 C422p10", PixelFormat::YUV422P10, FieldOrder::Unknown},
+      {"F25:1 Ib A0:0 C422p16", PixelFormat::YUV422P16, FieldOrder::BottomFirst},
+      {"F25:1 Ip A0:0 C444p10", PixelFormat::YUV444P10, FieldOrder::Unknown},
+      {"F25:1 Ip A0:0 C444p16", PixelFormat::YUV444P16, FieldOrder::Unknown},
+      {"F25:1 Ip A0:0 Cmono10", PixelFormat::Y10, FieldOrder::Unknown},
+      {"F25:1 Ip A0:0 Cmono12", PixelFormat::Y12, FieldOrder::Unknown},
+      {"F25:1 Ip A0:0 Cmono16", PixelFormat::Y16, FieldOrder::Unknown},
+      {"F25:1 Ip A0:0 C444alpha", PixelFormat::YUVA444, FieldOrder::Unknown},
   };
   for (const RoundTrip& c : cases) {
     SCOPED_TRACE(c.tags);
@@ -141,11 +154,12 @@ TEST_F(Y4mTest, MalformedHeadersAreRefusedWithTheirReason) {
       {"YUV4MPEG2 W720 H480 Im\n", "YUV4MPEG2 interlacing Im (mixed) is not supported"},
       {"YUV4MPEG2 W720 H480 Ix\n", "YUV4MPEG2 interlacing 'Ix' is unknown (p, t, b or ?)"},
       {"YUV4MPEG2 W720 H480 A1\n", "YUV4MPEG2 pixel aspect 'A1' is invalid"},
-      {"YUV4MPEG2 W720 H480 C420p10\n",
-       "YUV4MPEG2 colour space C420p10 is not supported (8-bit only: 420jpeg, 420mpeg2, "
-       "420paldv, 420, 422, 444, 411, mono)"},
-      {"YUV4MPEG2 W720 H480 Cmono16\n", "colour space Cmono16 is not supported (8-bit only"},
-      {"YUV4MPEG2 W720 H480 C444alpha\n", "colour space C444alpha is not supported (8-bit only"},
+      // 9 bits, which the frame server has no format for, and big-endian samples.
+      {"YUV4MPEG2 W720 H480 C420p9\n",
+       "YUV4MPEG2 colour space C420p9 is not supported (use one of 420jpeg, 420mpeg2, "
+       "420paldv, 420, 422, 444, 411, mono, 420p10, "},
+      {"YUV4MPEG2 W720 H480 Cmono9\n", "colour space Cmono9 is not supported (use one of"},
+      {"YUV4MPEG2 W720 H480 C420p10be\n", "colour space C420p10be is not supported"},
       {"YUV4MPEG2 W720 H480", "input ended inside the YUV4MPEG2 header"},
       {"YUV4MPEG2 W720 H480 X" + std::string(2000, 'a') + "\n",
        "YUV4MPEG2 header is longer than 1024 bytes"},
