@@ -94,7 +94,8 @@ void SetMode(Options& options, Mode mode, const std::string& option, std::string
   modeOption = option;
 }
 
-void Validate(const Options& options, bool hasScript, bool formatGiven) {
+void Validate(const Options& options, bool hasScript, bool formatGiven, bool yes, bool no) {
+  if (yes && no) throw UsageError("-y and -n cannot be combined");
   if (options.end >= 0 && options.end < options.start) {
     throw UsageError("the end frame " + std::to_string(options.end) +
                      " comes before the start frame " + std::to_string(options.start));
@@ -124,6 +125,8 @@ Options ParseOptions(int argc, const char* const* argv) {
   bool hasScript = false;
   bool formatGiven = false;
   bool optionsEnded = false;
+  bool yes = false;
+  bool no = false;
   std::string modeOption;
   ArgumentReader args(argc, argv);
   while (!args.Done()) {
@@ -174,15 +177,24 @@ Options ParseOptions(int argc, const char* const* argv) {
       options.progress = true;
     } else if (word == "--wisdom") {
       options.wisdom = args.Value(word);
+    } else if (word == "-y") {
+      args.NoValue(word);
+      yes = true;
+    } else if (word == "-n") {
+      args.NoValue(word);
+      no = true;
+      options.overwrite = false;
     } else if (word == "-h" || word == "--help") {
-      return OnlyMode(Mode::Help);
+      Options help = OnlyMode(Mode::Help);
+      help.helpTopic = args.OptionalValue("");
+      return help;
     } else if (word == "--version") {
       return OnlyMode(Mode::Version);
     } else {
       throw UsageError("unknown option '" + word + "'");
     }
   }
-  Validate(options, hasScript, formatGiven);
+  Validate(options, hasScript, formatGiven, yes, no);
   return options;
 }
 
