@@ -1,6 +1,5 @@
 #include "core/fft/fused_transform.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -15,30 +14,23 @@ constexpr unsigned kMeasure = 0;
 constexpr int kForward = -1;
 constexpr int kBackward = 1;
 
-// Rows per group of the row passes: eight rows of a 1920-wide picture's transform (64 KiB) are
-// still in the level-2 cache when their transforms follow their load. A multiple of 8 also keeps
-// every group's start at the same offset from a 64-byte boundary as the first group's, so that
-// one plan made on the first group runs on all of them.
-int RowGroup() {
-  const char* v = std::getenv("VELMO_ROW_GROUP");
-  return v ? std::atoi(v) : 8;
-}
-// Bytes per column block: the block's bins, all rows of it, stay in the level-2 cache from its
-// forward transform to its inverse. Blocks are a multiple of 8 bins wide for the same reason as
-// the row groups.
-int ColumnBlockBytes() {
-  const char* v = std::getenv("VELMO_COLUMN_BYTES");
-  return v ? std::atoi(v) : 128 * 1024;
-}
+// Rows per group of the row passes: sixteen rows of a 1920-wide picture's transform (128 KiB)
+// are still in the level-2 cache when their transforms follow their load. A multiple of 8 also
+// keeps every group's start at the same offset from a 64-byte boundary as the first group's, so
+// that one plan made on the first group runs on all of them.
+constexpr int kRowGroup = 16;
+// Bytes per column block: the block's bins, all rows of it, stay in the level-2 cache from the
+// forward column transforms through the multiplication to the inverse ones. Blocks are a
+// multiple of 8 bins wide for the same reason as the row groups.
+constexpr int kColumnBlockBytes = 256 * 1024;
 
 // Multiplies bins first .. first + count - 1 of each of rows rows (stride bins apart) by their
-// gains, which have the same layout; a bin is two floats, real part first.
+// gains, count per row one row after another; a bin is two floats, real part first.
 void MultiplyColumns(float* bins, const float* gains, int stride, int first, int count,
                      int rows) {
-  for (int r = 0; r < rows; ++r) {
-    const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(r) * stride + first;
-    float* __restrict bin = bins + 2 * start;
-    const float* __restrict gain = gains + start;
+  for (int r = 0; r < rows; ++r, gains += count) {
+    float* __restrict bin = bins + 2 * (static_cast<std::ptrdiff_t>(r) * stride + first);
+    const float* __restrict gain = gains;
     int k = 0;
 #if defined(__SSE2__)
     for (; k + 4 <= count; k += 4) {
@@ -113,8 +105,8 @@ bool FusedTransform::Plan(int fftWidth, int fftHeight, int pictureRows, float* w
   fftHeight_ = fftHeight;
   pictureRows_ = pictureRows;
   spectrumWidth_ = fftWidth / 2 + 1;
-  rowGroup_ = RowGroup();
-  const int blockBins = ColumnBlockBytes() / (2 * static_cast<int>(sizeof(float)) * fftHeight);
+  rowGroup_ = kRowGroup;
+  const int blockBins = kColumnBlockBytes / (2 * static_cast<int>(sizeof(float)) * fftHeight);
   columnBlock_ = blockBins < 8 ? 8 : blockBins / 8 * 8;
 
   const int stride = Stride(fftWidth);
@@ -175,7 +167,8 @@ void FusedTransform::Filter(float* workspace, const float* response, PictureRows
                   sizeof(fftwf_complex) * static_cast<std::size_t>(count));
     }
     api_.fftwf_execute_dft(plan, column, column);
-    MultiplyColumns(workspace, response, spectrumWidth_, first, count, fftHeight_);
+    MultiplyColumns(workspace, response + static_cast<std::ptrdiff_t>(first) * fftHeight_,
+                    spectrumWidth_, first, count, fftHeight_);
     const fftwf_plan back = count == columnBlock_ ? inverseColumns_.full : inverseColumns_.last;
     api_.fftwf_execute_dft(back, column, column);
   });
@@ -183,6 +176,16 @@ void FusedTransform::Filter(float* workspace, const float* response, PictureRows
     float* const real = workspace + static_cast<std::ptrdiff_t>(first) * stride;
     api_.fftwf_execute_dft_c2r(plan, reinterpret_cast<fftwf_complex*>(real), real);
     rows.Store(first, count, real, stride);
+  });
+}
+
+void FusedTransform::ArrangeResponse(const float* response, float* arranged) const {
+  ForColumnBlocks(GroupPlans{}, [&](int first, int count, fftwf_plan) {
+    float* block = arranged + static_cast<std::ptrdiff_t>(first) * fftHeight_;
+    for (int r = 0; r < fftHeight_; ++r, block += count) {
+      std::memcpy(block, response + static_cast<std::ptrdiff_t>(r) * spectrumWidth_ + first,
+                  sizeof(float) * static_cast<std::size_t>(count));
+    }
   });
 }
 

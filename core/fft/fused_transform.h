@@ -80,12 +80,18 @@ class FusedTransform {
   // planned before.
   bool Plan(int fftWidth, int fftHeight, int pictureRows, float* workspace);
 
+  // Writes to arranged the (fftWidth / 2 + 1) * fftHeight gains of response, one per bin in the
+  // half spectrum's row-major order, in the order Filter reads them: column block after column
+  // block, row after row within a block. Requires successful planning.
+  void ArrangeResponse(const float* response, float* arranged) const;
+
   // Filters one picture through workspace (WorkspaceFloats floats from the library's
-  // allocator, contents ignored): loads its rows from rows, multiplies bin (r, c) of the
-  // unnormalised forward transform by response[r * (fftWidth / 2 + 1) + c], and stores the
-  // unnormalised inverse transform's picture rows through rows. Requires successful planning.
-  // Safe to call from several threads at once on different workspaces.
-  void Filter(float* workspace, const float* response, PictureRows& rows) const;
+  // allocator, contents ignored): loads its rows from rows, multiplies each bin of the
+  // unnormalised forward transform by its gain in arranged (a response arranged by
+  // ArrangeResponse), and stores the unnormalised inverse transform's picture rows through
+  // rows. Requires successful planning. Safe to call from several threads at once on
+  // different workspaces.
+  void Filter(float* workspace, const float* arranged, PictureRows& rows) const;
 
   // The transforms of Filter alone, in the same order, without the rows' load and store, the
   // clearing of the zero rows and the multiplication: what Filter costs at the least.

@@ -132,12 +132,14 @@ TEST(FusedTransform, AgreesWithThePlainPair) {
                 std::numeric_limits<float>::quiet_NaN());
 
     const std::vector<float> response = RandomResponse(c.fftWidth, c.fftHeight, 7);
+    std::vector<float> arranged(response.size());
+    fused.ArrangeResponse(response.data(), arranged.data());
     TestPicture picture(c.width, c.height, c.fftWidth, 11);
     const std::vector<float> plain = PlainFilter(engine, picture, c.width, c.height, response);
     // Twice: the second run starts from what the first left in the workspace.
     for (int run = 0; run < 2; ++run) {
       SCOPED_TRACE(run);
-      fused.Filter(workspace.get(), response.data(), picture);
+      fused.Filter(workspace.get(), arranged.data(), picture);
       double worst = 0.0;
       for (size_t i = 0; i < plain.size(); ++i) {
         worst = std::max(worst, std::abs(static_cast<double>(picture.filtered()[i]) - plain[i]));
@@ -163,10 +165,11 @@ TEST(FusedTransform, FiltersOnManyThreadsWithOnePlanSet) {
   FusedWorkspace first(engine.api(), floats);
   FusedTransform fused(engine.api());
   ASSERT_TRUE(fused.Plan(fftWidth, fftHeight, height, first.get()));
-  const std::vector<float> response = RandomResponse(fftWidth, fftHeight, 3);
+  std::vector<float> arranged(static_cast<size_t>(fftWidth / 2 + 1) * fftHeight);
+  fused.ArrangeResponse(RandomResponse(fftWidth, fftHeight, 3).data(), arranged.data());
 
   TestPicture alone(width, height, fftWidth, 5);
-  fused.Filter(first.get(), response.data(), alone);
+  fused.Filter(first.get(), arranged.data(), alone);
 
   constexpr int kThreads = 4;
   std::vector<std::unique_ptr<TestPicture>> pictures;
@@ -180,7 +183,7 @@ TEST(FusedTransform, FiltersOnManyThreadsWithOnePlanSet) {
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
       for (int repeat = 0; repeat < 3; ++repeat)
-        fused.Filter(workspaces[i].get(), response.data(), *pictures[i]);
+        fused.Filter(workspaces[i].get(), arranged.data(), *pictures[i]);
     });
   }
   for (std::thread& t : threads) t.join();
@@ -212,7 +215,7 @@ TEST(FusedTransform, RefusesSizesOutOfRange) {
 }
 
 // On the stand-in library: a planning that fails stops there, and destruction gives back exactly
-// the plans made up to it. 20 rows make a full group of 8 rows twice and a last group of 4; a
+// the plans made up to it. 40 rows make a full group of 16 rows twice and a last group of 8; a
 // 6-wide area has 4 bins per row, one block narrower than a full one.
 TEST(FusedTransform, ReleasesWhatAFailedPlanningLeft) {
   void* control = dlopen(FakeFftwFile().c_str(), RTLD_NOW);
@@ -220,23 +223,23 @@ TEST(FusedTransform, ReleasesWhatAFailedPlanningLeft) {
   auto record = reinterpret_cast<FakeFftwRecord>(dlsym(control, "fake_fftw_record"));
   ASSERT_NE(record, nullptr);
   const char* const made =
-      "malloc(768)=b1 r2c(6,8,b1,1,8,b1,1,4)=p1 c2r(6,8,b1,1,4,b1,1,8)=p2 "
-      "r2c(6,4,b1+128,1,8,b1+128,1,4)=p3 ";
+      "malloc(1536)=b1 r2c(6,16,b1,1,8,b1,1,4)=p1 c2r(6,16,b1,1,4,b1,1,8)=p2 "
+      "r2c(6,8,b1+256,1,8,b1+256,1,4)=p3 ";
   struct Case {
     int failAt;  // among the allocation and the plannings; 0: none
     std::string log;
   };
   const Case cases[] = {
       {0, std::string(made) +
-              "c2r(6,4,b1+128,1,4,b1+128,1,8)=p4 dft(24,4,b1,4,1,b1,4,1,-1)=p5 "
-              "dft(24,4,b1,4,1,b1,4,1,1)=p6 destroy(p1) destroy(p3) destroy(p5) destroy(p6) "
+              "c2r(6,8,b1+256,1,4,b1+256,1,8)=p4 dft(48,4,b1,4,1,b1,4,1,-1)=p5 "
+              "dft(48,4,b1,4,1,b1,4,1,1)=p6 destroy(p1) destroy(p3) destroy(p5) destroy(p6) "
               "destroy(p2) destroy(p4) free(b1)"},
-      {2, "malloc(768)=b1 r2c(6,8,b1,1,8,b1,1,4)=null free(b1)"},
+      {2, "malloc(1536)=b1 r2c(6,16,b1,1,8,b1,1,4)=null free(b1)"},
       {5, std::string(made) +
-              "c2r(6,4,b1+128,1,4,b1+128,1,8)=null destroy(p1) destroy(p3) destroy(p2) free(b1)"},
+              "c2r(6,8,b1+256,1,4,b1+256,1,8)=null destroy(p1) destroy(p3) destroy(p2) free(b1)"},
       {7, std::string(made) +
-              "c2r(6,4,b1+128,1,4,b1+128,1,8)=p4 dft(24,4,b1,4,1,b1,4,1,-1)=p5 "
-              "dft(24,4,b1,4,1,b1,4,1,1)=null destroy(p1) destroy(p3) destroy(p5) destroy(p2) "
+              "c2r(6,8,b1+256,1,4,b1+256,1,8)=p4 dft(48,4,b1,4,1,b1,4,1,-1)=p5 "
+              "dft(48,4,b1,4,1,b1,4,1,1)=null destroy(p1) destroy(p3) destroy(p5) destroy(p2) "
               "destroy(p4) free(b1)"},
   };
   for (const Case& c : cases) {
@@ -246,9 +249,9 @@ TEST(FusedTransform, ReleasesWhatAFailedPlanningLeft) {
     {
       FftApi api;
       ASSERT_TRUE(BindFftApi(api, {FakeFftwFile()}));
-      FusedWorkspace workspace(api, FusedTransform::WorkspaceFloats(6, 24));
+      FusedWorkspace workspace(api, FusedTransform::WorkspaceFloats(6, 48));
       FusedTransform fused(api);
-      EXPECT_EQ(fused.Plan(6, 24, 20, workspace.get()), c.failAt == 0);
+      EXPECT_EQ(fused.Plan(6, 48, 40, workspace.get()), c.failAt == 0);
     }
     EXPECT_EQ(log, c.log);
   }
