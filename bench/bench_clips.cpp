@@ -1,10 +1,11 @@
 #include "bench/bench_clips.h"
 
 #include <cstddef>
+#include <memory>
 
 #include "cli/io/testcard.h"
-#include "host/zv_restore.h"
-#include "host/apply_functions.h"
+#include "core/filter/filter_error.h"
+#include "core/filter/restore_filter.h"
 #include "runtime/clips.h"
 #include "runtime/error.h"
 
@@ -41,15 +42,15 @@ PClip RestoreChain(Environment& env, const PClip& clip) {
   return env.Invoke("ZvRestore", {{"", AVSValue(clip)}}).AsClip();
 }
 
-RestoreDesign DesignDefaultRestore(Environment& env, const PClip& clip) {
-  // The clip and six omitted arguments, as the host passes a call without them.
-  AVSValue args[7] = {AVSValue(clip)};
-  const PClip built = Create_ZvRestore(AVSValue(args, 7), nullptr, &env).AsClip();
-  const auto* filter = dynamic_cast<const ZvRestore*>(built.operator->());
-  if (filter == nullptr) throw Error("ZvRestore built in process is not a ZvRestore");
-  const size_t bins = static_cast<size_t>(filter->SpectrumWidth()) * filter->FftHeight();
-  return {filter->FftWidth(), filter->FftHeight(),
-          std::vector<float>(filter->Response(), filter->Response() + bins)};
+RestoreDesign DesignDefaultRestore(Environment&, const PClip& clip) {
+  const VideoInfo& vi = clip->GetVideoInfo();
+  try {
+    const std::unique_ptr<ResponseFilter> filter =
+        MakeRestoreFilter(vi.width, vi.height, vi.IsRGB(), true, 0.05f, 2, 2, 1.0f, 10.0f);
+    return {filter->fftWidth(), filter->fftHeight(), filter->response()};
+  } catch (const FilterError& error) {
+    throw Error(error.what());
+  }
 }
 
 }  // namespace velmo::bench

@@ -49,8 +49,8 @@ struct RestoreDesign {
   std::vector<float> response;
 };
 
-// Builds ZvRestore with its default arguments over clip in this process (not through the
-// module) and copies out its design. Throws Error as the filter's construction does.
+// Designs ZvRestore's filter with its default arguments for clip in this process (not through
+// the module) and copies out its design. Throws Error as the filter's construction does.
 RestoreDesign DesignDefaultRestore(Environment& env, const PClip& clip);
 
 }  // namespace velmo::bench

@@ -20,7 +20,7 @@
 #include "bench/wisdom_file.h"
 #include "core/fft/fft_engine.h"
 #include "core/fft/fused_transform.h"
-#include "core/frame/channel_rows.h"
+#include "core/filter/channel_transfer.h"
 #include "core/frame/plane_transfer.h"
 #include "core/frame/plane_transfer_plain.h"
 #include "runtime/error.h"
@@ -79,8 +79,9 @@ struct Rig {
     Store(loops);
   }
   void Fused() {
-    ChannelRows rows(source->GetReadPtr(), source->GetPitch(), destination->GetWritePtr(),
-                     destination->GetPitch(), step, width);
+    ChannelRows rows({source->GetReadPtr(), source->GetPitch(), step},
+                     {destination->GetWritePtr(), destination->GetPitch(), step},
+                     {SampleType::UInt8, 8}, width);
     fused->Filter(workspace.get(), arranged.data(), rows);
   }
 };

@@ -2,6 +2,7 @@
 // over video from files, pipes or the test card.
 #include "cli/clip_info.h"
 #include "cli/demo.h"
+#include "cli/estimate_blur.h"
 #include "cli/gain_measure.h"
 #include "cli/interrupt.h"
 #include "cli/io/input.h"
@@ -49,6 +50,22 @@ void RunMeasureGain(const Options& options) {
   }
 }
 
+void RunEstimateBlur(const Options& options) {
+  const Script script = ParseScript(options.script);
+  Session session(options.plugin, options.wisdom, false);
+  const std::unique_ptr<Input> input = OpenInput({options.input, options.raw});
+  SharedSource source(*input, session.env());
+  const PClip result = session.Apply(script, source.MakeClip());
+  const VideoInfo& vi = result->GetVideoInfo();
+  const bool lengthKnown = input->Info().num_frames != kUnknownFrameCount;
+  const FrameRange range = ChooseRange(options, vi.num_frames, lengthKnown);
+  const BlurEstimateReport report =
+      EstimateClipBlur(session.env(), result, range.first, range.last, lengthKnown);
+  session.SaveWisdom();
+  const std::string command = RestoreCommand(options, vi, report.verdict.winner.blur);
+  std::fputs(DescribeBlurEstimate(report, command).c_str(), stdout);
+}
+
 void RunDemoCommand(const Options& options) {
   Session session(options.plugin, options.wisdom, true);
   const DemoResult result = RunDemo(session.env(), options.demoOutput);
@@ -75,6 +92,9 @@ int RunReport(const Options& options) {
       break;
     case Mode::MeasureGain:
       RunMeasureGain(options);
+      break;
+    case Mode::EstimateBlur:
+      RunEstimateBlur(options);
       break;
     default:
       RunDemoCommand(options);

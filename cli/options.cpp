@@ -154,6 +154,9 @@ Options ParseOptions(int argc, const char* const* argv) {
     } else if (word == "--measure-gain") {
       args.NoValue(word);
       SetMode(options, Mode::MeasureGain, word, modeOption);
+    } else if (word == "--estimate-blur") {
+      args.NoValue(word);
+      SetMode(options, Mode::EstimateBlur, word, modeOption);
     } else if (word == "--demo") {
       SetMode(options, Mode::Demo, word, modeOption);
       options.demoOutput = args.OptionalValue(options.demoOutput);
@@ -216,6 +219,13 @@ Other commands:
       --measure-gain     run the script on a flat mid-grey picture of the
                          input's size and format; print the gain at its centre
                          and the ZvRestore scale that keeps the brightness
+      --estimate-blur    estimate the blur of the script's result from the
+                         luma of 5 frames spread over it (of a stream: its
+                         first 5) by the zeros it leaves in the spectrum;
+                         print it in ZvDeblur's terms, the runner-up, and
+                         the command that restores it, or say that there is
+                         no confident estimate. Searches lines with
+                         max(x, |y|) up to 15 and disks of radius 1 to 12
       --demo [OUT.png]   blur and restore the test card; write the three
                          pictures side by side (default demo.png) and print
                          the PSNR of the blurred and the restored picture
@@ -229,6 +239,7 @@ Examples:
     ffmpeg -i - out.mkv
   velmo -i photo.png -o sharp.png 'AssumeFieldBased().ZvRestore(x=3, y=0, scale=0.5)'
   velmo -i in.y4m --measure-gain 'AssumeFieldBased().ZvRestore(x=4, y=1)'
+  velmo -i in.y4m --estimate-blur
   velmo -i testcard:1920x1080 -p 'AssumeFieldBased().ZvRestore()'
 
 Exit status: 0 success, 1 failure, 2 usage error, 130 interrupted.

@@ -14,6 +14,7 @@ enum class Mode {
   Run,          // process the frames
   Info,         // --info: describe the script's result
   MeasureGain,  // --measure-gain
+  EstimateBlur, // --estimate-blur
   Demo,         // --demo
   Help,         // --help
   Version,      // --version

@@ -25,26 +25,6 @@
 namespace velmo {
 namespace {
 
-struct FrameRange {
-  int first = 0;
-  int last = -1;  // inclusive; below first when there is nothing to write
-};
-
-// The frames to write, checked against a clip of known length.
-FrameRange ChooseRange(const Options& options, int frames, bool lengthKnown) {
-  FrameRange range{options.start, options.end >= 0 ? options.end : frames - 1};
-  if (!lengthKnown) return range;
-  auto beyond = [&](const char* which, int n) {
-    return Error("velmo: the " + std::string(which) + " frame " + std::to_string(n) +
-                 (frames == 0 ? std::string(" is beyond the script's result, which has no frames")
-                              : " is beyond the last frame of the script's result, " +
-                                    std::to_string(frames - 1)));
-  };
-  if (options.start > 0 && options.start >= frames) throw beyond("start", options.start);
-  if (options.end >= frames) throw beyond("end", options.end);
-  return range;
-}
-
 std::string WrittenFrames(const FrameRange& range, int written) {
   if (written == 0) return "before the first frame was written";
   return "after frame " + std::to_string(range.first + written - 1) + " (" +
@@ -92,6 +72,20 @@ void AddChains(Session& session, const Script& script, SharedSource& source, int
 }
 
 }  // namespace
+
+FrameRange ChooseRange(const Options& options, int frames, bool lengthKnown) {
+  FrameRange range{options.start, options.end >= 0 ? options.end : frames - 1};
+  if (!lengthKnown) return range;
+  auto beyond = [&](const char* which, int n) {
+    return Error("velmo: the " + std::string(which) + " frame " + std::to_string(n) +
+                 (frames == 0 ? std::string(" is beyond the script's result, which has no frames")
+                              : " is beyond the last frame of the script's result, " +
+                                    std::to_string(frames - 1)));
+  };
+  if (options.start > 0 && options.start >= frames) throw beyond("start", options.start);
+  if (options.end >= frames) throw beyond("end", options.end);
+  return range;
+}
 
 int ProcessorCount() {
   cpu_set_t set;

@@ -11,6 +11,17 @@ namespace velmo {
 constexpr int kSuccessStatus = 0;
 constexpr int kFailureStatus = 1;
 
+// The frames -s and -e choose.
+struct FrameRange {
+  int first = 0;
+  int last = -1;  // inclusive; below first when there is nothing to write
+};
+
+// The frames options choose from a clip of that many frames. Throws Error
+// when the clip's length is known and a chosen frame lies beyond it; for a
+// clip of unknown length, last is -e's frame (or frames - 1 without -e).
+FrameRange ChooseRange(const Options& options, int frames, bool lengthKnown);
+
 // Processes the frames options ask for. Returns kSuccessStatus when every
 // frame was written; kFailureStatus, after printing one line on stderr naming
 // the last frame written, when the reader of the output went away; and

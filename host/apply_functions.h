@@ -9,5 +9,7 @@
 AVSValue Create_ZvRestore(AVSValue args, void* user_data, IScriptEnvironment* env);
 // args: clip, line, x, y, spike.
 AVSValue Create_ZvBlur(AVSValue args, void* user_data, IScriptEnvironment* env);
+// args: clip, line, x, y, noise, prior, iter.
+AVSValue Create_ZvDeblur(AVSValue args, void* user_data, IScriptEnvironment* env);
 
 #endif

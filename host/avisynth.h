@@ -17,7 +17,16 @@ enum { AVISYNTH_INTERFACE_VERSION = 6 };
 
 // Plane selectors; 0 is the default plane (the whole picture of an
 // interleaved format, the luma of a planar one).
-enum { PLANAR_U = 1 << 1, PLANAR_V = 1 << 2 };
+enum {
+  PLANAR_Y = 1 << 0,
+  PLANAR_U = 1 << 1,
+  PLANAR_V = 1 << 2,
+  PLANAR_ALIGNED = 1 << 3,
+  PLANAR_A = 1 << 4,
+  PLANAR_R = 1 << 5,
+  PLANAR_G = 1 << 6,
+  PLANAR_B = 1 << 7
+};
 
 typedef unsigned char BYTE;
 

@@ -1,62 +1,86 @@
 #include "host/frame_filter.h"
 
-#include "core/frame/plane_transfer.h"
+#include <cstddef>
+#include <initializer_list>
 
 namespace {
 
-// Filters one 8-bit channel: sample (r, c) at base + r * pitch + c * bytesPerPixel.
-void FilterChannel(const FramePath& path, const BYTE* source, int sourcePitch,
-                   BYTE* destination, int destinationPitch) {
-  FftEngine& engine = *path.engine;
-  LoadPlane(source, path.bytesPerPixel, engine.realBuffer(), sourcePitch, path.width,
-            path.height, engine.fftWidth(), engine.fftHeight());
-  engine.Forward();
-  MultiplySpectrum(engine.spectrumWidth(), engine.spectrum(), path.response,
-                   engine.fftHeight());
-  engine.Inverse();
-  StorePlane(path.height, engine.fftWidth(), engine.realBuffer(), path.width, destination,
-             destinationPitch, path.bytesPerPixel);
+using velmo::ChannelRef;
+using velmo::ColorFamily;
+using velmo::MutableChannelRef;
+using velmo::PictureFormat;
+using velmo::SampleType;
+
+// The alpha plane's id beside PLANAR_U and PLANAR_V.
+constexpr int kAlphaPlane = 16;
+
+int BytesPerSample(SampleType type) {
+  switch (type) {
+    case SampleType::UInt8: return 1;
+    case SampleType::UInt16: return 2;
+    case SampleType::Float32: return 4;
+  }
+  return 1;
 }
 
-void CopyAlpha(const BYTE* source, int sourcePitch, BYTE* destination, int destinationPitch,
-               int width, int height) {
+void CopyPlane(const PVideoFrame& source, PVideoFrame& destination, int plane,
+               IScriptEnvironment* env) {
+  env->BitBlt(destination->GetWritePtr(plane), destination->GetPitch(plane),
+              source->GetReadPtr(plane), source->GetPitch(plane), source->GetRowSize(plane),
+              source->GetHeight(plane));
+}
+
+// Copies the sampleBytes bytes at offset of every pixel of pixelBytes bytes.
+void CopyPixelPart(const BYTE* source, int sourcePitch, BYTE* destination, int destinationPitch,
+                   int width, int height, int pixelBytes, int offset, int sampleBytes) {
   for (int r = 0; r < height; ++r) {
-    const BYTE* s = source + r * sourcePitch;
-    BYTE* d = destination + r * destinationPitch;
-    for (int c = 0; c < width; ++c) d[4 * c + 3] = s[4 * c + 3];
+    const BYTE* s = source + static_cast<std::ptrdiff_t>(r) * sourcePitch + offset;
+    BYTE* d = destination + static_cast<std::ptrdiff_t>(r) * destinationPitch + offset;
+    for (int c = 0; c < width; ++c) {
+      for (int b = 0; b < sampleBytes; ++b) d[c * pixelBytes + b] = s[c * pixelBytes + b];
+    }
   }
 }
 
 }  // namespace
 
-PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi, const FramePath& path,
+PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
+                        const PictureFormat& format, const velmo::ChannelFilter& filter,
                         IScriptEnvironment* env) {
+  // The first plane's write pointer is taken while this is the frame's only handle.
   PVideoFrame destination = env->NewVideoFrame(vi, 16);
-  const BYTE* srcp = source->GetReadPtr();
-  const int srcPitch = source->GetPitch();
-  BYTE* dstp = destination->GetWritePtr();
-  const int dstPitch = destination->GetPitch();
+  const int bytes = BytesPerSample(format.sample.type);
+  auto filterPlane = [&](int plane, int offset, int step) {
+    filter.Filter(ChannelRef{source->GetReadPtr(plane) + offset, source->GetPitch(plane), step},
+                  MutableChannelRef{destination->GetWritePtr(plane) + offset,
+                                    destination->GetPitch(plane), step},
+                  format.sample);
+  };
 
-  // YUY2 is copied first so that its chroma bytes keep their values while the luma bytes are
-  // overwritten by the filtered channel. A planar luma plane would be overwritten whole, so it
-  // is not copied at all.
-  if (vi.IsYUY2())
-    env->BitBlt(dstp, dstPitch, srcp, srcPitch, path.bytesPerPixel * path.width, path.height);
-
-  const int channels = vi.IsRGB() ? 3 : 1;
-  for (int i = 0; i < channels; ++i) FilterChannel(path, srcp + i, srcPitch, dstp + i, dstPitch);
-
-  if (vi.IsRGB32()) {
-    CopyAlpha(srcp, srcPitch, dstp, dstPitch, path.width, path.height);
-  } else if (vi.IsPlanar() && !vi.IsY8()) {
-    const int rowSize = source->GetRowSize(PLANAR_U);
-    const int rows = source->GetHeight(PLANAR_U);
-    const int srcChromaPitch = source->GetPitch(PLANAR_U);
-    const int dstChromaPitch = destination->GetPitch(PLANAR_U);
-    env->BitBlt(destination->GetWritePtr(PLANAR_U), dstChromaPitch,
-                source->GetReadPtr(PLANAR_U), srcChromaPitch, rowSize, rows);
-    env->BitBlt(destination->GetWritePtr(PLANAR_V), dstChromaPitch,
-                source->GetReadPtr(PLANAR_V), srcChromaPitch, rowSize, rows);
+  if (format.packed && format.family == ColorFamily::Yuv) {
+    // Copied first so that the chroma samples keep their values while the luma samples, every
+    // other one, are overwritten by the filtered channel.
+    CopyPlane(source, destination, 0, env);
+    filterPlane(0, 0, 2 * bytes);
+  } else if (format.packed) {
+    const int pixelBytes = (format.alpha ? 4 : 3) * bytes;
+    for (int i = 0; i < 3; ++i) filterPlane(0, i * bytes, pixelBytes);
+    if (format.alpha) {
+      CopyPixelPart(source->GetReadPtr(), source->GetPitch(), destination->GetWritePtr(),
+                    destination->GetPitch(), vi.width, vi.height, pixelBytes, 3 * bytes, bytes);
+    }
+  } else {
+    // Planar: the first plane is overwritten whole by its filtered channel, so it is not
+    // copied. RGB's three planes are all colour channels; YUV's second and third are chroma.
+    filterPlane(0, 0, bytes);
+    for (int plane : {PLANAR_U, PLANAR_V}) {
+      if (format.family == ColorFamily::Rgb) {
+        filterPlane(plane, 0, bytes);
+      } else if (format.family == ColorFamily::Yuv) {
+        CopyPlane(source, destination, plane, env);
+      }
+    }
+    if (format.alpha) CopyPlane(source, destination, kAlphaPlane, env);
   }
   return destination;
 }

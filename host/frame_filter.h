@@ -1,24 +1,17 @@
 #pragma once
-// The frame path both filters share: one source frame in, one filtered frame out.
+// The frame path every filter of the module shares: one source frame in, one filtered frame
+// out, the channels that carry the picture filtered and the rest copied.
 
 #include <avisynth.h>
 
-#include "core/fft/fft_engine.h"
+#include "core/filter/channel_filter.h"
+#include "core/filter/picture_format.h"
 
-// What the frame path applies: the picture's size and pixel size (bytes of a pixel of the
-// first plane), and the filter's planned engine with its fixed response, one float per bin of
-// the engine's half spectrum.
-struct FramePath {
-  int width;
-  int height;
-  int bytesPerPixel;
-  FftEngine* engine;
-  const float* response;
-};
-
-// Returns a new frame of vi made by env: YUV filters its luma (YUY2 keeps its chroma bytes);
-// RGB filters the three colour channels separately; RGB32 keeps the source's alpha and planar
-// YUV other than Y8 its chroma planes. Uses the engine's buffers, so calls for one engine must
-// not overlap.
-PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi, const FramePath& path,
+// Returns a new frame of vi made by env from source, a frame of vi in format. Filtered with
+// filter: the luma of YUV and Gray (YUY2 keeping its chroma samples), the three colour
+// channels of RGB, each separately. Copied: the chroma planes of planar YUV and the alpha of
+// every format that has one. filter must take channels of vi's size; calls may overlap.
+// Throws what filter throws.
+PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
+                        const velmo::PictureFormat& format, const velmo::ChannelFilter& filter,
                         IScriptEnvironment* env);

@@ -1,4 +1,4 @@
-// The module's entry point: stores the host's table and registers the two
+// The module's entry point: stores the host's table and registers the
 // script functions.
 #include <avisynth.h>
 
@@ -19,5 +19,7 @@ AvisynthPluginInit3(IScriptEnvironment* env, const AVS_Linkage* const vectors) {
   AVS_linkage = vectors;  // every other host call goes through it
   env->AddFunction("ZvRestore", "c[line]b[wn]f[x]i[y]i[scale]f[fr]f", Create_ZvRestore, nullptr);
   env->AddFunction("ZvBlur", "c[line]b[x]i[y]i[spike]f", Create_ZvBlur, nullptr);
+  env->AddFunction("ZvDeblur", "c[line]b[x]i[y]i[noise]f[prior]s[iter]i", Create_ZvDeblur,
+                   nullptr);
   return "Velmo  Plugin";
 }

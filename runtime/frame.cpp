@@ -33,7 +33,7 @@ Frame* Frame::Create(const VideoInfo& vi, int align, int slack) {
   if (slack < 0) throw Error("a pitch slack of " + std::to_string(slack) + " is negative");
   const int alignment = Alignment(align);
 
-  Plane planes[3];
+  Plane planes[4];
   const int count = PlaneCount(format);
   int64_t total = 0;
   for (int i = 0; i < count; ++i) {
@@ -68,7 +68,7 @@ Frame* Frame::Create(const VideoInfo& vi, int align, int slack) {
   frame->data_ = std::move(data);
   for (int i = 0; i < count; ++i) frame->planes_[i] = planes[i];
   frame->planeCount_ = count;
-  frame->bottomUp_ = format == PixelFormat::RGB24 || format == PixelFormat::RGB32;
+  frame->bottomUp_ = IsBottomUp(format);
   return frame;
 }
 
@@ -80,10 +80,7 @@ void Frame::Release() {
 }
 
 const Frame::Plane* Frame::Find(int plane) const {
-  int index = -1;
-  if (plane == 0) index = 0;
-  if (plane == PLANAR_U) index = 1;
-  if (plane == PLANAR_V) index = 2;
+  const int index = PlaneIndex(plane);
   return index >= 0 && index < planeCount_ ? &planes_[index] : nullptr;
 }
 

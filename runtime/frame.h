@@ -43,12 +43,12 @@ class Frame : public VideoFrame {
   void AddRef();
   void Release();
 
-  // The plane selected by 0, PLANAR_U or PLANAR_V, or nullptr when the frame
-  // has no such plane.
+  // The plane selected by a plane id (see PlaneIndex), or nullptr when the
+  // frame has no such plane.
   const Plane* Find(int plane) const;
   // First row in memory of a plane of this frame.
   BYTE* Data(const Plane& plane) const { return data_.get() + plane.offset; }
-  // True for RGB frames, whose first row in memory is the picture's bottom row.
+  // True for packed RGB frames, whose first row in memory is the picture's bottom row.
   bool BottomUp() const { return bottomUp_; }
 
  private:
@@ -61,7 +61,7 @@ class Frame : public VideoFrame {
 
   std::atomic<int> references_{0};
   std::unique_ptr<BYTE, FreeDeleter> data_;
-  Plane planes_[3];
+  Plane planes_[4];
   int planeCount_ = 0;
   bool bottomUp_ = false;
 };

@@ -154,24 +154,30 @@ struct AVSValueAccess {
 
 namespace {
 
-bool FormatIn(const VideoInfo* vi, std::initializer_list<PixelFormat> formats) {
+// The host's answers, from the format's family and depth: IsRGB24, IsRGB32 and IsY8 hold for
+// those layouts at 8 bits only; IsPlanar for every planar format of every depth.
+bool Answer(const VideoInfo* vi, bool (*test)(PixelFormat)) {
   const std::optional<PixelFormat> format = velmo::FindFormat(*vi);
-  if (!format) return false;
-  for (PixelFormat f : formats) {
-    if (f == *format) return true;
-  }
-  return false;
+  return format && test(*format);
 }
 
 bool IsPlanar(const VideoInfo* vi) {
-  return FormatIn(vi, {PixelFormat::YUV420, PixelFormat::YUV422, PixelFormat::YUV444,
-                       PixelFormat::YUV411, PixelFormat::Y8});
+  return Answer(vi, [](PixelFormat f) { return !velmo::IsPacked(f); });
 }
-bool IsRGB(const VideoInfo* vi) { return FormatIn(vi, {PixelFormat::RGB24, PixelFormat::RGB32}); }
-bool IsRGB32(const VideoInfo* vi) { return FormatIn(vi, {PixelFormat::RGB32}); }
-bool IsYUV(const VideoInfo* vi) { return IsPlanar(vi) || FormatIn(vi, {PixelFormat::YUY2}); }
-bool IsYUY2(const VideoInfo* vi) { return FormatIn(vi, {PixelFormat::YUY2}); }
-bool IsY8(const VideoInfo* vi) { return FormatIn(vi, {PixelFormat::Y8}); }
+bool IsRGB(const VideoInfo* vi) { return Answer(vi, velmo::IsRgbFamily); }
+bool IsRGB32(const VideoInfo* vi) {
+  return Answer(vi, [](PixelFormat f) { return f == PixelFormat::RGB32; });
+}
+// The YUV family bit, which YUVA lacks.
+bool IsYUV(const VideoInfo* vi) {
+  return Answer(vi, [](PixelFormat f) { return (static_cast<uint32_t>(f) & 0x20000000u) != 0; });
+}
+bool IsYUY2(const VideoInfo* vi) {
+  return Answer(vi, [](PixelFormat f) { return f == PixelFormat::YUY2; });
+}
+bool IsY8(const VideoInfo* vi) {
+  return Answer(vi, [](PixelFormat f) { return f == PixelFormat::Y8; });
+}
 bool IsFieldBased(const VideoInfo* vi) { return velmo::GetFieldBased(*vi); }
 int BytesFromPixels(const VideoInfo* vi, int pixels) {
   const std::optional<PixelFormat> format = velmo::FindFormat(*vi);

@@ -2,36 +2,55 @@
 
 #include "runtime/error.h"
 
+#include <cstdint>
 #include <string>
 
 namespace velmo {
 namespace {
 
-// pixel_type holds the format's enumerator plus one, so that a zeroed
-// VideoInfo describes no format at all.
-constexpr int kFormatCount = static_cast<int>(PixelFormat::RGB32) + 1;
+#define VELMO_PIXEL_FORMAT_ENTRY(name, value) {PixelFormat::name, #name},
+constexpr struct {
+  PixelFormat format;
+  const char* name;
+} kFormats[] = {VELMO_PIXEL_FORMATS(VELMO_PIXEL_FORMAT_ENTRY)};
+#undef VELMO_PIXEL_FORMAT_ENTRY
+constexpr int kFormatCount = sizeof kFormats / sizeof kFormats[0];
+
+constexpr PixelFormat kFormatList[] = {
+#define VELMO_PIXEL_FORMAT_VALUE(name, value) PixelFormat::name,
+    VELMO_PIXEL_FORMATS(VELMO_PIXEL_FORMAT_VALUE)
+#undef VELMO_PIXEL_FORMAT_VALUE
+};
+
+// pixel_type bits.
+constexpr uint32_t kPlanar = 0x80000000u;
+constexpr uint32_t kInterleaved = 0x40000000u;
+constexpr uint32_t kYuv = 0x20000000u;
+constexpr uint32_t kRgb = 0x10000000u;
+constexpr uint32_t kYuva = 0x08000000u;
+constexpr uint32_t kSampleSizeMask = 0x00070000u;
+constexpr uint32_t kChromaPlacementMask = 0x00F00000u;
 
 // image_type bits.
 constexpr int kFieldBased = 1 << 0;
 constexpr int kTopFirst = 1 << 1;
 constexpr int kBottomFirst = 1 << 2;
 
-bool IsPlanarYuvWithChroma(PixelFormat format) {
-  return format == PixelFormat::YUV420 || format == PixelFormat::YUV422 ||
-         format == PixelFormat::YUV444 || format == PixelFormat::YUV411;
-}
+uint32_t Bits(PixelFormat format) { return static_cast<uint32_t>(format); }
 
-// Chroma subsampling of planar YUV with chroma.
-int ChromaDivisorX(PixelFormat format) {
-  switch (format) {
-    case PixelFormat::YUV420:
-    case PixelFormat::YUV422: return 2;
-    case PixelFormat::YUV411: return 4;
+// Planar YUV with chroma planes, YUVA included: their subsampling is in bits 0-2 (width) and
+// 8-10 (height): 3 none, 0 halved, 1 quartered.
+int ChromaDivisor(PixelFormat format, int shift) {
+  if (!IsPlanarYuv(format)) return 1;
+  switch ((Bits(format) >> shift) & 7) {
+    case 0: return 2;
+    case 1: return 4;
     default: return 1;
   }
 }
 
-int ChromaDivisorY(PixelFormat format) { return format == PixelFormat::YUV420 ? 2 : 1; }
+int ChromaDivisorX(PixelFormat format) { return ChromaDivisor(format, 0); }
+int ChromaDivisorY(PixelFormat format) { return ChromaDivisor(format, 8); }
 
 }  // namespace
 
@@ -49,13 +68,17 @@ VideoInfo MakeVideoInfo(PixelFormat format, int width, int height, unsigned fpsN
   vi.fps_numerator = fpsNumerator;
   vi.fps_denominator = fpsDenominator;
   vi.num_frames = frames;
-  vi.pixel_type = static_cast<int>(format) + 1;
+  vi.pixel_type = static_cast<int>(format);
   return vi;
 }
 
 std::optional<PixelFormat> FindFormat(const VideoInfo& vi) {
-  if (vi.pixel_type < 1 || vi.pixel_type > kFormatCount) return std::nullopt;
-  return static_cast<PixelFormat>(vi.pixel_type - 1);
+  uint32_t bits = static_cast<uint32_t>(vi.pixel_type);
+  if (bits & kPlanar) bits &= ~kChromaPlacementMask;
+  for (const auto& entry : kFormats) {
+    if (Bits(entry.format) == bits) return entry.format;
+  }
+  return std::nullopt;
 }
 
 PixelFormat FormatOf(const VideoInfo& vi) {
@@ -65,18 +88,57 @@ PixelFormat FormatOf(const VideoInfo& vi) {
 }
 
 const char* FormatName(PixelFormat format) {
-  switch (format) {
-    case PixelFormat::YUV420: return "YUV420";
-    case PixelFormat::YUV422: return "YUV422";
-    case PixelFormat::YUV444: return "YUV444";
-    case PixelFormat::YUV411: return "YUV411";
-    case PixelFormat::Y8: return "Y8";
-    case PixelFormat::YUY2: return "YUY2";
-    case PixelFormat::RGB24: return "RGB24";
-    case PixelFormat::RGB32: return "RGB32";
+  for (const auto& entry : kFormats) {
+    if (entry.format == format) return entry.name;
   }
   return "unknown";
 }
+
+const PixelFormat* AllFormats(int* count) {
+  *count = kFormatCount;
+  return kFormatList;
+}
+
+int SampleBits(PixelFormat format) {
+  switch ((Bits(format) & kSampleSizeMask) >> 16) {
+    case 1: return 16;
+    case 2: return 32;
+    case 5: return 10;
+    case 6: return 12;
+    case 7: return 14;
+    default: return 8;
+  }
+}
+
+int SampleBytes(PixelFormat format) {
+  const int bits = SampleBits(format);
+  return bits == 8 ? 1 : bits == 32 ? 4 : 2;
+}
+
+bool IsFloatSamples(PixelFormat format) { return SampleBits(format) == 32; }
+
+bool IsPlanarYuv(PixelFormat format) {
+  const uint32_t bits = Bits(format);
+  return (bits & kPlanar) && !(bits & kInterleaved) && (bits & (kYuv | kYuva));
+}
+
+bool IsLumaOnly(PixelFormat format) {
+  const uint32_t bits = Bits(format);
+  return (bits & kPlanar) && (bits & kInterleaved);
+}
+
+bool IsPacked(PixelFormat format) { return !(Bits(format) & kPlanar); }
+
+bool IsRgbFamily(PixelFormat format) { return (Bits(format) & kRgb) != 0; }
+
+bool IsPlanarRgb(PixelFormat format) { return IsRgbFamily(format) && !IsPacked(format); }
+
+bool HasAlpha(PixelFormat format) {
+  const uint32_t bits = Bits(format);
+  return (bits & kYuva) || ((bits & kRgb) && (bits & 2));
+}
+
+bool IsBottomUp(PixelFormat format) { return IsRgbFamily(format) && IsPacked(format); }
 
 void SetFieldBased(VideoInfo& vi, bool fieldBased) {
   vi.image_type = fieldBased ? (vi.image_type | kFieldBased) : (vi.image_type & ~kFieldBased);
@@ -103,27 +165,47 @@ bool ParityOf(const VideoInfo& vi, int n) {
   return topFirst ? !odd : odd;
 }
 
-int PlaneCount(PixelFormat format) { return IsPlanarYuvWithChroma(format) ? 3 : 1; }
+int PlaneCount(PixelFormat format) {
+  if (IsPacked(format) || IsLumaOnly(format)) return 1;
+  return HasAlpha(format) ? 4 : 3;
+}
 
 int PlaneId(int index) {
   switch (index) {
     case 0: return 0;
     case 1: return PLANAR_U;
     case 2: return PLANAR_V;
+    case 3: return PLANAR_A;
     default: throw Error("there is no plane number " + std::to_string(index));
   }
 }
 
+int PlaneIndex(int plane) {
+  switch (plane & ~PLANAR_ALIGNED) {
+    case 0:
+    case PLANAR_Y:
+    case PLANAR_G: return 0;
+    case PLANAR_U:
+    case PLANAR_B: return 1;
+    case PLANAR_V:
+    case PLANAR_R: return 2;
+    case PLANAR_A: return 3;
+    default: return -1;
+  }
+}
+
 int PlaneRowSize(PixelFormat format, int plane, int width) {
-  if (plane == 0) return width * BytesPerPixel(format);
-  if ((plane != PLANAR_U && plane != PLANAR_V) || !IsPlanarYuvWithChroma(format)) return 0;
-  return width / ChromaDivisorX(format);
+  const int index = PlaneIndex(plane);
+  if (index < 0 || index >= PlaneCount(format)) return 0;
+  if (index == 0) return width * BytesPerPixel(format);
+  const int divisor = index == 3 ? 1 : ChromaDivisorX(format);
+  return width / divisor * SampleBytes(format);
 }
 
 int PlaneHeight(PixelFormat format, int plane, int height) {
-  if (plane == 0) return height;
-  if ((plane != PLANAR_U && plane != PLANAR_V) || !IsPlanarYuvWithChroma(format)) return 0;
-  return height / ChromaDivisorY(format);
+  const int index = PlaneIndex(plane);
+  if (index < 0 || index >= PlaneCount(format)) return 0;
+  return index == 0 || index == 3 ? height : height / ChromaDivisorY(format);
 }
 
 int BytesPerPixel(PixelFormat format) {
@@ -131,7 +213,9 @@ int BytesPerPixel(PixelFormat format) {
     case PixelFormat::YUY2: return 2;
     case PixelFormat::RGB24: return 3;
     case PixelFormat::RGB32: return 4;
-    default: return 1;
+    case PixelFormat::RGB48: return 6;
+    case PixelFormat::RGB64: return 8;
+    default: return SampleBytes(format);
   }
 }
 

@@ -78,6 +78,11 @@ bool HasFusedEntryPoints(const FftApi& api) {
          api.fftwf_execute_dft_r2c != nullptr && api.fftwf_execute_dft_c2r != nullptr;
 }
 
+std::mutex& FftPlannerLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 std::vector<std::string> DefaultFftLibraryNames() {
 #ifdef _WIN32
   return {"libfftw3f-3.dll", "fftw3.dll", "fftw.dll"};
@@ -129,6 +134,14 @@ bool BindFftApi(FftApi& api, const std::vector<std::string>& fileNames) {
   // unmapping it when the last instance lets go would leak that memory on every such cycle.
   // A bound library therefore stays mapped; each instance still gives back its own load.
   KeepResident(*loaded, library.get());
+  // Where the library has it, its own planner lock also guards planning by other code of the
+  // process that uses the same library; without it this module's lock still serialises ours.
+  void (*makePlannerThreadSafe)() = nullptr;
+  LookUp(library, "fftwf_make_planner_thread_safe", makePlannerThreadSafe);
+  if (makePlannerThreadSafe != nullptr) {
+    std::lock_guard<std::mutex> hold(FftPlannerLock());
+    makePlannerThreadSafe();
+  }
   bound.library = std::move(library);
   api = std::move(bound);
   return true;

@@ -4,6 +4,7 @@
 // no header of it is needed.
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,14 @@ std::vector<std::string> DefaultFftLibraryNames();
 // Binds api to the first library in fileNames that loads, trying them in order. If that
 // library lacks any of the six entry points it is released and binding fails without trying
 // the remaining names. The fused path's entry points are looked up too and kept only when the
-// library has all of them; lacking them does not fail the binding. Returns true when bound; on false api holds nothing. api must hold
-// nothing when called. A library that binds stays mapped for the rest of the process, after
+// library has all of them; lacking them does not fail the binding. Returns true when bound; on false api
+// holds nothing. api must hold nothing when called. A library that binds stays mapped for the rest of the process, after
 // its last load has been given back, since unmapping it would lose the planner memory it keeps.
+// When the library exports fftwf_make_planner_thread_safe (an optional entry point), binding
+// calls it.
 bool BindFftApi(FftApi& api, const std::vector<std::string>& fileNames);
+
+// The library's planner and its plan destruction share global state and are not safe to run
+// on two threads at once; every planning and every destruction of a plan in this module holds
+// this process-wide lock. Executing plans needs no lock.
+std::mutex& FftPlannerLock();

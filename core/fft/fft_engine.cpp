@@ -10,8 +10,11 @@ constexpr unsigned kMeasure = 0;
 }  // namespace
 
 FftEngine::~FftEngine() {
-  if (forwardPlan_ != nullptr) api_.fftwf_destroy_plan(forwardPlan_);
-  if (inversePlan_ != nullptr) api_.fftwf_destroy_plan(inversePlan_);
+  if (forwardPlan_ != nullptr || inversePlan_ != nullptr) {
+    std::lock_guard<std::mutex> hold(FftPlannerLock());
+    if (forwardPlan_ != nullptr) api_.fftwf_destroy_plan(forwardPlan_);
+    if (inversePlan_ != nullptr) api_.fftwf_destroy_plan(inversePlan_);
+  }
   if (realBuffer_ != nullptr) api_.fftwf_free(realBuffer_);
   if (spectrum_ != nullptr) api_.fftwf_free(spectrum_);
   // api_ is destroyed after this body, releasing the library last.
@@ -42,6 +45,7 @@ bool FftEngine::Allocate(int fftWidth, int fftHeight) {
 bool FftEngine::Plan() {
   if (realBuffer_ == nullptr || spectrum_ == nullptr || forwardPlan_ != nullptr) return false;
   fftwf_complex* bins = reinterpret_cast<fftwf_complex*>(spectrum_);
+  std::lock_guard<std::mutex> hold(FftPlannerLock());
   // Rows are the slowly varying index, so the height is the first dimension.
   forwardPlan_ = api_.fftwf_plan_dft_r2c_2d(fftHeight_, fftWidth_, realBuffer_, bins, kMeasure);
   if (forwardPlan_ == nullptr) return false;

@@ -1,10 +1,10 @@
 #pragma once
-// One filter instance's transform machinery: its own binding of the FFT library, the two
-// transform buffers allocated through it, and the forward and inverse plans over them. It is
-// built in separate steps (Bind, Allocate, Plan) so that the owner can do its own work between
-// them and report a failure of each step in its own words. Whatever has been obtained is
-// released on destruction, the plans first, then the buffers, then the library, also when a
-// step failed. Instances share nothing.
+// One transform workspace: its own binding of the FFT library, the two transform buffers
+// allocated through it, and the forward and inverse plans over them. It is built in separate
+// steps (Bind, Allocate, Plan) so that the owner can do its own work between them and report a
+// failure of each step in its own words. Whatever has been obtained is released on
+// destruction, the plans first, then the buffers, then the library, also when a step failed.
+// Engines share nothing but the library's planner, which FftPlannerLock guards.
 
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "core/fft/fused_transform.h"
 
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -70,6 +71,7 @@ FusedWorkspace& FusedWorkspace::operator=(FusedWorkspace&& other) noexcept {
 }
 
 FusedTransform::~FusedTransform() {
+  std::lock_guard<std::mutex> hold(FftPlannerLock());
   DestroyPlans(forwardRows_);
   DestroyPlans(forwardColumns_);
   DestroyPlans(inverseColumns_);
@@ -100,6 +102,7 @@ bool FusedTransform::Plan(int fftWidth, int fftHeight, int pictureRows, float* w
       pictureRows > fftHeight || workspace == nullptr) {
     return false;
   }
+  std::lock_guard<std::mutex> hold(FftPlannerLock());
   planned_ = true;
   fftWidth_ = fftWidth;
   fftHeight_ = fftHeight;

@@ -74,7 +74,7 @@ class FusedTransform {
 
   // Makes, measuring, the plans for a fftWidth x fftHeight area with the picture in its first
   // pictureRows rows, on workspace (WorkspaceFloats floats from api's allocator), which it
-  // overwrites. The library's planner is not thread-safe: the caller serialises planning.
+  // overwrites. Plans under FftPlannerLock, as the destructor destroys them.
   // Returns false, keeping whatever plans it made for release, if a plan could not be made,
   // if the sizes are out of range (below 1, or pictureRows above fftHeight), or if it has
   // planned before.

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+
+#include "core/frame/transfer_rows.h"
 
 void LoadPlanePlain(const uint8_t* source, int step, float* destination, int sourcePitch,
                     int width, int height, int fftWidth, int fftHeight) {
@@ -42,6 +45,78 @@ void StorePlanePlain(int height, int fftWidth, const float* source, int width,
       }
       destination[static_cast<ptrdiff_t>(r) * destinationPitch +
                   static_cast<ptrdiff_t>(c) * step] = byte;
+    }
+  }
+}
+
+namespace {
+
+// Byte address of sample (r, c).
+inline ptrdiff_t SampleOffset(int r, int c, int pitch, int step) {
+  return static_cast<ptrdiff_t>(r) * pitch + static_cast<ptrdiff_t>(c) * step;
+}
+
+}  // namespace
+
+void LoadPlaneUInt16Plain(const uint8_t* source, int step, int bits, float* destination,
+                          int sourcePitch, int width, int height, int fftWidth, int fftHeight) {
+  const float scale = velmo::transfer::IntegerLoadScale(bits);
+  for (int r = 0; r < fftHeight; ++r) {
+    for (int c = 0; c < fftWidth; ++c) {
+      float value = 0.0f;
+      if (r < height && c < width) {
+        uint16_t sample;
+        std::memcpy(&sample, source + SampleOffset(r, c, sourcePitch, step), sizeof sample);
+        value = static_cast<float>(sample) * scale;
+      }
+      destination[static_cast<ptrdiff_t>(r) * fftWidth + c] = value;
+    }
+  }
+}
+
+void StorePlaneUInt16Plain(int height, int fftWidth, const float* source, int width,
+                           uint8_t* destination, int destinationPitch, int step, int bits) {
+  const float scale = velmo::transfer::IntegerStoreScale(bits);
+  const float top = static_cast<float>((1 << bits) - 1);
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) {
+      const float v = source[static_cast<ptrdiff_t>(r) * fftWidth + c] * scale;
+      uint16_t sample = 0;
+      if (!(v > 0.0f)) {
+        sample = 0;
+      } else if (v > top) {
+        sample = static_cast<uint16_t>(top);
+      } else {
+        // v + 0.5 is exact below 2^23, so the truncation rounds halves up.
+        sample = static_cast<uint16_t>(std::trunc(v + 0.5f));
+      }
+      std::memcpy(destination + SampleOffset(r, c, destinationPitch, step), &sample,
+                  sizeof sample);
+    }
+  }
+}
+
+void LoadPlaneFloat32Plain(const uint8_t* source, int step, float* destination, int sourcePitch,
+                           int width, int height, int fftWidth, int fftHeight) {
+  for (int r = 0; r < fftHeight; ++r) {
+    for (int c = 0; c < fftWidth; ++c) {
+      float value = 0.0f;
+      if (r < height && c < width) {
+        std::memcpy(&value, source + SampleOffset(r, c, sourcePitch, step), sizeof value);
+        value *= velmo::transfer::kFloatRange;
+      }
+      destination[static_cast<ptrdiff_t>(r) * fftWidth + c] = value;
+    }
+  }
+}
+
+void StorePlaneFloat32Plain(int height, int fftWidth, const float* source, int width,
+                            uint8_t* destination, int destinationPitch, int step) {
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) {
+      const float v = source[static_cast<ptrdiff_t>(r) * fftWidth + c] /
+                      velmo::transfer::kFloatRange;
+      std::memcpy(destination + SampleOffset(r, c, destinationPitch, step), &v, sizeof v);
     }
   }
 }

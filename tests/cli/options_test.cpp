@@ -50,6 +50,7 @@ TEST(OptionsTest, ReadsTheCommands) {
   EXPECT_EQ(Parse({"-i", "x", "--version"}).mode, Mode::Version);
   EXPECT_EQ(Parse({"-i", "testcard", "--info", "Weave"}).mode, Mode::Info);
   EXPECT_EQ(Parse({"-i", "testcard", "--measure-gain", "ZvRestore()"}).mode, Mode::MeasureGain);
+  EXPECT_EQ(Parse({"-i", "in.y4m", "--estimate-blur"}).mode, Mode::EstimateBlur);
   EXPECT_EQ(Parse({"--demo"}).demoOutput, "demo.png");
   EXPECT_EQ(Parse({"--demo", "d.png"}).demoOutput, "d.png");
   EXPECT_EQ(Parse({"--demo=e.png", "-t", "2"}).demoOutput, "e.png");

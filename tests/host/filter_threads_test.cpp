@@ -1,9 +1,10 @@
-// Both filters asked for frames from several threads at once: one instance
-// shared by every thread, whose calls its lock takes one at a time, and one
-// instance per thread, all running together. Every frame must equal the one a
-// single thread gets.
+// Both filters asked for frames from several threads at once: one instance shared by every
+// thread, its calls running together, and one instance per thread; and filters built on many
+// threads at once, each in its own environment. Every frame must equal the one a single
+// thread gets.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -70,13 +71,39 @@ TEST(FilterThreads, ManyInstancesRunInParallel) {
   for (const FilterCase& c : kCases) {
     SCOPED_TRACE(c.function);
     const PClip source = MakeClip(module.env, c.format, 64, 48, kFrames, NoiseByte);
-    // Built on this thread, one after another: the FFT planner serves one thread at a time.
     std::vector<PClip> filters;
     for (int t = 0; t < kThreads; ++t)
       filters.push_back(Call(module.env, c.function, source, c.args));
     const std::vector<std::vector<BYTE>> expected = SequentialFrames(filters[0], module.env);
     EXPECT_EQ(MismatchesPerThread([&](int t) { return filters[t]; }, expected, module.env),
               std::vector<int>(kThreads, 0));
+  }
+}
+
+// The library's planner serves one thread at a time; filters built on eight threads at once,
+// each in its own environment and each of its own size so that every one really plans, must
+// still come out whole and give the frames the same filters built one after another give.
+TEST(FilterThreads, FiltersBuiltOnManyThreadsAtOnce) {
+  std::vector<std::unique_ptr<ModuleEnvironment>> modules;
+  for (int t = 0; t < kThreads; ++t) modules.push_back(std::make_unique<ModuleEnvironment>());
+  auto filtered = [](Environment& env, int t) {
+    const FilterCase& c = kCases[t % 2];
+    const PClip source = MakeClip(env, c.format, 64 + 8 * t, 48 + 4 * t, 2, NoiseByte);
+    const PClip filter = Call(env, c.function, source, c.args);
+    return std::vector<std::vector<BYTE>>{FrameBytes(filter, 0, &env),
+                                          FrameBytes(filter, 1, &env)};
+  };
+  std::vector<std::vector<std::vector<BYTE>>> together(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] { together[t] = filtered(modules[t]->env, t); });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  ModuleEnvironment module;
+  for (int t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE("thread " + std::to_string(t));
+    EXPECT_EQ(together[t], filtered(module.env, t));
   }
 }
 

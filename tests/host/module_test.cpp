@@ -40,6 +40,20 @@ TEST(Module, ExportsOnlyTheEntryPoint) {
   dlclose(handle);
 }
 
+// The host asks each new filter for its threading mode with hint 509: both answer 1 (one
+// instance, called from several threads at once) and 0 to every other hint.
+TEST(Module, DeclaresItsFiltersNiceToThreads) {
+  ModuleEnvironment module;
+  const PClip clip = MakeClip(module.env, PixelFormat::YUV420, 64, 48, 1, Grey);
+  for (const char* function : {"ZvRestore", "ZvBlur"}) {
+    SCOPED_TRACE(function);
+    const PClip filter = Call(module.env, function, clip, {{"x", 2}, {"y", 2}});
+    EXPECT_EQ(filter->SetCacheHints(509, 0), 1);
+    for (int hint : {0, 1, 2, 3, 508, 510, -509})
+      EXPECT_EQ(filter->SetCacheHints(hint, 0), 0) << "hint " << hint;
+  }
+}
+
 struct ClipCase {
   const char* what;
   PixelFormat format;
@@ -101,6 +115,57 @@ TEST(Module, RefusesAnUnsupportedFormatFirst) {
   EXPECT_EQ(CallError(module.env, "ZvRestore", clip),
             "ZvRestore: This color format is not supported here");
   EXPECT_EQ(CallError(module.env, "ZvBlur", clip), "zvBlur: This color format is not supported here");
+}
+
+// Formats of the planar, RGB and YUY2 families pass the host's own family tests; the functions
+// take those the filters handle and name and refuse the others themselves, before any other
+// check. Only the description is used, so a clip of any pixel type will do.
+TEST(Module, RefusesFormatsTheFiltersDoNotTake) {
+  const struct {
+    unsigned pixelType;
+    const char* restoreMessage;  // "" when the clip is taken
+  } cases[] = {
+      {0xA0010309u, "ZvRestore: 16-bit planar YUV 4:1:1 is not supported; use an 8-bit format "
+                    "such as YV411"},
+      {0x88050309u, "ZvRestore: 10-bit planar YUVA 4:1:1 is not supported; use an 8-bit format "
+                    "such as YV411"},
+      {0x60010004u, "ZvRestore: 16-bit packed YUV 4:2:2 is not supported; use an 8-bit format "
+                    "such as YUY2"},
+      {0x50020001u, "ZvRestore: 32-bit float packed RGB is not supported; use an 8-bit format "
+                    "such as RGB24"},
+      {0x50050002u, "ZvRestore: 10-bit packed RGBA is not supported; use an 8-bit format such "
+                    "as RGB32"},
+      {0xA0000003u, "ZvRestore: 8-bit planar YUV 4:4:0 is not supported; use an 8-bit format "
+                    "such as YV12"},
+      {0xA0000103u, "ZvRestore: 8-bit planar YUV with chroma subsampled 1x4 is not supported; "
+                    "use an 8-bit format such as YV12"},
+      // A sample size code that means nothing: no format at all.
+      {0xA0030008u, "ZvRestore: This color format is not supported here"},
+      // Taken: a wide format of each layout, and 4:2:0 with its chroma placement bits set.
+      {0xA0050008u, ""},
+      {0xE0010000u, ""},
+      {0x8802030Bu, ""},
+      {0x90020002u, ""},
+      {0x50010001u, ""},
+      {0xA0100008u, ""},
+  };
+  ModuleEnvironment module;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pixelType));
+    VideoInfo vi = MakeVideoInfo(PixelFormat::Y8, 64, 48, 25, 1, 1);
+    SetFieldBased(vi, true);
+    vi.pixel_type = static_cast<int>(c.pixelType);
+    EXPECT_EQ(CallError(module.env, "ZvRestore", PClip(new UnknownFormatClip(vi))),
+              c.restoreMessage);
+    // ZvBlur names itself as in its other messages; the format comes before the size.
+    std::string blurMessage = c.restoreMessage;
+    if (!blurMessage.empty()) blurMessage.replace(0, 9, "ZvBlur");
+    if (blurMessage == "ZvBlur: This color format is not supported here") blurMessage[0] = 'z';
+    vi.width = 66;
+    SetFieldBased(vi, false);
+    EXPECT_EQ(CallError(module.env, "ZvBlur", PClip(new UnknownFormatClip(vi))),
+              blurMessage.empty() ? kBlurSize : blurMessage);
+  }
 }
 
 }  // namespace

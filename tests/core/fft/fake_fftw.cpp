@@ -1,7 +1,8 @@
 // A stand-in for the FFT library that performs no transforms: it records every call in a log
 // the test supplies and can be told to fail one of its allocations or plannings. Built once
 // complete and once without each of the six entry points and each of the fused path's entry
-// points (FAKE_FFTW_OMIT_<name>) to test binding and release.
+// points (FAKE_FFTW_OMIT_<name>) to test binding and release, and once with the optional entry
+// point that makes the planner thread-safe (FAKE_FFTW_THREAD_SAFE_PLANNER).
 
 #include <cstddef>
 #include <cstdlib>
@@ -183,4 +184,8 @@ FAKE_EXPORT void fftwf_execute_dft_r2c(const fftwf_plan plan, float* in, fftwf_c
 FAKE_EXPORT void fftwf_execute_dft_c2r(const fftwf_plan plan, fftwf_complex* in, float*) {
   Record("execute(" + PlanName(plan) + "," + BlockName(in) + ")");
 }
+#endif
+
+#ifdef FAKE_FFTW_THREAD_SAFE_PLANNER
+FAKE_EXPORT void fftwf_make_planner_thread_safe() { Record("make_planner_thread_safe()"); }
 #endif

@@ -65,6 +65,24 @@ TEST(BindFftApi, BindsByDefaultNames) {
   EXPECT_TRUE(BindFftApi(api, DefaultFftLibraryNames()));
 }
 
+// The optional entry point that makes the library's planner thread-safe is called when the
+// library has it; a library without it binds all the same (the stand-in of the other tests).
+TEST(BindFftApi, TurnsOnTheLibrarysThreadSafePlannerWhereItExists) {
+  void* control = dlopen(FakeFftwThreadSafeFile().c_str(), RTLD_NOW);
+  ASSERT_NE(control, nullptr);
+  const auto record = reinterpret_cast<FakeFftwRecord>(dlsym(control, "fake_fftw_record"));
+  ASSERT_NE(record, nullptr);
+  std::string log;
+  record(&log, 0);
+  {
+    FftApi api;
+    EXPECT_TRUE(BindFftApi(api, {FakeFftwThreadSafeFile()}));
+  }
+  record(nullptr, 0);
+  dlclose(control);
+  EXPECT_EQ(log, "make_planner_thread_safe()");
+}
+
 TEST(BindFftApi, FailsWhenNothingLoads) {
   FftApi api;
   EXPECT_FALSE(BindFftApi(api, {kMissingFile}));

@@ -1,0 +1,153 @@
+// One ZvRestore instance shared by N threads (the host's "nice" mode) against N instances, one
+// per thread (its "multi-instance" mode), through the built module: frames per second and the
+// memory each mode adds, on 1080i fields (1920x540 YV12).
+//
+// Usage: mt_mode_bench [--seconds S] [--repetitions R] [--threads N,N,...] [--size WxH]
+// Prints one line per thread count, the best of R runs of S seconds for each mode, the modes
+// taking turns. Memory is the growth of the resident size from before the mode's instances are
+// built (the allocator's free memory given back first) to the end of its run, with those
+// instances still alive.
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_clips.h"
+#include "bench/concurrent_rate.h"
+
+namespace velmo::bench {
+namespace {
+
+struct Settings {
+  double seconds = 1.0;
+  int repetitions = 3;
+  std::vector<int> threads;
+  int width = 1920;
+  int height = 540;
+};
+
+Settings Parse(int argc, char** argv) {
+  Settings s;
+  if (argc % 2 == 0) throw std::invalid_argument("an option lacks its value");
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    const std::string value = argv[i + 1];
+    if (option == "--seconds") {
+      s.seconds = std::stod(value);
+    } else if (option == "--repetitions") {
+      s.repetitions = std::max(1, std::stoi(value));
+    } else if (option == "--threads") {
+      std::stringstream in(value);
+      std::string item;
+      while (std::getline(in, item, ',')) s.threads.push_back(std::stoi(item));
+    } else if (option == "--size") {
+      const size_t x = value.find('x');
+      s.width = std::stoi(value.substr(0, x));
+      s.height = std::stoi(value.substr(x + 1));
+    } else {
+      throw std::invalid_argument("unknown option " + option);
+    }
+  }
+  if (s.threads.empty()) {
+    const int all = static_cast<int>(std::thread::hardware_concurrency());
+    for (int n : {1, 2, 4, 8}) {
+      if (n < all) s.threads.push_back(n);
+    }
+    s.threads.push_back(all);
+  }
+  return s;
+}
+
+double ResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  }
+  return 0.0;
+}
+
+struct Figure {
+  double fps = 0.0;
+  double mib = 0.0;
+};
+
+// Runs n threads for seconds, thread i pulling frames from chains[i % chains.size()].
+Figure Measure(Environment& env, const PClip& card, int n, int instances, double seconds,
+               int frames) {
+  // Memory freed by the previous measurement goes back to the system, so that this one's
+  // instances cannot hide in it.
+  malloc_trim(0);
+  const double before = ResidentMiB();
+  std::vector<PClip> chains;
+  for (int i = 0; i < instances; ++i) chains.push_back(RestoreChain(env, card));
+  std::vector<int> next(n, 0);
+  Figure figure;
+  figure.fps = ConcurrentRate(n, seconds, [&](int i) {
+    chains[i % chains.size()]->GetFrame(next[i]++ % frames, &env);
+  });
+  figure.mib = ResidentMiB() - before;
+  return figure;
+}
+
+int Run(const Settings& s) {
+  Environment env;
+  LoadModule(env);
+  constexpr int kFrames = 4;
+  const PClip card = MakeCardClip(env, PixelFormat::YUV420, s.width, s.height, kFrames);
+  // Plans every transform once, so that neither mode pays for the planner's first measurement
+  // nor counts the memory it keeps.
+  Measure(env, card, 2, 2, 0.1, kFrames);
+  std::printf("One instance for N threads (nice) against N instances (multi-instance), %dx%d "
+              "YV12 ZvRestore(), best of %d x %.1f s\n",
+              s.width, s.height, s.repetitions, s.seconds);
+  std::printf("%7s %10s %10s %11s %10s %10s\n", "threads", "nice fps", "multi fps",
+              "nice/multi", "nice MiB", "multi MiB");
+  for (int n : s.threads) {
+    Figure nice;
+    Figure multi;
+    for (int r = 0; r < s.repetitions; ++r) {
+      // Each mode goes first in every other repetition, so neither always meets the machine's
+      // state the other left.
+      Figure a;
+      Figure b;
+      if (r % 2 == 0) {
+        a = Measure(env, card, n, 1, s.seconds, kFrames);
+        b = Measure(env, card, n, n, s.seconds, kFrames);
+      } else {
+        b = Measure(env, card, n, n, s.seconds, kFrames);
+        a = Measure(env, card, n, 1, s.seconds, kFrames);
+      }
+      if (a.fps > nice.fps) nice.fps = a.fps;
+      if (b.fps > multi.fps) multi.fps = b.fps;
+      // The memory of the first repetition: later ones can reuse pages freed by earlier ones.
+      if (r == 0) {
+        nice.mib = a.mib;
+        multi.mib = b.mib;
+      }
+    }
+    std::printf("%7d %10.2f %10.2f %11.3f %10.1f %10.1f\n", n, nice.fps, multi.fps,
+                nice.fps / multi.fps, nice.mib, multi.mib);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace velmo::bench
+
+int main(int argc, char** argv) {
+  try {
+    return velmo::bench::Run(velmo::bench::Parse(argc, argv));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "mt_mode_bench: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,267 @@
+#include "core/deblur/blur_estimate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <tuple>
+
+#include "core/design/psf.h"
+
+namespace velmo {
+namespace {
+
+constexpr int kLargestTile = 256;
+// The band of radii (in bins of the tile's spectrum) the spectra are compared over: below it
+// the tile's own window dominates, above it the corners of the square grid would weigh in.
+constexpr double kBandInner = 3.0;
+constexpr double kBandOuterFraction = 0.45;
+// Added to a candidate's squared spectrum before the logarithm, so that its zeros become
+// dips of bounded depth, as the noise of a real picture leaves them.
+constexpr double kCandidateFloor = 1e-3;
+// Added to the picture's power, relative to its mean over the band, only to keep the
+// logarithm finite where a tile's power vanishes.
+constexpr double kPictureFloor = 1e-10;
+// A whitened spectrum shorter than this, relative to the one it came from, is taken as flat.
+constexpr double kFlatResidual = 1e-9;
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<BlurShape> Candidates(const BlurSearchRange& range) {
+  std::vector<BlurShape> shapes;
+  for (int x = 0; x <= range.maxLine; ++x) {
+    // A line and its point reflection are the same blur, so x = 0 needs only y > 0.
+    for (int y = x == 0 ? 1 : -range.maxLine; y <= range.maxLine; ++y) {
+      shapes.push_back({true, x, y});
+    }
+  }
+  for (int r = 1; r <= range.maxDisk; ++r) shapes.push_back({false, r, 0});
+  return shapes;
+}
+
+// Starts of the tiles along a side of n samples: tiles of side t overlapping by half, as many
+// as fit, centred on the side.
+std::vector<int> TileStarts(int n, int t) {
+  const int step = t / 2;
+  const int count = (n - t) / step + 1;
+  const int first = (n - t - (count - 1) * step) / 2;
+  std::vector<int> starts(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) starts[static_cast<std::size_t>(i)] = first + i * step;
+  return starts;
+}
+
+double Dot(const std::vector<double>& a, const double* b) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+}  // namespace
+
+bool operator==(const BlurShape& a, const BlurShape& b) {
+  return a.line == b.line && a.x == b.x && a.y == b.y;
+}
+bool operator!=(const BlurShape& a, const BlurShape& b) { return !(a == b); }
+
+std::string DescribeBlur(const BlurShape& blur) {
+  if (!blur.line) return "disk x=" + std::to_string(blur.x);
+  return "line x=" + std::to_string(blur.x) + " y=" + std::to_string(blur.y);
+}
+
+BlurEstimator::BlurEstimator(int width, int height, const BlurSearchRange& range)
+    : range_(range), width_(width), height_(height) {
+  if (width < kMinEstimateSide || height < kMinEstimateSide) {
+    throw std::invalid_argument("the picture is " + std::to_string(width) + "x" +
+                                std::to_string(height) + "; the blur estimate needs at least " +
+                                std::to_string(kMinEstimateSide) + "x" +
+                                std::to_string(kMinEstimateSide));
+  }
+  tile_ = kLargestTile;
+  while (tile_ > std::min(width, height)) tile_ /= 2;
+  if (range.maxLine < 0 || range.maxDisk < 0 || range.maxLine + range.maxDisk == 0 ||
+      2 * range.maxLine >= tile_ || 2 * range.maxDisk >= tile_) {
+    throw std::invalid_argument("the blur estimate on " + std::to_string(width) + "x" +
+                                std::to_string(height) + " pictures searches lines and disks up "
+                                "to " + std::to_string(tile_ / 2 - 1) + " pixels");
+  }
+
+  const int t = tile_;
+  window_.resize(static_cast<std::size_t>(t));
+  for (int i = 0; i < t; ++i) {
+    window_[static_cast<std::size_t>(i)] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * i / t));
+  }
+
+  // The band over the half spectrum; a bin of column c > 0 stands for itself and its mirror
+  // at -c in the full plane, so it weighs twice in every sum.
+  const int spectrumWidth = t / 2 + 1;
+  const double outer = kBandOuterFraction * t;
+  std::vector<double> logRadius;
+  for (int r = 0; r < t; ++r) {
+    const int fy = r < t / 2 ? r : r - t;
+    for (int c = 0; c < spectrumWidth; ++c) {
+      const double radius = std::hypot(static_cast<double>(fy), static_cast<double>(c));
+      if (radius < kBandInner || radius > outer) continue;
+      band_.push_back(static_cast<std::size_t>(r) * spectrumWidth + c);
+      bandWeight_.push_back(c == 0 ? 1.0 : std::sqrt(2.0));
+      logRadius.push_back(std::log(radius));
+    }
+  }
+
+  // Orthonormal basis (in the weighted sum) of 1, ln r, (ln r)^2: the smooth fall-off that
+  // every picture's spectrum has and that says nothing about the blur.
+  const std::size_t n = band_.size();
+  basis_.resize(3 * n);
+  for (int k = 0; k < 3; ++k) {
+    double* q = &basis_[k * n];
+    for (std::size_t i = 0; i < n; ++i) q[i] = bandWeight_[i] * std::pow(logRadius[i], k);
+    for (int j = 0; j < k; ++j) {
+      const double* p = &basis_[j * n];
+      double along = 0.0;
+      for (std::size_t i = 0; i < n; ++i) along += q[i] * p[i];
+      for (std::size_t i = 0; i < n; ++i) q[i] -= along * p[i];
+    }
+    double norm = 0.0;
+    for (std::size_t i = 0; i < n; ++i) norm += q[i] * q[i];
+    norm = std::sqrt(norm);
+    for (std::size_t i = 0; i < n; ++i) q[i] /= norm;
+  }
+
+  engine_ = std::make_unique<FftEngine>();
+  if (!engine_->Bind()) {
+    throw std::runtime_error("cannot load the FFT library (libfftw3f) for the blur estimate");
+  }
+  if (!engine_->Allocate(t, t) || !engine_->Plan()) {
+    throw std::runtime_error("the FFT library could not set up a " + std::to_string(t) + "x" +
+                             std::to_string(t) + " transform for the blur estimate");
+  }
+}
+
+BlurEstimator::~BlurEstimator() = default;
+
+bool BlurEstimator::Whiten(std::vector<double>& logSpectrum, std::vector<float>& whitened) const {
+  const std::size_t n = band_.size();
+  double before = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    logSpectrum[i] *= bandWeight_[i];
+    before += logSpectrum[i] * logSpectrum[i];
+  }
+  for (int k = 0; k < 3; ++k) {
+    const double* q = &basis_[k * n];
+    const double along = Dot(logSpectrum, q);
+    for (std::size_t i = 0; i < n; ++i) logSpectrum[i] -= along * q[i];
+  }
+  double after = 0.0;
+  for (double v : logSpectrum) after += v * v;
+  if (!(after > kFlatResidual * kFlatResidual * before)) return false;
+  const double scale = 1.0 / std::sqrt(after);
+  whitened.resize(n);
+  for (std::size_t i = 0; i < n; ++i) whitened[i] = static_cast<float>(logSpectrum[i] * scale);
+  return true;
+}
+
+void BlurEstimator::AddPicture(const float* picture, std::ptrdiff_t pitch) {
+  const int t = tile_;
+  const std::size_t n = band_.size();
+  float* tile = engine_->realBuffer();
+  const float* spectrum = engine_->spectrum();
+  std::vector<double> power(n, 0.0);
+  int tiles = 0;
+  for (int top : TileStarts(height_, t)) {
+    for (int left : TileStarts(width_, t)) {
+      double sum = 0.0;
+      for (int r = 0; r < t; ++r) {
+        const float* row = picture + (top + r) * pitch + left;
+        for (int c = 0; c < t; ++c) sum += row[c];
+      }
+      const float mean = static_cast<float>(sum / (static_cast<double>(t) * t));
+      for (int r = 0; r < t; ++r) {
+        const float* row = picture + (top + r) * pitch + left;
+        float* out = tile + static_cast<std::ptrdiff_t>(r) * t;
+        const float wr = window_[static_cast<std::size_t>(r)];
+        for (int c = 0; c < t; ++c) out[c] = (row[c] - mean) * wr * window_[static_cast<std::size_t>(c)];
+      }
+      engine_->Forward();
+      for (std::size_t i = 0; i < n; ++i) {
+        const double re = spectrum[2 * band_[i]];
+        const double im = spectrum[2 * band_[i] + 1];
+        power[i] += re * re + im * im;
+      }
+      ++tiles;
+    }
+  }
+
+  double mean = 0.0;
+  for (double p : power) mean += p;
+  mean /= static_cast<double>(n);
+  std::vector<float> whitened;
+  if (mean > 0.0) {
+    const double floor = kPictureFloor * mean;
+    for (double& p : power) p = std::log(p / tiles + floor / tiles);
+    Whiten(power, whitened);  // leaves it empty when the spectrum is flat
+  }
+  pictures_.push_back(std::move(whitened));
+}
+
+std::vector<std::vector<BlurScore>> BlurEstimator::Rank() {
+  const int t = tile_;
+  const std::size_t n = band_.size();
+  std::vector<std::vector<BlurScore>> rankings(pictures_.size());
+  std::vector<double> logSpectrum(n);
+  std::vector<float> whitened;
+  for (const BlurShape& shape : Candidates(range_)) {
+    // The drawing is centred in the tile, which multiplies the spectrum by (-1)^(r + c) and
+    // leaves it real (the blur is point-symmetric); its square is the blur's power spectrum.
+    BuildPsf(shape.x, engine_->realBuffer(), shape.line, shape.y, t, t, 0.0f);
+    engine_->Forward();
+    const float* spectrum = engine_->spectrum();
+    for (std::size_t i = 0; i < n; ++i) {
+      const double k = spectrum[2 * band_[i]];
+      logSpectrum[i] = std::log(k * k + kCandidateFloor);
+    }
+    const bool shaped = Whiten(logSpectrum, whitened);
+    for (std::size_t p = 0; p < pictures_.size(); ++p) {
+      double score = 0.0;
+      if (shaped && !pictures_[p].empty()) {
+        for (std::size_t i = 0; i < n; ++i) score += static_cast<double>(whitened[i]) * pictures_[p][i];
+      }
+      rankings[p].push_back({shape, score});
+    }
+  }
+  for (std::vector<BlurScore>& ranking : rankings) {
+    std::stable_sort(ranking.begin(), ranking.end(),
+                     [](const BlurScore& a, const BlurScore& b) { return a.score > b.score; });
+  }
+  return rankings;
+}
+
+BlurVerdict VoteOnBlur(const std::vector<std::vector<BlurScore>>& rankings) {
+  if (rankings.empty() || rankings[0].size() < 2) {
+    throw std::invalid_argument("the blur vote needs a ranking of at least two candidates");
+  }
+  auto key = [](const BlurShape& s) { return std::make_tuple(s.line, s.x, s.y); };
+  std::map<std::tuple<bool, int, int>, BlurScore> totals;
+  for (const std::vector<BlurScore>& ranking : rankings) {
+    for (const BlurScore& entry : ranking) {
+      BlurScore& total = totals.emplace(key(entry.blur), BlurScore{entry.blur, 0.0}).first->second;
+      total.score += entry.score;
+    }
+  }
+  std::vector<BlurScore> means;
+  for (const auto& item : totals) {
+    means.push_back({item.second.blur, item.second.score / static_cast<double>(rankings.size())});
+  }
+  std::stable_sort(means.begin(), means.end(),
+                   [](const BlurScore& a, const BlurScore& b) { return a.score > b.score; });
+  BlurVerdict verdict;
+  verdict.winner = means[0];
+  verdict.runnerUp = means[1];
+  verdict.pictures = static_cast<int>(rankings.size());
+  for (const std::vector<BlurScore>& ranking : rankings) {
+    if (ranking[0].blur == verdict.winner.blur) ++verdict.agreeing;
+  }
+  verdict.confident =
+      verdict.winner.score >= kConfidentScore && 2 * verdict.agreeing > verdict.pictures;
+  return verdict;
+}
+
+}  // namespace velmo

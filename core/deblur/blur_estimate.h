@@ -1,0 +1,104 @@
+#pragma once
+// Blind estimation of a motion or defocus blur from the zeros it leaves in a picture's power
+// spectrum. A blur multiplies the spectrum by the blur's own spectrum, whose zeros (parallel
+// stripes for a line, rings for a disk) survive in the picture's log power spectrum once its
+// smooth fall-off is taken out. Each candidate blur's log spectrum, whitened the same way, is
+// compared with the picture's; the best match is the estimate.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/fft/fft_engine.h"
+
+namespace velmo {
+
+// A blur in the script's terms: a line from (-y, -x) to (y, x) (rows down, columns right, as on
+// screen) or, with line false, a disk of radius x (y is then 0).
+struct BlurShape {
+  bool line = true;
+  int x = 0;
+  int y = 0;
+};
+
+bool operator==(const BlurShape& a, const BlurShape& b);
+bool operator!=(const BlurShape& a, const BlurShape& b);
+
+// "line x=6 y=2" or "disk x=4".
+std::string DescribeBlur(const BlurShape& blur);
+
+// How well a candidate blur explains a picture: the correlation, from -1 to 1, of the
+// picture's whitened log spectrum with the candidate's. 0 for a picture without detail.
+struct BlurScore {
+  BlurShape blur;
+  double score = 0.0;
+};
+
+// The candidates searched: every line with max(x, |y|) <= maxLine (each drawn once: x >= 0,
+// and y > 0 where x is 0) and every disk of radius 1 to maxDisk.
+struct BlurSearchRange {
+  int maxLine = 15;
+  int maxDisk = 12;
+};
+
+// Pictures smaller than this on either side carry too few spectral bins to estimate from.
+constexpr int kMinEstimateSide = 64;
+
+// Estimates the blur of pictures of one size. Not safe to use from several threads at once.
+class BlurEstimator {
+ public:
+  // For width x height pictures. The spectrum is taken over square tiles of the largest power
+  // of two up to 256 that fits the picture. Throws std::invalid_argument when a side is below
+  // kMinEstimateSide or the range is empty or too long for the tile (2 * maxLine and
+  // 2 * maxDisk below the tile side), and std::runtime_error when the FFT library cannot be
+  // bound, allocated or planned.
+  BlurEstimator(int width, int height, const BlurSearchRange& range = {});
+  ~BlurEstimator();
+  BlurEstimator(const BlurEstimator&) = delete;
+  BlurEstimator& operator=(const BlurEstimator&) = delete;
+
+  // Takes one picture in: width x height samples, sample (r, c) at picture[r * pitch + c], rows
+  // top to bottom as on screen, any scale (only the shape of the spectrum counts).
+  void AddPicture(const float* picture, std::ptrdiff_t pitch);
+
+  // For each picture added, in order: every candidate with its score, best first.
+  std::vector<std::vector<BlurScore>> Rank();
+
+  int tileSize() const { return tile_; }
+  const BlurSearchRange& range() const { return range_; }
+
+ private:
+  // The log spectrum whitened in place over the band; false when it is flat (nothing to fit).
+  bool Whiten(std::vector<double>& logSpectrum, std::vector<float>& whitened) const;
+
+  const BlurSearchRange range_;
+  const int width_;
+  const int height_;
+  int tile_ = 0;
+  std::vector<float> window_;        // the Hann taper of one tile side
+  std::vector<std::size_t> band_;    // half-spectrum bins inside the band of radii
+  std::vector<double> bandWeight_;   // sqrt of each band bin's multiplicity in the full plane
+  std::vector<double> basis_;        // 3 orthonormal (weighted) trend vectors over the band
+  std::unique_ptr<FftEngine> engine_;
+  std::vector<std::vector<float>> pictures_;  // whitened spectra; empty for a flat picture
+};
+
+// The clip's estimate from the rankings of several of its pictures.
+struct BlurVerdict {
+  BlurScore winner;    // the highest mean score over the pictures
+  BlurScore runnerUp;  // the second highest
+  int pictures = 0;
+  int agreeing = 0;    // pictures whose own best candidate is the winner
+  bool confident = false;
+};
+
+// Scores below this are no evidence of a blur.
+constexpr double kConfidentScore = 0.3;
+
+// Votes: ranks the candidates by their mean score over the rankings. The verdict is confident
+// when the winner's mean reaches kConfidentScore and more than half of the pictures rank it
+// first. Needs at least one ranking of at least two candidates, all over the same candidates.
+BlurVerdict VoteOnBlur(const std::vector<std::vector<BlurScore>>& rankings);
+
+}  // namespace velmo

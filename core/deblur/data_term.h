@@ -1,0 +1,54 @@
+#pragma once
+// The data the deblurring solver starts from: the channel in the corner of the periodic
+// transform buffer, its edges blended towards its own blur, and the rest of the buffer a
+// mirror of it faded to its mean.
+//
+// The transform buffer holds fftHeight rows of fftWidth floats without gaps; the picture,
+// width x height samples, sits at rows 0..height-1 and columns 0..width-1.
+
+#include <cstddef>
+#include <vector>
+
+#include "core/deblur/deblur_geometry.h"
+
+namespace velmo {
+
+// Fills the buffer outside the picture: value = mean + (picture value at the mirrored
+// position - mean) * rows.fade[row] * columns.fade[column]. rows and columns are the
+// transform's ExtensionAxis tables for the picture's height and width.
+void ExtendToMean(float* buffer, int fftWidth, int fftHeight, int width, int height, float mean,
+                  const ExtensionAxis& rows, const ExtensionAxis& columns);
+
+// The edge blend of one picture size and PSF: near the picture's edges the data are pulled
+// towards the periodic blur of the extended picture, which the periodic model can explain,
+// with weight 1 - rowRamp[r] * columnRamp[c]. Only the rows and columns where a ramp is below
+// 1 change.
+class EdgeBlend {
+ public:
+  // Ramps of widths 4 * (the PSF's extent along the axis) over the picture's rows and columns.
+  EdgeBlend(int width, int height, std::vector<PsfSample> samples);
+
+  // Floats of workspace Apply needs: one per blended sample.
+  size_t WorkspaceFloats() const { return blended_; }
+
+  // Replaces the picture part of the buffer (which holds the picture and, around it, its
+  // extension: the whole periodic signal the PSF blurs) by the blend, summing the blur
+  // directly over the PSF's samples. Returns the sum of the changes (new - old) over the
+  // picture, for the new mean. workspace holds WorkspaceFloats() floats.
+  double Apply(float* buffer, int fftWidth, int fftHeight, float* workspace) const;
+
+ private:
+  // Column ranges of row r that the blend changes, as [first, end) pairs.
+  int Ranges(int r, int (&ranges)[4]) const;
+
+  int width_;
+  int height_;
+  int bandRows_;     // rows [0, bandRows_) and [height_ - bandRows_, height_) change whole
+  int bandColumns_;  // as do columns [0, bandColumns_) and [width_ - bandColumns_, width_)
+  size_t blended_ = 0;
+  std::vector<PsfSample> samples_;
+  std::vector<float> rowRamp_;
+  std::vector<float> columnRamp_;
+};
+
+}  // namespace velmo

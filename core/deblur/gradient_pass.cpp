@@ -1,0 +1,106 @@
+#include "core/deblur/gradient_pass.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VELMO_SHRINK_AVX2 1
+#include <immintrin.h>
+#endif
+
+namespace velmo {
+
+namespace {
+
+// out[c] = S(b[c] - a[c]) for c < n, sample by sample.
+void ShrinkDifferences(const float* a, const float* b, float* out, int n,
+                       const ShrinkTable& table) {
+  for (int c = 0; c < n; ++c) out[c] = Shrink(table, b[c] - a[c]);
+}
+
+#if VELMO_SHRINK_AVX2
+// Eight shrinks with the operations of Shrink, in the same order, so the values are the same:
+// the two table nodes come from gathers, and the cases (zero, table, tail) are selected by
+// masks.
+__attribute__((target("avx2"))) inline __m256 Shrink8(__m256 v, const ShrinkTable& table) {
+  const __m256 signBit = _mm256_set1_ps(-0.0f);
+  const __m256 a = _mm256_andnot_ps(signBit, v);
+  const __m256 threshold = _mm256_set1_ps(table.threshold);
+  const __m256 p = _mm256_mul_ps(_mm256_sub_ps(a, threshold), _mm256_set1_ps(kShrinkNodesPerUnit));
+  const __m256 last = _mm256_set1_ps(static_cast<float>(kShrinkNodes - 1));
+  // Clamped so that every lane gathers inside the table; the lanes outside it are replaced.
+  const __m256 clamped = _mm256_min_ps(_mm256_max_ps(p, _mm256_setzero_ps()),
+                                       _mm256_set1_ps(static_cast<float>(kShrinkNodes - 2)));
+  const __m256i i = _mm256_cvttps_epi32(clamped);
+  const __m256 lo = _mm256_i32gather_ps(table.values.data(), i, 4);
+  const __m256 hi = _mm256_i32gather_ps(table.values.data() + 1, i, 4);
+  const __m256 inside =
+      _mm256_add_ps(lo, _mm256_mul_ps(_mm256_sub_ps(hi, lo), _mm256_sub_ps(p, _mm256_cvtepi32_ps(i))));
+  const __m256 tail = _mm256_sub_ps(a, _mm256_set1_ps(table.tailShift));
+  __m256 w = _mm256_blendv_ps(inside, tail, _mm256_cmp_ps(p, last, _CMP_GE_OQ));
+  w = _mm256_and_ps(w, _mm256_cmp_ps(a, threshold, _CMP_GT_OQ));
+  return _mm256_or_ps(w, _mm256_and_ps(v, signBit));
+}
+
+__attribute__((target("avx2"))) void ShrinkDifferencesAvx2(const float* a, const float* b,
+                                                           float* out, int n,
+                                                           const ShrinkTable& table) {
+  int c = 0;
+  for (; c + 8 <= n; c += 8) {
+    const __m256 d = _mm256_sub_ps(_mm256_loadu_ps(b + c), _mm256_loadu_ps(a + c));
+    _mm256_storeu_ps(out + c, Shrink8(d, table));
+  }
+  ShrinkDifferences(a + c, b + c, out + c, n - c, table);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+using ShrinkRow = void (*)(const float*, const float*, float*, int, const ShrinkTable&);
+
+ShrinkRow ChooseShrinkRow() {
+#if VELMO_SHRINK_AVX2
+  if (HasAvx2()) return ShrinkDifferencesAvx2;
+#endif
+  return ShrinkDifferences;
+}
+
+// wx of one row: the shrunk periodic difference to the right.
+void ShrinkRowGradient(const float* x, float* wx, int width, const ShrinkTable& table,
+                       ShrinkRow shrinkRow) {
+  shrinkRow(x, x + 1, wx, width - 1, table);
+  wx[width - 1] = Shrink(table, x[0] - x[width - 1]);
+}
+
+}  // namespace
+
+bool ShrinkDivergenceVectorised() { return ChooseShrinkRow() != ShrinkDifferences; }
+
+void ShrinkDivergence(float* buffer, int width, int height, const ShrinkTable& table,
+                      float* rows) {
+  const ShrinkRow shrinkRow = ChooseShrinkRow();
+  float* const wx = rows;
+  float* wy = rows + width;
+  float* wyAbove = rows + 2 * width;
+  float* const firstRow = rows + 3 * width;
+  auto row = [&](int r) { return buffer + static_cast<ptrdiff_t>(r) * width; };
+  // Row 0 is overwritten first but is the lower neighbour of the last row; the last row's
+  // vertical gradient is the one above row 0.
+  std::copy_n(row(0), width, firstRow);
+  shrinkRow(row(height - 1), firstRow, wyAbove, width, table);
+  for (int r = 0; r < height; ++r) {
+    float* const x = row(r);
+    const float* const below = r + 1 < height ? row(r + 1) : firstRow;
+    ShrinkRowGradient(x, wx, width, table, shrinkRow);
+    shrinkRow(x, below, wy, width, table);
+    // x(r) is no longer needed: row r + 1 reads only itself and the row after it.
+    x[0] = (wx[width - 1] - wx[0]) + (wyAbove[0] - wy[0]);
+    for (int c = 1; c < width; ++c) x[c] = (wx[c - 1] - wx[c]) + (wyAbove[c] - wy[c]);
+    std::swap(wy, wyAbove);
+  }
+}
+
+}  // namespace velmo

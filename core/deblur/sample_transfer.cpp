@@ -1,0 +1,123 @@
+#include "core/deblur/sample_transfer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/deblur/noise_weights.h"
+
+namespace velmo {
+
+namespace {
+
+// The largest integer of a sample type, the one that means 255 levels.
+float IntegerRange(SampleFormat format) {
+  return format.type == SampleType::UInt8 ? 255.0f
+                                          : static_cast<float>((1u << format.bits) - 1u);
+}
+
+template <typename Sample>
+Sample Read(const uint8_t* p) {
+  Sample v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename Sample>
+double LoadRows(const ChannelRef& source, int width, int height, float scale, float* buffer,
+                int fftWidth) {
+  double sum = 0.0;
+  for (int r = 0; r < height; ++r) {
+    const uint8_t* const in = source.data + r * source.pitch;
+    float* const out = buffer + static_cast<ptrdiff_t>(r) * fftWidth;
+    for (int c = 0; c < width; ++c) {
+      out[c] = static_cast<float>(Read<Sample>(in + static_cast<ptrdiff_t>(c) * source.step)) *
+               scale;
+      sum += out[c];
+    }
+  }
+  return sum;
+}
+
+// Rounds v (already scaled to the type's integers) to nearest and clamps it to 0..top.
+template <typename Sample>
+void StoreRows(const float* buffer, int fftWidth, int width, int height, float scale, float top,
+               const MutableChannelRef& destination) {
+  // Adding and subtracting 1.5 * 2^23 rounds any float in 0..2^22 to an integer, to nearest.
+  const float rounder = 12582912.0f;
+  for (int r = 0; r < height; ++r) {
+    const float* const in = buffer + static_cast<ptrdiff_t>(r) * fftWidth;
+    uint8_t* const out = destination.data + r * destination.pitch;
+    for (int c = 0; c < width; ++c) {
+      const float v = in[c] * scale;
+      const float clamped = v > 0.0f ? (v < top ? v : top) : 0.0f;
+      const Sample sample = static_cast<Sample>((clamped + rounder) - rounder);
+      std::memcpy(out + static_cast<ptrdiff_t>(c) * destination.step, &sample, sizeof sample);
+    }
+  }
+}
+
+}  // namespace
+
+double LoadChannel(const ChannelRef& source, SampleFormat format, int width, int height,
+                   float units, float* buffer, int fftWidth) {
+  switch (format.type) {
+    case SampleType::UInt8:
+      return LoadRows<uint8_t>(source, width, height, units, buffer, fftWidth);
+    case SampleType::UInt16:
+      return LoadRows<uint16_t>(source, width, height, 255.0f / IntegerRange(format) * units,
+                                buffer, fftWidth);
+    case SampleType::Float32:
+      break;
+  }
+  return LoadRows<float>(source, width, height, 255.0f * units, buffer, fftWidth);
+}
+
+void StoreChannel(const float* buffer, int fftWidth, int width, int height, float toLevels,
+                  const MutableChannelRef& destination, SampleFormat format) {
+  switch (format.type) {
+    case SampleType::UInt8:
+      StoreRows<uint8_t>(buffer, fftWidth, width, height, toLevels, 255.0f, destination);
+      return;
+    case SampleType::UInt16:
+      StoreRows<uint16_t>(buffer, fftWidth, width, height,
+                          toLevels * (IntegerRange(format) / 255.0f), IntegerRange(format),
+                          destination);
+      return;
+    case SampleType::Float32:
+      break;
+  }
+  const float scale = toLevels / 255.0f;
+  for (int r = 0; r < height; ++r) {
+    const float* const in = buffer + static_cast<ptrdiff_t>(r) * fftWidth;
+    uint8_t* const out = destination.data + r * destination.pitch;
+    for (int c = 0; c < width; ++c) {
+      const float v = in[c] * scale;
+      std::memcpy(out + static_cast<ptrdiff_t>(c) * destination.step, &v, sizeof v);
+    }
+  }
+}
+
+size_t ChannelNoiseBins() { return NoiseHistogramBins(16); }
+
+double EstimateChannelNoise(const ChannelRef& source, SampleFormat format, int width,
+                            int height, uint32_t* histogram, size_t bins) {
+  // Only the counters the samples' bits can reach are cleared and searched.
+  bins = std::min(bins, NoiseHistogramBins(format.type == SampleType::Float32 ? 16 : format.bits));
+  switch (format.type) {
+    case SampleType::UInt8:
+      return EstimateNoise<uint8_t>(source.data, source.pitch, source.step, width, height,
+                                    histogram, bins);
+    case SampleType::UInt16:
+      return EstimateNoise<uint16_t>(source.data, source.pitch, source.step, width, height,
+                                     histogram, bins) *
+             (255.0 / IntegerRange(format));
+    case SampleType::Float32:
+      break;
+  }
+  return EstimateNoise<float>(source.data, source.pitch, source.step, width, height, histogram,
+                              bins) *
+         (255.0 / 65535.0);
+}
+
+}  // namespace velmo

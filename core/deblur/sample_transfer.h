@@ -1,0 +1,33 @@
+#pragma once
+// Moving one channel of any sample type in and out of the deblurring filter's transform
+// buffer, and estimating its noise, with every type carried in the range of 8-bit samples as
+// the module's other filters carry it: an integer sample of `bits` bits counts
+// value * 255 / (2^bits - 1), a float sample value * 255.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/filter/channel_filter.h"
+
+namespace velmo {
+
+// Writes sample (r, c), in 8-bit levels times units, to buffer[r * fftWidth + c] for the
+// width x height picture (nothing else); returns the sum of the values written.
+double LoadChannel(const ChannelRef& source, SampleFormat format, int width, int height,
+                   float units, float* buffer, int fftWidth);
+
+// Writes buffer[r * fftWidth + c] * toLevels, read as 8-bit levels, to sample (r, c): integer
+// types rounded to nearest (ties to even, as lrintf in the default rounding mode) and clamped
+// to their range, NaN as 0; floats as computed. Writes no other byte.
+void StoreChannel(const float* buffer, int fftWidth, int width, int height, float toLevels,
+                  const MutableChannelRef& destination, SampleFormat format);
+
+// Histogram counters EstimateChannelNoise needs for any format.
+size_t ChannelNoiseBins();
+
+// The noise sigma of the channel in 8-bit levels (see EstimateNoise): counted on the samples'
+// own integers, floats taken as 16-bit integers. histogram holds `bins` counters.
+double EstimateChannelNoise(const ChannelRef& source, SampleFormat format, int width,
+                            int height, uint32_t* histogram, size_t bins);
+
+}  // namespace velmo

@@ -1,0 +1,64 @@
+#include "core/filter/argument_checks.h"
+
+#include <algorithm>
+
+#include "core/filter/filter_error.h"
+
+namespace velmo {
+
+void CheckInputClip(ScriptFunction function, const std::optional<PictureFormat>& format,
+                    const char* supportedExample, int width, int height, bool fieldBased) {
+  const bool restore = function == ScriptFunction::Restore;
+  if (!format)
+    ThrowFilterError("%s: This color format is not supported here",
+                     restore ? "ZvRestore" : "zvBlur");
+  if (!IsSupportedFormat(*format))
+    ThrowFilterError("%s: %s is not supported; use an 8-bit format such as %s",
+                     restore ? "ZvRestore" : "ZvBlur", DescribeFormat(*format).c_str(),
+                     supportedExample);
+  if (width % 4 != 0 || height % 4 != 0)
+    throw FilterError(restore ? "ZvRestore:Frame width and height must be  divisible by 4"
+                              : "ZvBlur:Frame width and height must be  divisible by 4");
+  if (!fieldBased)
+    throw FilterError(restore ? "ZvRestore:Input must be field separated. If separated use "
+                                "assumefieldbased().If not please use assume framebased() and "
+                                "separatefields()"
+                              : "ZvBlur:Input must be fieldseparated.Please use assume "
+                                "framebased() and separatefields()");
+}
+
+void CheckRestoreArguments(const RestoreArguments& a) {
+  // Each range is tested as "inside", so that a NaN, which lies inside none, is refused.
+  if (!(a.wn >= 0.0001 && a.wn <= 0.99))
+    throw FilterError("ZvRestore:  wn value must be between 0.0001 and 0.99 only");
+  if (a.x < 0 || a.x > 50) throw FilterError("ZvRestore: value of x must be between zero and 50");
+  if (a.y > 50 || a.y < -50)
+    throw FilterError("ZvRestore: value of y must  be between  -50 and 50");
+  if (a.line && a.x == 0 && a.y == 0)
+    throw FilterError("ZvRestore: Only one of x and y can be zero");
+  if (!(a.scale >= 0.000001 && a.scale <= 1000000))
+    throw FilterError("ZvZvRestore:scale should be between 0.000001 and 1000000");
+  if (!(a.fr >= 0.01 && a.fr <= 40.0))
+    throw FilterError("ZvRestore: fr value must be between 0.01 and 39.99");
+}
+
+void CheckBlurArguments(const BlurArguments& a, int width, int height) {
+  // Compared with the bounds rather than scaled, so no int value of x or y overflows.
+  const int xLimit = width / 8;
+  const int yLimit = height / 8;
+  if (a.line) {
+    if (a.x < 0 || a.x > xLimit) ThrowFilterError("ZvBlur: x must be between 0 and %d ", xLimit);
+    if (a.y < -yLimit || a.y > yLimit)
+      ThrowFilterError("ZvBlur: y must be between plus minus %d ", yLimit);
+    if (a.x < 2 && a.y > -2 && a.y < 2)
+      throw FilterError("ZvBlur: absolute value of only one of x or y can be less than 2 ");
+  } else if (a.x < 1 || a.x > xLimit || a.x > yLimit) {
+    ThrowFilterError("ZvBlur: x being radius must be between 1 and %d ",
+                     std::min(width, height) / 8);
+  }
+  // Tested as "inside", so that a NaN, which lies inside no range, is refused.
+  if (!(a.spike >= 0.0 && a.spike <= 0.5))
+    throw FilterError("ZvBlur:value of spike must be 0.0 to 0.5 only");
+}
+
+}  // namespace velmo

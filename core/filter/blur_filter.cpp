@@ -1,0 +1,48 @@
+#include "core/filter/blur_filter.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <utility>
+
+#include "core/design/magnitude_response.h"
+#include "core/design/psf.h"
+#include "core/fft/transform_size.h"
+#include "core/filter/engine_setup.h"
+
+namespace velmo {
+namespace {
+
+constexpr const char* kName = "ZvBlur";
+constexpr const char* kBindMessage =
+    "ZvBlur: Can not load any of libfftw3f-3.dll or fftw.dll or fftw3.dll ";
+
+}  // namespace
+
+std::unique_ptr<ResponseFilter> MakeBlurFilter(int width, int height, bool bottomUp, bool line,
+                                               int x, int y, float spike) {
+  // Bound before anything else is computed, so a missing library is reported first.
+  std::unique_ptr<FftEngine> engine = BindEngine(kBindMessage);
+
+  // The picture is enlarged once by the blur's extent, from the y given.
+  int padding = x;
+  if (line && std::abs(y) >= x) padding = std::abs(y);
+  int fftWidth;
+  int fftHeight;
+  {
+    int factorScratch[64];
+    fftWidth = ChooseTransformSize(width + padding, factorScratch);
+    fftHeight = ChooseTransformSize(height + padding, factorScratch);
+  }
+  if (line && bottomUp) y = -y;
+
+  PrepareEngine(*engine, fftWidth, fftHeight, kName);
+  std::vector<float> response(static_cast<std::size_t>(engine->spectrumWidth()) * fftHeight);
+  BuildPsf(x, engine->realBuffer(), line, y, fftWidth, fftHeight, spike);
+  DesignMagnitudeResponse(*engine, response.data());
+
+  return std::make_unique<ResponseFilter>(width, height, std::move(response), std::move(engine),
+                                          EngineFactory(fftWidth, fftHeight, kName, kBindMessage),
+                                          kName);
+}
+
+}  // namespace velmo

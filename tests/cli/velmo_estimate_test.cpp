@@ -1,0 +1,150 @@
+// End-to-end runs of velmo --estimate-blur on video made in the test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/cli/tool_process.h"
+#include "tests/support/blurred_scene.h"
+
+namespace velmo::test {
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 256;
+constexpr int kFrames = 3;
+
+struct Blur {
+  bool line;
+  int x;
+  int y;
+};
+
+// kFrames different scenes, each blurred the same way.
+std::vector<std::vector<float>> Frames(const Blur& blur) {
+  std::vector<std::vector<float>> frames;
+  for (uint32_t seed = 1; seed <= kFrames; ++seed) {
+    const Scene scene = MakeScene(kWidth + 64, kHeight + 64, seed);
+    frames.push_back(BlurredCrop(scene, kWidth, kHeight, blur.line, blur.x, blur.y));
+  }
+  return frames;
+}
+
+std::string Byte(float level) {
+  return std::string(1, static_cast<char>(static_cast<uint8_t>(std::fmin(std::fmax(level, 0), 255))));
+}
+
+std::string MonoY4m(const std::vector<std::vector<float>>& frames) {
+  std::string stream = "YUV4MPEG2 W" + std::to_string(kWidth) + " H" + std::to_string(kHeight) +
+                       " F25:1 Ip A1:1 Cmono\n";
+  for (const std::vector<float>& frame : frames) {
+    stream += "FRAME\n";
+    for (float v : frame) stream += Byte(v);
+  }
+  return stream;
+}
+
+// Raw bgr24, rows top to bottom as raw video has them, each pixel grey.
+std::string GreyBgr24(const std::vector<std::vector<float>>& frames) {
+  std::string raw;
+  for (const std::vector<float>& frame : frames) {
+    for (float v : frame) raw += Byte(v) + Byte(v) + Byte(v);
+  }
+  return raw;
+}
+
+class VelmoEstimateTest : public ::testing::Test {
+ protected:
+  ScratchDir dir_;
+};
+
+TEST_F(VelmoEstimateTest, FindsTheBlurOfAY4mAndPrintsTheRecipe) {
+  const std::string in = dir_.File("blurred.y4m");
+  WriteFile(in, MonoY4m(Frames({true, 4, -3})));
+  const ProcessResult r = RunProcess(VELMO_TOOL_FILE, {"-i", in, "--estimate-blur"}, dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("searched: lines with max(x, |y|) up to 15 and disks of radius 1 to 12, "
+                       "in the luma of frames 0, 1, 2\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\nblur: line x=4 y=-3 (score "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3 of 3 frames agree; next "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nrestore with: velmo -i " + in + " -o out.y4m 'ZvDeblur(x=4, y=-3)'\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(VelmoEstimateTest, ReadsEveryInputAndGivesRgbTheDirectionOnScreen) {
+  // The same on-screen blur through a y4m stream of unknown length, a raw RGB
+  // file (stored bottom-up once read) and a disk through the script.
+  const std::string y4m = dir_.File("disk.y4m");
+  WriteFile(y4m, MonoY4m(Frames({false, 4, 0})));
+  const std::string rgb = dir_.File("line.rgb");
+  WriteFile(rgb, GreyBgr24(Frames({true, 2, 5})));
+  const std::string rawFormat = "bgr24:" + std::to_string(kWidth) + "x" + std::to_string(kHeight);
+  const std::string sharp = dir_.File("sharp.y4m");
+  WriteFile(sharp, MonoY4m(Frames({true, 0, 0})));
+  const struct {
+    std::vector<std::string> args;
+    std::string stdinPath;
+    std::string blur;
+    std::string recipe;
+  } cases[] = {
+      {{"-i", "-", "--estimate-blur"}, y4m, "blur: disk x=4 (",
+       "restore with: velmo -i - -o - 'ZvDeblur(line=false, x=4)'"},
+      {{"-i", rgb, "--raw", rawFormat, "--estimate-blur"}, "/dev/null", "blur: line x=2 y=5 (",
+       "restore with: velmo --raw " + rawFormat + " -i " + rgb +
+           " -o out.raw 'ZvDeblur(x=2, y=5)'"},
+      {{"-i", sharp, "--estimate-blur", "AssumeFieldBased().ZvBlur(x=6, y=2)"}, "/dev/null",
+       "blur: line x=6 y=2 (",
+       "restore with: velmo -i " + sharp +
+           " -o out.y4m 'AssumeFieldBased().ZvBlur(x=6, y=2).ZvDeblur(x=6, y=2)'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blur);
+    const ProcessResult r = RunProcess(VELMO_TOOL_FILE, c.args, dir_, c.stdinPath);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n" + c.blur), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n" + c.recipe + "\n"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(VelmoEstimateTest, SaysPlainlyWhenItHasNoConfidentEstimate) {
+  const std::string sharp = dir_.File("sharp.y4m");
+  WriteFile(sharp, MonoY4m(Frames({true, 0, 0})));
+  const std::string flat = dir_.File("flat.y4m");
+  WriteFile(flat, MonoY4m(std::vector<std::vector<float>>(
+                      2, std::vector<float>(static_cast<size_t>(kWidth) * kHeight, 90.0f))));
+  for (const std::string& in : {sharp, flat}) {
+    SCOPED_TRACE(in);
+    const ProcessResult r = RunProcess(VELMO_TOOL_FILE, {"-i", in, "--estimate-blur"}, dir_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nblur: no confident estimate (best "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("restore with"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(VelmoEstimateTest, RefusesWhatItCannotEstimate) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"-i", "testcard:48x48:3", "--estimate-blur"},
+       "velmo: --estimate-blur: the picture is 48x48; the blur estimate needs at least 64x64\n"},
+      {{"-i", "testcard:320x240:3", "-s", "5", "--estimate-blur"},
+       "velmo: the start frame 5 is beyond the last frame of the script's result, 2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const ProcessResult r = RunProcess(VELMO_TOOL_FILE, c.args, dir_);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace velmo::test

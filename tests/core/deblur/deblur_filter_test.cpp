@@ -1,0 +1,233 @@
+// The deblurring filter on whole channels: flat pictures, tiny frames and extreme blurs, a true
+// blur restored as well as the numpy reference of the method restores it, the sample types,
+// bottom-up storage, other channels' bytes, and calls from several threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "core/deblur/deblur_arguments.h"
+#include "core/deblur/deblur_filter.h"
+#include "core/deblur/deblur_geometry.h"
+
+namespace velmo {
+namespace {
+
+constexpr SampleFormat kUInt8{SampleType::UInt8, 8};
+constexpr SampleFormat kFloat{SampleType::Float32, 32};
+
+DeblurSettings Settings(bool line, int x, int y, DeblurPrior prior, double noise = -1.0) {
+  DeblurSettings s;
+  s.line = line;
+  s.x = x;
+  s.y = y;
+  s.prior = prior;
+  s.noise = noise;
+  return s;
+}
+
+std::vector<uint8_t> Deblur(const DeblurFilter& filter, const std::vector<uint8_t>& in) {
+  std::vector<uint8_t> out(in.size());
+  filter.Filter({in.data(), filter.width(), 1}, {out.data(), filter.width(), 1}, kUInt8);
+  return out;
+}
+
+double Psnr(const std::vector<double>& truth, const std::vector<uint8_t>& picture) {
+  double sum = 0.0;
+  for (size_t i = 0; i < truth.size(); ++i) sum += (truth[i] - picture[i]) * (truth[i] - picture[i]);
+  return 10.0 * std::log10(255.0 * 255.0 / (sum / truth.size()));
+}
+
+TEST(DeblurFilter, FlatPicturesComeBackUnchanged) {
+  for (DeblurPrior prior : {DeblurPrior::Smooth, DeblurPrior::Sparse}) {
+    for (int value : {0, 17, 128, 255}) {
+      for (const auto& blur : {Settings(true, 6, 2, prior), Settings(false, 5, 0, prior),
+                               Settings(true, 0, -9, prior, 0.0)}) {
+        SCOPED_TRACE(testing::Message() << "prior " << static_cast<int>(prior) << " value "
+                                        << value << " x " << blur.x);
+        const DeblurFilter filter(37, 23, false, blur);
+        const std::vector<uint8_t> in(37 * 23, static_cast<uint8_t>(value));
+        EXPECT_EQ(Deblur(filter, in), in);
+      }
+    }
+  }
+}
+
+// Frames far smaller than the PSF, and the longest blurs: transforms stay small, and the
+// floats before the final rounding stay finite and within a few picture ranges.
+TEST(DeblurFilter, TinyFramesAndExtremeBlursStayFiniteAndBounded) {
+  const int sizes[][2] = {{16, 16}, {8, 4}, {4, 8}, {4, 4}, {2, 3}, {1, 1}};
+  const DeblurSettings blurs[] = {
+      Settings(true, 2, 2, DeblurPrior::Sparse),   Settings(true, 50, 0, DeblurPrior::Sparse),
+      Settings(true, 0, 50, DeblurPrior::Smooth),  Settings(true, 50, -50, DeblurPrior::Sparse),
+      Settings(false, 30, 0, DeblurPrior::Sparse), Settings(false, 30, 0, DeblurPrior::Smooth)};
+  for (const auto& size : sizes) {
+    for (const DeblurSettings& blur : blurs) {
+      const int w = size[0];
+      const int h = size[1];
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " line " << blur.line << " x "
+                                      << blur.x << " y " << blur.y);
+      const DeblurFilter filter(w, h, false, blur);
+      EXPECT_LE(filter.fftWidth(), 250);
+      EXPECT_LE(filter.fftHeight(), 250);
+      std::vector<float> in(static_cast<size_t>(w) * h);
+      for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>((i * 7919) % 256) / 255;
+      std::vector<float> out(in.size());
+      filter.Filter({reinterpret_cast<const uint8_t*>(in.data()), 4 * w, 4},
+                    {reinterpret_cast<uint8_t*>(out.data()), 4 * w, 4}, kFloat);
+      for (float v : out) {
+        EXPECT_TRUE(std::isfinite(v));
+        EXPECT_GT(v, -4.0f);
+        EXPECT_LT(v, 5.0f);
+      }
+    }
+  }
+}
+
+// A synthetic picture (ramps, blocks, a texture, two disks), truly blurred: every output pixel
+// a weighted sum of the sharp picture around it, the picture continuing past the frame.
+std::vector<double> Sharp(int h, int w) {
+  std::vector<double> v(static_cast<size_t>(h) * w);
+  for (int r = 0; r < h; ++r) {
+    for (int c = 0; c < w; ++c) {
+      int s = 40 + (r * 3 + c * 2) % 96 + ((r / 12 + c / 16) % 2 == 0 ? 30 : 0) + (r * c) % 23;
+      if ((r - 40) * (r - 40) + (c - 48) * (c - 48) < 300) s = 230;
+      if ((r - 20) * (r - 20) + (c - 20) * (c - 20) < 64) s = 15;
+      v[static_cast<size_t>(r) * w + c] = std::clamp(s, 0, 255);
+    }
+  }
+  return v;
+}
+
+struct Blurred {
+  std::vector<double> truth;  // the sharp frame
+  std::vector<uint8_t> frame;
+};
+
+Blurred TrueBlur(bool line, int x, int y, bool noisy) {
+  const int h = 48, w = 64, margin = 16;
+  const int bigWidth = w + 2 * margin;
+  const std::vector<double> big = Sharp(h + 2 * margin, bigWidth);
+  Blurred b;
+  for (int r = 0; r < h; ++r) {
+    for (int c = 0; c < w; ++c) {
+      double sum = 0.0;
+      for (const PsfSample& s : DeblurPsfSamples(line, x, y)) {
+        sum += s.weight * big[static_cast<size_t>(r + margin - s.dy) * bigWidth + c + margin - s.dx];
+      }
+      // A deterministic, uneven pattern of -3..3 levels as noise.
+      if (noisy) sum += (r * r * 13 + c * c * 7 + r * c * 5) % 7 - 3;
+      b.frame.push_back(static_cast<uint8_t>(std::clamp(std::floor(sum + 0.5), 0.0, 255.0)));
+      b.truth.push_back(big[static_cast<size_t>(r + margin) * bigWidth + c + margin]);
+    }
+  }
+  return b;
+}
+
+TEST(DeblurFilter, TrueBlurRestoredAsTheReferenceRestoresIt) {
+  // PSNR (dB) against the sharp picture, from the method's float64 reference on the same
+  // frames: blurred, smooth, sparse with 6 iterations, noise estimated.
+  struct Case {
+    bool line;
+    int x, y;
+    bool noisy;
+    double blurred, smooth, sparse;
+  } const cases[] = {
+      {true, 5, 2, false, 20.990, 22.957, 24.750},
+      {true, 5, 2, true, 20.964, 22.781, 24.334},
+      {false, 3, 0, false, 22.856, 26.009, 28.196},
+      {false, 3, 0, true, 22.822, 24.487, 26.085},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << " x " << c.x << " y " << c.y
+                                    << " noisy " << c.noisy);
+    const Blurred b = TrueBlur(c.line, c.x, c.y, c.noisy);
+    EXPECT_NEAR(Psnr(b.truth, b.frame), c.blurred, 0.01);
+    const DeblurFilter smooth(64, 48, false, Settings(c.line, c.x, c.y, DeblurPrior::Smooth));
+    const DeblurFilter sparse(64, 48, false, Settings(c.line, c.x, c.y, DeblurPrior::Sparse));
+    // Single against double precision and one FFT library against another: a few hundredths.
+    EXPECT_NEAR(Psnr(b.truth, Deblur(smooth, b.frame)), c.smooth, 0.05);
+    EXPECT_NEAR(Psnr(b.truth, Deblur(sparse, b.frame)), c.sparse, 0.05);
+  }
+}
+
+// The same picture at 8 bits, at 16 bits and as floats restores to the same levels for a
+// given noise (an estimate counts in each type's own steps, so it reads finer data finer).
+TEST(DeblurFilter, SampleTypesAgree) {
+  const Blurred b = TrueBlur(true, 5, 2, true);
+  const DeblurFilter filter(64, 48, false, Settings(true, 5, 2, DeblurPrior::Sparse, 2.0));
+  const std::vector<uint8_t> bytes = Deblur(filter, b.frame);
+  std::vector<uint16_t> words(b.frame.size()), wordsOut(b.frame.size());
+  std::vector<float> floats(b.frame.size()), floatsOut(b.frame.size());
+  for (size_t i = 0; i < b.frame.size(); ++i) {
+    words[i] = static_cast<uint16_t>(b.frame[i] * 257);
+    floats[i] = b.frame[i] / 255.0f;
+  }
+  filter.Filter({reinterpret_cast<const uint8_t*>(words.data()), 128, 2},
+                {reinterpret_cast<uint8_t*>(wordsOut.data()), 128, 2},
+                {SampleType::UInt16, 16});
+  filter.Filter({reinterpret_cast<const uint8_t*>(floats.data()), 256, 4},
+                {reinterpret_cast<uint8_t*>(floatsOut.data()), 256, 4}, kFloat);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    EXPECT_NEAR(wordsOut[i] / 257.0, bytes[i], 1.0) << i;
+    EXPECT_NEAR(std::clamp(floatsOut[i] * 255.0f, 0.0f, 255.0f), bytes[i], 1.0) << i;
+  }
+}
+
+// Bottom-up storage draws the line with -y, so filtering the rows in reverse order gives the
+// reversed result; a disk is the same either way.
+TEST(DeblurFilter, BottomUpRowsMeanTheSameDirectionOnScreen) {
+  const Blurred b = TrueBlur(true, 4, 3, false);
+  std::vector<uint8_t> flipped(b.frame.size());
+  for (int r = 0; r < 48; ++r) std::memcpy(&flipped[r * 64], &b.frame[(47 - r) * 64], 64);
+  const DeblurFilter topDown(64, 48, false, Settings(true, 4, 3, DeblurPrior::Sparse));
+  const DeblurFilter bottomUp(64, 48, true, Settings(true, 4, 3, DeblurPrior::Sparse));
+  const std::vector<uint8_t> a = Deblur(topDown, b.frame);
+  const std::vector<uint8_t> f = Deblur(bottomUp, flipped);
+  for (int r = 0; r < 48; ++r) {
+    for (int c = 0; c < 64; ++c) EXPECT_NEAR(a[r * 64 + c], f[(47 - r) * 64 + c], 1) << r << "," << c;
+  }
+}
+
+// A channel of packed pixels: the other channels' bytes and the row padding stay as they were.
+TEST(DeblurFilter, WritesOnlyItsChannel) {
+  const int w = 19, h = 11, step = 3, pitch = w * step + 5;
+  std::vector<uint8_t> in(static_cast<size_t>(pitch) * h), out(in.size(), 0xA5);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 37);
+  const DeblurFilter filter(w, h, true, Settings(true, 3, 1, DeblurPrior::Sparse));
+  filter.Filter({in.data() + 1, pitch, step}, {out.data() + 1, pitch, step}, kUInt8);
+  for (int r = 0; r < h; ++r) {
+    for (int i = 0; i < pitch; ++i) {
+      if (i % step != 1 || i >= w * step) {
+        EXPECT_EQ(out[r * pitch + i], 0xA5) << r << "," << i;
+      }
+    }
+  }
+}
+
+// One instance serving several threads at once gives each the result of a lone call, within
+// one level (each thread's workspace has its own plans).
+TEST(DeblurFilter, OneInstanceServesManyThreads) {
+  const Blurred b = TrueBlur(false, 3, 0, true);
+  const DeblurFilter filter(64, 48, false, Settings(false, 3, 0, DeblurPrior::Sparse));
+  const std::vector<uint8_t> alone = Deblur(filter, b.frame);
+  std::vector<std::vector<uint8_t>> results(4);
+  std::vector<std::thread> threads;
+  for (auto& result : results) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 3; ++i) result = Deblur(filter, b.frame);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_LE(filter.workspaces(), 5u);
+  for (const auto& result : results) {
+    for (size_t i = 0; i < alone.size(); ++i) EXPECT_NEAR(result[i], alone[i], 1) << i;
+  }
+}
+
+}  // namespace
+}  // namespace velmo

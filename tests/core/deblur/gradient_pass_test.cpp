@@ -1,0 +1,43 @@
+// The fused gradient-shrink-divergence pass against its literal form, on random estimates.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "core/deblur/gradient_pass.h"
+#include "core/deblur/shrink_table.h"
+
+namespace velmo {
+namespace {
+
+TEST(GradientPass, FusedPassEqualsPlainForm) {
+  std::printf("vectorised pass: %s\n", ShrinkDivergenceVectorised() ? "yes" : "no");
+  std::mt19937 rng(7);
+  // Widths around the vector length and its multiples, single rows and columns.
+  const int sizes[][2] = {{1, 1}, {1, 5}, {5, 1}, {7, 3}, {8, 8}, {9, 4}, {16, 2}, {17, 9},
+                          {33, 12}, {64, 5}};
+  for (double beta : {8.0, 181.02, 1448.15}) {
+    const ShrinkTable table = MakeShrinkTable(beta);
+    for (const auto& size : sizes) {
+      const int width = size[0];
+      const int height = size[1];
+      SCOPED_TRACE(testing::Message() << width << "x" << height << " beta " << beta);
+      // Values spread so that differences fall below the threshold, in the table and past
+      // its end (beyond 2 units above the threshold).
+      std::uniform_real_distribution<float> value(-1.5f, 2.5f);
+      std::vector<float> x(static_cast<size_t>(width) * height);
+      for (float& v : x) v = value(rng);
+      if (x.size() > 3) x[1] = x[0] + 0.5f * table.threshold;  // a gradient shrunk to 0
+      std::vector<float> expected(x.size());
+      ShrinkDivergencePlain(x.data(), expected.data(), width, height, table);
+      std::vector<float> rows(ShrinkDivergenceRowFloats(width) + 8, -7.0f);
+      ShrinkDivergence(x.data(), width, height, table, rows.data());
+      for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], expected[i], 1e-6f) << i;
+      // The row workspace is used within its stated size only.
+      for (size_t i = rows.size() - 8; i < rows.size(); ++i) EXPECT_EQ(rows[i], -7.0f);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmo
