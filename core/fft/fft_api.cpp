@@ -73,9 +73,10 @@ void LibraryHandle::Release() {
 }
 
 bool HasFusedEntryPoints(const FftApi& api) {
-  return api.fftwf_plan_many_dft != nullptr && api.fftwf_plan_many_dft_r2c != nullptr &&
-         api.fftwf_plan_many_dft_c2r != nullptr && api.fftwf_execute_dft != nullptr &&
-         api.fftwf_execute_dft_r2c != nullptr && api.fftwf_execute_dft_c2r != nullptr;
+  const FftFusedEntryPoints& f = api.fused;
+  return f.fftwf_plan_many_dft != nullptr && f.fftwf_plan_many_dft_r2c != nullptr &&
+         f.fftwf_plan_many_dft_c2r != nullptr && f.fftwf_execute_dft != nullptr &&
+         f.fftwf_execute_dft_r2c != nullptr && f.fftwf_execute_dft_c2r != nullptr;
 }
 
 std::mutex& FftPlannerLock() {
@@ -109,21 +110,16 @@ bool BindFftApi(FftApi& api, const std::vector<std::string>& fileNames) {
   LookUp(library, "fftwf_plan_dft_c2r_2d", bound.fftwf_plan_dft_c2r_2d);
   LookUp(library, "fftwf_destroy_plan", bound.fftwf_destroy_plan);
   LookUp(library, "fftwf_execute", bound.fftwf_execute);
-  LookUp(library, "fftwf_plan_many_dft", bound.fftwf_plan_many_dft);
-  LookUp(library, "fftwf_plan_many_dft_r2c", bound.fftwf_plan_many_dft_r2c);
-  LookUp(library, "fftwf_plan_many_dft_c2r", bound.fftwf_plan_many_dft_c2r);
-  LookUp(library, "fftwf_execute_dft", bound.fftwf_execute_dft);
-  LookUp(library, "fftwf_execute_dft_r2c", bound.fftwf_execute_dft_r2c);
-  LookUp(library, "fftwf_execute_dft_c2r", bound.fftwf_execute_dft_c2r);
   // The fused path is taken whole or not at all.
-  if (!HasFusedEntryPoints(bound)) {
-    bound.fftwf_plan_many_dft = nullptr;
-    bound.fftwf_plan_many_dft_r2c = nullptr;
-    bound.fftwf_plan_many_dft_c2r = nullptr;
-    bound.fftwf_execute_dft = nullptr;
-    bound.fftwf_execute_dft_r2c = nullptr;
-    bound.fftwf_execute_dft_c2r = nullptr;
-  }
+  FftApi found;
+  FftFusedEntryPoints& fused = found.fused;
+  LookUp(library, "fftwf_plan_many_dft", fused.fftwf_plan_many_dft);
+  LookUp(library, "fftwf_plan_many_dft_r2c", fused.fftwf_plan_many_dft_r2c);
+  LookUp(library, "fftwf_plan_many_dft_c2r", fused.fftwf_plan_many_dft_c2r);
+  LookUp(library, "fftwf_execute_dft", fused.fftwf_execute_dft);
+  LookUp(library, "fftwf_execute_dft_r2c", fused.fftwf_execute_dft_r2c);
+  LookUp(library, "fftwf_execute_dft_c2r", fused.fftwf_execute_dft_c2r);
+  if (HasFusedEntryPoints(found)) bound.fused = fused;
   // A library missing any entry point is given back here, as library leaves scope.
   if (bound.fftwf_free == nullptr || bound.fftwf_malloc == nullptr ||
       bound.fftwf_plan_dft_r2c_2d == nullptr || bound.fftwf_plan_dft_c2r_2d == nullptr ||

@@ -4,9 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "core/frame/plane_transfer.h"
 
 namespace {
 
@@ -24,29 +22,6 @@ constexpr int kRowGroup = 16;
 // forward column transforms through the multiplication to the inverse ones. Blocks are a
 // multiple of 8 bins wide for the same reason as the row groups.
 constexpr int kColumnBlockBytes = 256 * 1024;
-
-// Multiplies bins first .. first + count - 1 of each of rows rows (stride bins apart) by their
-// gains, count per row one row after another; a bin is two floats, real part first.
-void MultiplyColumns(float* bins, const float* gains, int stride, int first, int count,
-                     int rows) {
-  for (int r = 0; r < rows; ++r, gains += count) {
-    float* __restrict bin = bins + 2 * (static_cast<std::ptrdiff_t>(r) * stride + first);
-    const float* __restrict gain = gains;
-    int k = 0;
-#if defined(__SSE2__)
-    for (; k + 4 <= count; k += 4) {
-      const __m128 four = _mm_loadu_ps(gain + k);
-      float* pair = bin + 2 * k;
-      _mm_storeu_ps(pair, _mm_mul_ps(_mm_loadu_ps(pair), _mm_unpacklo_ps(four, four)));
-      _mm_storeu_ps(pair + 4, _mm_mul_ps(_mm_loadu_ps(pair + 4), _mm_unpackhi_ps(four, four)));
-    }
-#endif
-    for (; k < count; ++k) {
-      bin[2 * k] *= gain[k];
-      bin[2 * k + 1] *= gain[k];
-    }
-  }
-}
 
 }  // namespace
 
@@ -98,11 +73,12 @@ void FusedTransform::ForColumnBlocks(const GroupPlans& plans, Each each) const {
 }
 
 bool FusedTransform::Plan(int fftWidth, int fftHeight, int pictureRows, float* workspace) {
-  if (planned_ || fftWidth < 1 || fftHeight < 1 || pictureRows < 1 ||
-      pictureRows > fftHeight || workspace == nullptr) {
+  if (planned_ || fftWidth < 1 || fftHeight < 1 || pictureRows < 1 || pictureRows > fftHeight ||
+      workspace == nullptr) {
     return false;
   }
   std::lock_guard<std::mutex> hold(FftPlannerLock());
+  const FftFusedEntryPoints& f = api_.fused;
   planned_ = true;
   fftWidth_ = fftWidth;
   fftHeight_ = fftHeight;
@@ -124,13 +100,12 @@ bool FusedTransform::Plan(int fftWidth, int fftHeight, int pictureRows, float* w
     fftwf_plan& forward = isFull ? forwardRows_.full : forwardRows_.last;
     fftwf_plan& inverse = isFull ? inverseRows_.full : inverseRows_.last;
     if (!made || forward != nullptr) return;
-    forward = api_.fftwf_plan_many_dft_r2c(1, &fftWidth_, count, real, nullptr, 1, stride,
-                                           complex, nullptr, 1, spectrumWidth_, kMeasure);
+    forward = f.fftwf_plan_many_dft_r2c(1, &fftWidth_, count, real, nullptr, 1, stride, complex,
+                                        nullptr, 1, spectrumWidth_, kMeasure);
     inverse = forward == nullptr
                   ? nullptr
-                  : api_.fftwf_plan_many_dft_c2r(1, &fftWidth_, count, complex, nullptr, 1,
-                                                 spectrumWidth_, real, nullptr, 1, stride,
-                                                 kMeasure);
+                  : f.fftwf_plan_many_dft_c2r(1, &fftWidth_, count, complex, nullptr, 1,
+                                              spectrumWidth_, real, nullptr, 1, stride, kMeasure);
     made = inverse != nullptr;
   };
   ForRowGroups(GroupPlans{}, planRows);
@@ -140,13 +115,12 @@ bool FusedTransform::Plan(int fftWidth, int fftHeight, int pictureRows, float* w
     fftwf_plan& forward = isFull ? forwardColumns_.full : forwardColumns_.last;
     fftwf_plan& inverse = isFull ? inverseColumns_.full : inverseColumns_.last;
     if (!made || forward != nullptr) return;
-    forward = api_.fftwf_plan_many_dft(1, &fftHeight_, count, column, nullptr, spectrumWidth_, 1,
-                                       column, nullptr, spectrumWidth_, 1, kForward, kMeasure);
+    forward = f.fftwf_plan_many_dft(1, &fftHeight_, count, column, nullptr, spectrumWidth_, 1,
+                                    column, nullptr, spectrumWidth_, 1, kForward, kMeasure);
     inverse = forward == nullptr
                   ? nullptr
-                  : api_.fftwf_plan_many_dft(1, &fftHeight_, count, column, nullptr,
-                                             spectrumWidth_, 1, column, nullptr, spectrumWidth_,
-                                             1, kBackward, kMeasure);
+                  : f.fftwf_plan_many_dft(1, &fftHeight_, count, column, nullptr, spectrumWidth_, 1,
+                                          column, nullptr, spectrumWidth_, 1, kBackward, kMeasure);
     made = inverse != nullptr;
   };
   ForColumnBlocks(GroupPlans{}, planColumns);
@@ -154,12 +128,13 @@ bool FusedTransform::Plan(int fftWidth, int fftHeight, int pictureRows, float* w
 }
 
 void FusedTransform::Filter(float* workspace, const float* response, PictureRows& rows) const {
+  const FftFusedEntryPoints& f = api_.fused;
   const int stride = Stride(fftWidth_);
   fftwf_complex* const bins = reinterpret_cast<fftwf_complex*>(workspace);
   ForRowGroups(forwardRows_, [&](int first, int count, fftwf_plan plan) {
     float* const real = workspace + static_cast<std::ptrdiff_t>(first) * stride;
     rows.Load(first, count, real, stride);
-    api_.fftwf_execute_dft_r2c(plan, real, reinterpret_cast<fftwf_complex*>(real));
+    f.fftwf_execute_dft_r2c(plan, real, reinterpret_cast<fftwf_complex*>(real));
   });
   ForColumnBlocks(forwardColumns_, [&](int first, int count, fftwf_plan plan) {
     fftwf_complex* const column = bins + first;
@@ -169,15 +144,16 @@ void FusedTransform::Filter(float* workspace, const float* response, PictureRows
       std::memset(column + static_cast<std::ptrdiff_t>(r) * spectrumWidth_, 0,
                   sizeof(fftwf_complex) * static_cast<std::size_t>(count));
     }
-    api_.fftwf_execute_dft(plan, column, column);
-    MultiplyColumns(workspace, response + static_cast<std::ptrdiff_t>(first) * fftHeight_,
-                    spectrumWidth_, first, count, fftHeight_);
+    f.fftwf_execute_dft(plan, column, column);
+    MultiplySpectrumRows(count, fftHeight_, workspace + 2 * static_cast<std::ptrdiff_t>(first),
+                         spectrumWidth_,
+                         response + static_cast<std::ptrdiff_t>(first) * fftHeight_);
     const fftwf_plan back = count == columnBlock_ ? inverseColumns_.full : inverseColumns_.last;
-    api_.fftwf_execute_dft(back, column, column);
+    f.fftwf_execute_dft(back, column, column);
   });
   ForRowGroups(inverseRows_, [&](int first, int count, fftwf_plan plan) {
     float* const real = workspace + static_cast<std::ptrdiff_t>(first) * stride;
-    api_.fftwf_execute_dft_c2r(plan, reinterpret_cast<fftwf_complex*>(real), real);
+    f.fftwf_execute_dft_c2r(plan, reinterpret_cast<fftwf_complex*>(real), real);
     rows.Store(first, count, real, stride);
   });
 }
@@ -193,19 +169,20 @@ void FusedTransform::ArrangeResponse(const float* response, float* arranged) con
 }
 
 void FusedTransform::Transforms(float* workspace) const {
+  const FftFusedEntryPoints& f = api_.fused;
   const int stride = Stride(fftWidth_);
   fftwf_complex* const bins = reinterpret_cast<fftwf_complex*>(workspace);
   ForRowGroups(forwardRows_, [&](int first, int, fftwf_plan plan) {
     float* const real = workspace + static_cast<std::ptrdiff_t>(first) * stride;
-    api_.fftwf_execute_dft_r2c(plan, real, reinterpret_cast<fftwf_complex*>(real));
+    f.fftwf_execute_dft_r2c(plan, real, reinterpret_cast<fftwf_complex*>(real));
   });
   ForColumnBlocks(forwardColumns_, [&](int first, int count, fftwf_plan plan) {
-    api_.fftwf_execute_dft(plan, bins + first, bins + first);
+    f.fftwf_execute_dft(plan, bins + first, bins + first);
     const fftwf_plan back = count == columnBlock_ ? inverseColumns_.full : inverseColumns_.last;
-    api_.fftwf_execute_dft(back, bins + first, bins + first);
+    f.fftwf_execute_dft(back, bins + first, bins + first);
   });
   ForRowGroups(inverseRows_, [&](int first, int, fftwf_plan plan) {
     float* const real = workspace + static_cast<std::ptrdiff_t>(first) * stride;
-    api_.fftwf_execute_dft_c2r(plan, reinterpret_cast<fftwf_complex*>(real), real);
+    f.fftwf_execute_dft_c2r(plan, reinterpret_cast<fftwf_complex*>(real), real);
   });
 }

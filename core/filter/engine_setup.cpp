@@ -25,7 +25,8 @@ namespace {
 }  // namespace
 
 void PrepareEngine(FftEngine& engine, int fftWidth, int fftHeight, const char* filterName) {
-  if (!engine.Allocate(fftWidth, fftHeight)) ThrowAllocationFailure(filterName, fftWidth, fftHeight);
+  if (!engine.Allocate(fftWidth, fftHeight))
+    ThrowAllocationFailure(filterName, fftWidth, fftHeight);
   if (!engine.Plan()) ThrowPlanningFailure(filterName, fftWidth, fftHeight);
 }
 

@@ -44,8 +44,9 @@ std::string BlockName(const void* block) {
   }
   if (block == nullptr) return "null";
   if (nearest < 0) return "?";
-  const auto offset = (static_cast<const char*>(block) - static_cast<const char*>(blocks[nearest])) /
-                      static_cast<std::ptrdiff_t>(sizeof(float));
+  const std::ptrdiff_t bytes =
+      static_cast<const char*>(block) - static_cast<const char*>(blocks[nearest]);
+  const std::ptrdiff_t offset = bytes / static_cast<std::ptrdiff_t>(sizeof(float));
   return "b" + std::to_string(nearest + 1) + "+" + std::to_string(offset);
 }
 

@@ -121,12 +121,15 @@ TEST(BindFftApi, TakesTheFusedEntryPointsAllOrNone) {
     FftApi api;
     ASSERT_TRUE(BindFftApi(api, {FakeFftwWithout(name)}));
     EXPECT_FALSE(HasFusedEntryPoints(api));
-    EXPECT_EQ(api.fftwf_plan_many_dft, nullptr);
-    EXPECT_EQ(api.fftwf_plan_many_dft_r2c, nullptr);
-    EXPECT_EQ(api.fftwf_plan_many_dft_c2r, nullptr);
-    EXPECT_EQ(api.fftwf_execute_dft, nullptr);
-    EXPECT_EQ(api.fftwf_execute_dft_r2c, nullptr);
-    EXPECT_EQ(api.fftwf_execute_dft_c2r, nullptr);
+    const FftFusedEntryPoints& f = api.fused;
+    for (const void* kept : {reinterpret_cast<const void*>(f.fftwf_plan_many_dft),
+                             reinterpret_cast<const void*>(f.fftwf_plan_many_dft_r2c),
+                             reinterpret_cast<const void*>(f.fftwf_plan_many_dft_c2r),
+                             reinterpret_cast<const void*>(f.fftwf_execute_dft),
+                             reinterpret_cast<const void*>(f.fftwf_execute_dft_r2c),
+                             reinterpret_cast<const void*>(f.fftwf_execute_dft_c2r)}) {
+      EXPECT_EQ(kept, nullptr);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "core/fft/fused_transform.h"
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/fft/fft_engine.h"
 #include "core/fft/transform_size.h"
@@ -24,7 +23,9 @@ namespace {
 class TestPicture : public PictureRows {
  public:
   TestPicture(int width, int height, int fftWidth, unsigned seed)
-      : width_(width), fftWidth_(fftWidth), samples_(static_cast<size_t>(width) * height),
+      : width_(width),
+        fftWidth_(fftWidth),
+        samples_(static_cast<size_t>(width) * height),
         filtered_(samples_.size(), std::numeric_limits<float>::quiet_NaN()),
         stores_(height, 0) {
     std::mt19937 generator(seed);
@@ -64,7 +65,8 @@ class TestPicture : public PictureRows {
 std::vector<float> RandomResponse(int fftWidth, int fftHeight, unsigned seed) {
   const int bins = fftWidth / 2 + 1;
   std::mt19937 generator(seed);
-  std::uniform_real_distribution<float> gain(0.0f, 2.0f / (static_cast<float>(fftWidth) * fftHeight));
+  std::uniform_real_distribution<float> gain(0.0f,
+                                             2.0f / (static_cast<float>(fftWidth) * fftHeight));
   std::vector<float> response(static_cast<size_t>(bins) * fftHeight);
   for (int r = 0; r <= fftHeight / 2; ++r) {
     for (int c = 0; c < bins; ++c) {
@@ -77,8 +79,8 @@ std::vector<float> RandomResponse(int fftWidth, int fftHeight, unsigned seed) {
 }
 
 // The plain path: the two-dimensional pair on the whole area, the picture in its top rows.
-std::vector<float> PlainFilter(FftEngine& engine, const TestPicture& picture, int width,
-                               int height, const std::vector<float>& response) {
+std::vector<float> PlainFilter(FftEngine& engine, const TestPicture& picture, int width, int height,
+                               const std::vector<float>& response) {
   const int fftWidth = engine.fftWidth();
   std::fill_n(engine.realBuffer(), static_cast<size_t>(fftWidth) * engine.fftHeight(), 0.0f);
   for (int r = 0; r < height; ++r) {
@@ -86,8 +88,7 @@ std::vector<float> PlainFilter(FftEngine& engine, const TestPicture& picture, in
                 engine.realBuffer() + static_cast<ptrdiff_t>(r) * fftWidth);
   }
   engine.Forward();
-  MultiplySpectrum(engine.spectrumWidth(), engine.spectrum(), response.data(),
-                   engine.fftHeight());
+  MultiplySpectrum(engine.spectrumWidth(), engine.spectrum(), response.data(), engine.fftHeight());
   engine.Inverse();
   std::vector<float> out(static_cast<size_t>(width) * height);
   for (int r = 0; r < height; ++r) {
@@ -111,11 +112,17 @@ TEST(FusedTransform, AgreesWithThePlainPair) {
     int fftHeight;
   };
   int scratch[64];
-  const Case cases[] = {
-      {6, 3, 6, 4},        {5, 4, 5, 4},       {1, 1, 1, 1},      {15, 9, 15, 9},
-      {12, 17, 16, 24},    {100, 60, 135, 81}, {33, 40, 45, 64},  {720, 240, 768, 288},
-      {700, 401, 729, 405}, {720, 480, ChooseTransformSize(720 + 2 * 30, scratch),
-                             ChooseTransformSize(480 + 2 * 30, scratch)}};
+  const Case cases[] = {{6, 3, 6, 4},
+                        {5, 4, 5, 4},
+                        {1, 1, 1, 1},
+                        {15, 9, 15, 9},
+                        {12, 17, 16, 24},
+                        {100, 60, 135, 81},
+                        {33, 40, 45, 64},
+                        {720, 240, 768, 288},
+                        {700, 401, 729, 405},
+                        {720, 480, ChooseTransformSize(720 + 2 * 30, scratch),
+                         ChooseTransformSize(480 + 2 * 30, scratch)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
                  std::to_string(c.fftWidth) + "x" + std::to_string(c.fftHeight));
@@ -124,7 +131,8 @@ TEST(FusedTransform, AgreesWithThePlainPair) {
     ASSERT_TRUE(engine.Allocate(c.fftWidth, c.fftHeight));
     ASSERT_TRUE(engine.Plan());
     ASSERT_TRUE(HasFusedEntryPoints(engine.api()));
-    FusedWorkspace workspace(engine.api(), FusedTransform::WorkspaceFloats(c.fftWidth, c.fftHeight));
+    FusedWorkspace workspace(engine.api(),
+                             FusedTransform::WorkspaceFloats(c.fftWidth, c.fftHeight));
     ASSERT_TRUE(workspace);
     FusedTransform fused(engine.api());
     ASSERT_TRUE(fused.Plan(c.fftWidth, c.fftHeight, c.height, workspace.get()));
