@@ -180,8 +180,9 @@ bool IsBlurMessage(const std::string& message, const VideoInfo& vi) {
   return std::find(std::begin(exact), std::end(exact), message) != std::end(exact);
 }
 
-bool Within(const Given& g, double low, double high) {
-  return !g.present || (g.real >= low && g.real <= high);
+// Float arguments are held to their ranges in single precision, bounds included.
+bool Within(const Given& g, float low, float high) {
+  return !g.present || (static_cast<float>(g.real) >= low && static_cast<float>(g.real) <= high);
 }
 
 bool WithinInt(const Given& g, long low, long high) {
@@ -190,8 +191,8 @@ bool WithinInt(const Given& g, long low, long high) {
 
 // Whether every argument given to an accepted call lies in its documented range.
 bool RestoreArgumentsInRange(const Given* g) {
-  return Within(g[1], 0.0001, 0.99) && WithinInt(g[2], 0, 50) && WithinInt(g[3], -50, 50) &&
-         Within(g[4], 0.000001, 1000000) && Within(g[5], 0.01, 40.0);
+  return Within(g[1], 0.0001f, 0.99f) && WithinInt(g[2], 0, 50) && WithinInt(g[3], -50, 50) &&
+         Within(g[4], 0.000001f, 1000000.0f) && Within(g[5], 0.01f, 40.0f);
 }
 
 bool BlurArgumentsInRange(const Given* g, const VideoInfo& vi) {
@@ -201,7 +202,7 @@ bool BlurArgumentsInRange(const Given* g, const VideoInfo& vi) {
   const bool xy = line
                       ? WithinInt(x, 0, vi.width / 8) && WithinInt(y, -vi.height / 8, vi.height / 8)
                       : WithinInt(x, 1, std::min(vi.width, vi.height) / 8);
-  return xy && Within(g[3], 0.0, 0.5);
+  return xy && Within(g[3], 0.0f, 0.5f);
 }
 
 bool SameBytes(const PVideoFrame& a, const PVideoFrame& b, int plane) {

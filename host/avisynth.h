@@ -1,22 +1,29 @@
-// Declarations of the frame server's class-based plugin interface (version 6),
-// limited to what Velmo's module uses.
+// Our declaration of the frame server's class-based plugin interface, laid out byte for byte as
+// the host expects it on Linux x86-64 (g++, Itanium C++ ABI): object layouts, the order of the
+// virtual slots, and the linkage table of pointers to member functions. Every layout fact here
+// is pinned by tests/host/host_abi_layout_test.cpp.
 //
-// Virtual methods are called through the objects' own tables. Every
-// non-virtual method (frame geometry, value conversions, handle reference
-// counting, VideoInfo tests) is an inline call through the AVS_Linkage table
-// that the host passes to the plugin's entry point, so a plugin never links
-// against the host. The plugin defines the global AVS_linkage and stores the
-// table there before it calls anything else.
+// Virtual methods are called through the objects' own tables. Every non-virtual method (frame
+// geometry, value conversions, handle reference counting, VideoInfo tests) is an inline call
+// through the AVS_Linkage table that the host passes to the module's entry point, so a module
+// never links against the host. The module defines the global AVS_linkage and stores the table
+// there before it calls anything else. Each class also declares the host's side of its entries
+// (the members named Host...): the functions the table points to, defined only by a host (our
+// runtime), never by a module.
 #ifndef VELMO_HOST_AVISYNTH_H
 #define VELMO_HOST_AVISYNTH_H
 
 #include <atomic>
+#include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
+// The interface version a module of this declaration targets (IClip::GetVersion's answer).
 enum { AVISYNTH_INTERFACE_VERSION = 6 };
 
-// Plane selectors; 0 is the default plane (the whole picture of an
-// interleaved format, the luma of a planar one).
+// Plane ids; 0 selects the first plane (the whole picture of a packed format, Y of planar
+// YUV, G of planar RGB). PLANAR_ALIGNED is a flag added to an id: the row size rounded up to
+// the frame's alignment.
 enum {
   PLANAR_Y = 1 << 0,
   PLANAR_U = 1 << 1,
@@ -25,7 +32,76 @@ enum {
   PLANAR_A = 1 << 4,
   PLANAR_R = 1 << 5,
   PLANAR_G = 1 << 6,
-  PLANAR_B = 1 << 7
+  PLANAR_B = 1 << 7,
+};
+
+// VideoInfo::pixel_type: the values of the 8-bit formats, then its bits.
+enum : int {
+  PIXEL_TYPE_YV12 = static_cast<int>(0xA0000008u),  // planar 4:2:0, V plane stored first
+  PIXEL_TYPE_I420 = static_cast<int>(0xA0000010u),  // planar 4:2:0, U plane stored first
+  PIXEL_TYPE_YV16 = static_cast<int>(0xA0000308u),
+  PIXEL_TYPE_YV24 = static_cast<int>(0xA000030Bu),
+  PIXEL_TYPE_YV411 = static_cast<int>(0xA0000309u),
+  PIXEL_TYPE_Y8 = static_cast<int>(0xE0000000u),
+  PIXEL_TYPE_YUY2 = static_cast<int>(0x60000004u),
+  PIXEL_TYPE_RGB24 = static_cast<int>(0x50000001u),  // packed B G R, stored bottom-up
+  PIXEL_TYPE_RGB32 = static_cast<int>(0x50000002u),  // packed B G R A, stored bottom-up
+
+  PIXEL_TYPE_PLANAR = static_cast<int>(0x80000000u),
+  PIXEL_TYPE_INTERLEAVED = 0x40000000,  // packed formats, and luma only
+  PIXEL_TYPE_YUV = 0x20000000,          // YUY2, planar YUV, luma only; not YUVA
+  PIXEL_TYPE_RGB = 0x10000000,          // packed and planar RGB
+  PIXEL_TYPE_YUVA = 0x08000000,
+  PIXEL_TYPE_SAMPLE_BITS_MASK = 0x00070000,  // 0 for 8-bit samples
+  // What an exact comparison of planar formats looks at (chroma placement masked out).
+  PIXEL_TYPE_PLANAR_MASK = static_cast<int>(0xF8070707u),
+};
+
+// VideoInfo::image_type bits; the others carry the audio channel mask.
+enum : int {
+  IMAGE_TYPE_BFF = 1 << 0,  // bottom field first
+  IMAGE_TYPE_TFF = 1 << 1,  // top field first
+  IMAGE_TYPE_FIELD_BASED = 1 << 2,
+};
+
+// SetCacheHints: the hint by which the host asks a filter for its threading mode, and the
+// modes a filter answers with.
+enum : int { CACHE_HINT_GET_MT_MODE = 509 };
+enum : int {
+  MT_MODE_NICE = 1,            // one instance, GetFrame called from several threads at once
+  MT_MODE_MULTI_INSTANCE = 2,  // one instance per thread
+  MT_MODE_SERIALIZED = 3,      // one instance, one call at a time
+};
+
+// IScriptEnvironment::PlanarChromaAlignment's argument.
+enum PlanarChromaAlignmentMode : int {
+  PLANAR_CHROMA_ALIGNMENT_OFF = 0,
+  PLANAR_CHROMA_ALIGNMENT_ON = 1,
+  PLANAR_CHROMA_ALIGNMENT_TEST = 2,
+};
+
+// IScriptEnvironment::GetEnvProperty's questions that a module may ask.
+enum EnvProperty : int {
+  ENV_PROPERTY_INTERFACE_VERSION = 8,
+  ENV_PROPERTY_INTERFACE_BUGFIX = 9,
+};
+
+// Frame properties: the error codes the prop getters store, the append argument of the
+// setters, and the type letters propGetType answers.
+enum : int {
+  PROPERTY_ERROR_UNSET = 1,
+  PROPERTY_ERROR_TYPE = 2,
+  PROPERTY_ERROR_MAP = 3,
+  PROPERTY_ERROR_INDEX = 4,
+};
+enum : int { PROPERTY_REPLACE = 0, PROPERTY_APPEND = 1, PROPERTY_TOUCH = 2 };
+enum : char {
+  PROPERTY_TYPE_UNSET = 'u',
+  PROPERTY_TYPE_INT = 'i',
+  PROPERTY_TYPE_FLOAT = 'f',
+  PROPERTY_TYPE_DATA = 's',
+  PROPERTY_TYPE_CLIP = 'c',
+  PROPERTY_TYPE_FRAME = 'v',
 };
 
 typedef unsigned char BYTE;
@@ -34,50 +110,197 @@ class IClip;
 class PClip;
 class PVideoFrame;
 class VideoFrame;
+class VideoFrameBuffer;
 class AVSValue;
+class AVSMap;  // a frame's property set; opaque, owned by the host
 class IScriptEnvironment;
 struct VideoInfo;
 struct AVS_Linkage;
 
-// The host's table, set by the plugin's entry point; defined by the plugin.
+// The host's table, set by the module's entry point; defined by the module and never exported
+// (the host exports a read-only symbol of the same name).
+#if defined(__GNUC__) && !defined(_WIN32)
+__attribute__((visibility("hidden")))
+#endif
 extern const AVS_Linkage* AVS_linkage;
 
-// A clip's video description. The fields are plain data; the tests are
-// answered by the host, which alone knows how pixel_type and image_type are
-// encoded.
+// A clip's video description (48 bytes). The fields are plain data; the tests are answered by
+// the host, which alone knows how pixel_type and image_type are encoded.
 struct VideoInfo {
-  int width;
+  int width;  // 0: no video
   int height;
   unsigned fps_numerator;
   unsigned fps_denominator;
   int num_frames;
   int pixel_type;
-  int audio_samples_per_second;
+  int audio_samples_per_second;  // 0: no audio
   int sample_type;
   int64_t num_audio_samples;
   int nchannels;
   int image_type;
 
-  bool IsPlanar() const;
-  bool IsRGB() const;
+  bool HasVideo() const;
+  bool HasAudio() const;
+  bool IsRGB() const;    // packed or planar RGB of any depth
+  bool IsRGB24() const;  // these layout tests answer true for 8-bit samples only
   bool IsRGB32() const;
   bool IsYUV() const;
   bool IsYUY2() const;
+  bool IsYV24() const;
+  bool IsYV16() const;
+  bool IsYV12() const;  // I420 too
+  bool IsYV411() const;
   bool IsY8() const;
+  bool IsColorSpace(int c_space) const;
+  bool Is(int property) const;  // tests image_type bits
+  bool IsPlanar() const;        // every planar format of every depth
   bool IsFieldBased() const;
+  bool IsParityKnown() const;
+  bool IsBFF() const;
+  bool IsTFF() const;
+  bool IsVPlaneFirst() const;
   // Bytes taken by that many pixels of the first plane.
   int BytesFromPixels(int pixels) const;
+  int RowSize(int plane = 0) const;
+  int BMPSize() const;
+  int64_t AudioSamplesFromFrames(int frames) const;
+  int FramesFromAudioSamples(int64_t samples) const;
+  int64_t AudioSamplesFromBytes(int64_t bytes) const;
+  int64_t BytesFromAudioSamples(int64_t samples) const;
+  int AudioChannels() const;
+  int SampleType() const;
+  bool IsSampleType(int testtype) const;
+  int SamplesPerSecond() const;
+  int BytesPerAudioSample() const;
+  void SetFieldBased(bool isfieldbased);
+  void Set(int property);
+  void Clear(int property);
+  int GetPlaneWidthSubsampling(int plane) const;
+  int GetPlaneHeightSubsampling(int plane) const;
+  int BitsPerPixel() const;
+  int BytesPerChannelSample() const;
+  void SetFPS(unsigned numerator, unsigned denominator);
+  void MulDivFPS(unsigned multiplier, unsigned divisor);
+  bool IsSameColorspace(const VideoInfo& vi) const;
+  // Later additions to the table; on a host without them these answer 0 or false.
+  int NumComponents() const;
+  int ComponentSize() const;  // bytes per sample: 1, 2 or 4
+  int BitsPerComponent() const;
+  bool Is444() const;
+  bool Is422() const;
+  bool Is420() const;
+  bool IsY() const;
+  bool IsRGB48() const;
+  bool IsRGB64() const;
+  bool IsYUVA() const;
+  bool IsPlanarRGB() const;
+  bool IsPlanarRGBA() const;
+
+  // The host's side.
+  bool HostHasVideo() const;
+  bool HostHasAudio() const;
+  bool HostIsRGB() const;
+  bool HostIsRGB24() const;
+  bool HostIsRGB32() const;
+  bool HostIsYUV() const;
+  bool HostIsYUY2() const;
+  bool HostIsYV24() const;
+  bool HostIsYV16() const;
+  bool HostIsYV12() const;
+  bool HostIsYV411() const;
+  bool HostIsY8() const;
+  bool HostIsColorSpace(int c_space) const;
+  bool HostIs(int property) const;
+  bool HostIsPlanar() const;
+  bool HostIsFieldBased() const;
+  bool HostIsParityKnown() const;
+  bool HostIsBFF() const;
+  bool HostIsTFF() const;
+  bool HostIsVPlaneFirst() const;
+  int HostBytesFromPixels(int pixels) const;
+  int HostRowSize(int plane) const;
+  int HostBMPSize() const;
+  int64_t HostAudioSamplesFromFrames(int frames) const;
+  int HostFramesFromAudioSamples(int64_t samples) const;
+  int64_t HostAudioSamplesFromBytes(int64_t bytes) const;
+  int64_t HostBytesFromAudioSamples(int64_t samples) const;
+  int HostAudioChannels() const;
+  int HostSampleType() const;
+  bool HostIsSampleType(int testtype) const;
+  int HostSamplesPerSecond() const;
+  int HostBytesPerAudioSample() const;
+  void HostSetFieldBased(bool isfieldbased);
+  void HostSet(int property);
+  void HostClear(int property);
+  int HostGetPlaneWidthSubsampling(int plane) const;
+  int HostGetPlaneHeightSubsampling(int plane) const;
+  int HostBitsPerPixel() const;
+  int HostBytesPerChannelSample() const;
+  void HostSetFPS(unsigned numerator, unsigned denominator);
+  void HostMulDivFPS(unsigned multiplier, unsigned divisor);
+  bool HostIsSameColorspace(const VideoInfo& vi) const;
+  int HostNumComponents() const;
+  int HostComponentSize() const;
+  int HostBitsPerComponent() const;
+  bool HostIs444() const;
+  bool HostIs422() const;
+  bool HostIs420() const;
+  bool HostIsY() const;
+  bool HostIsRGB48() const;
+  bool HostIsRGB64() const;
+  bool HostIsYUVA() const;
+  bool HostIsPlanarRGB() const;
+  bool HostIsPlanarRGBA() const;
 };
 
-// A picture owned by the host. Pointers address the first row in memory
-// (RGB pictures are stored bottom-up); pitch is the distance between rows.
+// The memory behind a frame, owned by the host; opaque.
+class VideoFrameBuffer {
+ public:
+  const BYTE* GetReadPtr() const;
+  BYTE* GetWritePtr();
+  int GetDataSize() const;
+  int GetSequenceNumber() const;
+  int GetRefcount() const;
+
+  // The host's side.
+  const BYTE* HostGetReadPtr() const;
+  BYTE* HostGetWritePtr();
+  int HostGetDataSize() const;
+  int HostGetSequenceNumber() const;
+  int HostGetRefcount() const;
+
+ protected:
+  VideoFrameBuffer() = default;
+  ~VideoFrameBuffer() = default;
+  VideoFrameBuffer(const VideoFrameBuffer&) = delete;
+  VideoFrameBuffer& operator=(const VideoFrameBuffer&) = delete;
+};
+
+// A picture owned by the host; opaque: a module never creates, copies or deletes one. Pointers
+// address the first row in memory (packed RGB is stored bottom-up); pitch is the distance
+// between rows. A plane the format does not have answers 0 and null.
 class VideoFrame {
  public:
   int GetPitch(int plane = 0) const;
-  int GetRowSize(int plane = 0) const;
-  int GetHeight(int plane = 0) const;
+  int GetRowSize(int plane = 0) const;  // bytes
+  int GetHeight(int plane = 0) const;   // rows
+  VideoFrameBuffer* GetFrameBuffer() const;
+  int GetOffset(int plane = 0) const;
   const BYTE* GetReadPtr(int plane = 0) const;
+  bool IsWritable() const;
+  // Null for the first plane unless the frame is writable (one handle refers to it).
   BYTE* GetWritePtr(int plane = 0) const;
+
+  // The host's side.
+  int HostGetPitch(int plane) const;
+  int HostGetRowSize(int plane) const;
+  int HostGetHeight(int plane) const;
+  VideoFrameBuffer* HostGetFrameBuffer() const;
+  int HostGetOffset(int plane) const;
+  const BYTE* HostGetReadPtr(int plane) const;
+  bool HostIsWritable() const;
+  BYTE* HostGetWritePtr(int plane) const;
+  void HostDestructorBody();  // the host's own; never called by a module
 
  protected:
   VideoFrame() = default;
@@ -86,24 +309,34 @@ class VideoFrame {
   VideoFrame& operator=(const VideoFrame&) = delete;
 };
 
-// Reference-counted handle to a frame.
+// Reference-counted handle to a frame (8 bytes). The counting happens in the host.
 class PVideoFrame {
  public:
   PVideoFrame();
-  PVideoFrame(VideoFrame* frame);
   PVideoFrame(const PVideoFrame& other);
+  PVideoFrame(VideoFrame* frame);
+  PVideoFrame& operator=(VideoFrame* frame);
   PVideoFrame& operator=(const PVideoFrame& other);
   ~PVideoFrame();
 
   VideoFrame* operator->() const { return p; }
   explicit operator bool() const { return p != nullptr; }
 
+  // The host's side.
+  void HostConstructEmpty();
+  void HostConstructCopy(const PVideoFrame& other);
+  void HostConstructFromPointer(VideoFrame* frame);
+  void HostAssignPointer(VideoFrame* frame);
+  void HostAssign(const PVideoFrame& other);
+  void HostDestroy();
+
  private:
   VideoFrame* p;
 };
 
-// A clip: a source of frames. Objects are owned by the host through PClip
-// handles; the last handle released destroys the clip.
+// A clip: a source of frames (16 bytes: the virtual-table pointer and the reference count).
+// Objects are owned by the host through PClip handles; the release that brings the count to 0
+// deletes the clip through its virtual destructor.
 class IClip {
  public:
   IClip() : refcnt(0) {}
@@ -111,34 +344,48 @@ class IClip {
   virtual PVideoFrame GetFrame(int n, IScriptEnvironment* env) = 0;
   virtual bool GetParity(int n) = 0;
   virtual void GetAudio(void* buf, int64_t start, int64_t count, IScriptEnvironment* env) = 0;
+  // 0 answers every hint the clip does not know.
   virtual int SetCacheHints(int cachehints, int frame_range) = 0;
   virtual const VideoInfo& GetVideoInfo() = 0;
+  // Declared last: it takes the two slots after GetVideoInfo.
   virtual ~IClip() {}
 
  private:
   IClip(const IClip&) = delete;
   IClip& operator=(const IClip&) = delete;
-  friend struct ClipReferenceCount;  // the host's access to the count
+  // The host's access to the count.
+  friend class PClip;
+  friend class AVSValue;
   std::atomic<long> refcnt;
 };
 
-// Reference-counted handle to a clip.
+// Reference-counted handle to a clip (8 bytes). The counting happens in the host.
 class PClip {
  public:
   PClip();
-  PClip(IClip* clip);
   PClip(const PClip& other);
+  PClip(IClip* clip);
+  PClip& operator=(IClip* clip);
   PClip& operator=(const PClip& other);
   ~PClip();
 
   IClip* operator->() const { return p; }
   explicit operator bool() const { return p != nullptr; }
 
+  // The host's side.
+  void HostConstructEmpty();
+  void HostConstructCopy(const PClip& other);
+  void HostConstructFromPointer(IClip* clip);
+  void HostAssignPointer(IClip* clip);
+  void HostAssign(const PClip& other);
+  void HostDestroy();
+
  private:
   IClip* p;
 };
 
-// A script value: undefined, clip, bool, int, float, string or array.
+// A script value (16 bytes): undefined, clip, bool, int, float, string or array. Only the host
+// creates, copies, reads and destroys its contents.
 class AVSValue {
  public:
   AVSValue();
@@ -148,34 +395,72 @@ class AVSValue {
   AVSValue(int i);
   AVSValue(float f);
   AVSValue(double f);
-  AVSValue(const char* s);
-  // An array that refers to, and does not own, size values at a.
+  AVSValue(const char* s);  // the text is not copied
   AVSValue(const AVSValue* a, int size);
   AVSValue(const AVSValue& other);
   AVSValue& operator=(const AVSValue& other);
   ~AVSValue();
 
+  // An element of an array.
+  const AVSValue& operator[](int index) const;
+
   bool Defined() const;
   bool IsClip() const;
   bool IsBool() const;
   bool IsInt() const;
-  bool IsFloat() const;
+  bool IsFloat() const;  // ints too
   bool IsString() const;
   bool IsArray() const;
 
-  // Each returns the value, or def when the value is undefined.
   PClip AsClip() const;
+  bool AsBool() const;
+  int AsInt() const;
+  const char* AsString() const;
+  double AsFloat() const;
+  // Each returns the value, or def when the value is undefined.
   bool AsBool(bool def) const;
   int AsInt(int def) const;
+  double AsDouble(double def) const;
   double AsFloat(float def) const;
   const char* AsString(const char* def) const;
 
-  int ArraySize() const;
-  const AVSValue& operator[](int index) const;
+  int ArraySize() const;  // 1 for a value that is not an array
+
+  // The host's side.
+  void HostConstructUndefined();
+  void HostConstructClip(IClip* clip);
+  void HostConstructClipHandle(const PClip& clip);
+  void HostConstructBool(bool b);
+  void HostConstructInt(int i);
+  void HostConstructFloat(float f);
+  void HostConstructDouble(double f);
+  void HostConstructString(const char* s);
+  void HostConstructArray(const AVSValue* a, int size);
+  void HostConstructCopy(const AVSValue& other);
+  void HostDestroy();
+  AVSValue& HostAssign(const AVSValue& other);
+  const AVSValue& HostIndex(int index) const;
+  bool HostDefined() const;
+  bool HostIsClip() const;
+  bool HostIsBool() const;
+  bool HostIsInt() const;
+  bool HostIsFloat() const;
+  bool HostIsString() const;
+  bool HostIsArray() const;
+  PClip HostAsClip() const;
+  bool HostAsBool() const;
+  int HostAsInt() const;
+  const char* HostAsString() const;
+  double HostAsFloat() const;
+  bool HostAsBoolDefault(bool def) const;
+  int HostAsIntDefault(int def) const;
+  double HostAsDoubleDefault(double def) const;
+  double HostAsFloatDefault(float def) const;
+  const char* HostAsStringDefault(const char* def) const;
+  int HostArraySize() const;
 
  private:
-  friend struct AVSValueAccess;  // the host's access to the contents
-  short type;
+  short type;  // a character code: 'v' undefined, 'c', 'b', 'i', 'l', 'f', 'd', 's', 'a', 'n'
   short array_size;
   union {
     IClip* clip;
@@ -184,26 +469,112 @@ class AVSValue {
     float floating_pt;
     const char* string;
     const AVSValue* array;
+    void* function;
+    int64_t longlong;
+    double double_pt;
   };
 };
 
-// Called for each script call of a registered function, with its arguments
-// by position in parameter-string order (an omitted one undefined).
+// Called for each script call of a registered function, with one array value holding the
+// arguments in parameter-string order (an omitted one undefined).
 typedef AVSValue (*ApplyFunc)(AVSValue args, void* user_data, IScriptEnvironment* env);
+// Registered with AtExit; called when the environment goes.
+typedef void (*ShutdownFunc)(void* user_data, IScriptEnvironment* env);
 
+// The host's script environment. Every slot up to GetEnvProperty (58) is declared, in the
+// host's order; slots 30 and later exist only on a host of interface 8 or later (ask
+// CheckVersion(8) first).
 class IScriptEnvironment {
  public:
-  virtual ~IScriptEnvironment() {}
-  virtual void AddFunction(const char* name, const char* params, ApplyFunc apply,
-                           void* user_data) = 0;
+  virtual ~IScriptEnvironment() {}  // slots 0 and 1
+
+  virtual int GetCPUFlags() = 0;
+  // A copy of s (length bytes, or up to its NUL when length is -1) that the environment keeps.
+  virtual char* SaveString(const char* s, int length = -1) = 0;
+  virtual char* Sprintf(const char* fmt, ...) = 0;
+  virtual char* VSprintf(const char* fmt, va_list val) = 0;
   // Formats printf-style and fails the current script call with that text.
   [[noreturn]] virtual void ThrowError(const char* fmt, ...) = 0;
-  virtual PVideoFrame NewVideoFrame(const VideoInfo& vi, int align = 16) = 0;
+  virtual void AddFunction(const char* name, const char* params, ApplyFunc apply,
+                           void* user_data) = 0;
+  virtual bool FunctionExists(const char* name) = 0;
+  virtual AVSValue Invoke(const char* name, const AVSValue args,
+                          const char* const* arg_names = nullptr) = 0;
+  virtual AVSValue GetVar(const char* name) = 0;
+  virtual bool SetVar(const char* name, const AVSValue& val) = 0;
+  virtual bool SetGlobalVar(const char* name, const AVSValue& val) = 0;
+  virtual void PushContext(int level = 0) = 0;
+  virtual void PopContext() = 0;
+  // A new frame without properties, writable while one handle refers to it.
+  virtual PVideoFrame NewVideoFrame(const VideoInfo& vi, int align = 64) = 0;
+  virtual bool MakeWritable(PVideoFrame* pvf) = 0;
   virtual void BitBlt(BYTE* dstp, int dst_pitch, const BYTE* srcp, int src_pitch, int row_size,
                       int height) = 0;
+  virtual void AtExit(ShutdownFunc function, void* user_data) = 0;
+  // Throws the host's error when version is above the host's interface version.
+  virtual void CheckVersion(int version = AVISYNTH_INTERFACE_VERSION) = 0;
+  virtual PVideoFrame Subframe(PVideoFrame src, int rel_offset, int new_pitch, int new_row_size,
+                               int new_height) = 0;
+  virtual int SetMemoryMax(int mem) = 0;
+  virtual int SetWorkingDir(const char* newdir) = 0;
+  virtual void* ManageCache(int key, void* data) = 0;
+  virtual bool PlanarChromaAlignment(PlanarChromaAlignmentMode key) = 0;
+  virtual PVideoFrame SubframePlanar(PVideoFrame src, int rel_offset, int new_pitch,
+                                     int new_row_size, int new_height, int rel_offsetU,
+                                     int rel_offsetV, int new_pitchUV) = 0;
+  virtual void DeleteScriptEnvironment() = 0;
+  virtual void ApplyMessage(PVideoFrame* frame, const VideoInfo& vi, const char* message,
+                            int size, int textcolor, int halocolor, int bgcolor) = 0;
+  virtual const AVS_Linkage* GetAVSLinkage() = 0;
+  virtual AVSValue GetVarDef(const char* name, const AVSValue& def = AVSValue()) = 0;
+
+  // Interface 8 and later.
+  virtual PVideoFrame SubframePlanarA(PVideoFrame src, int rel_offset, int new_pitch,
+                                      int new_row_size, int new_height, int rel_offsetU,
+                                      int rel_offsetV, int new_pitchUV, int rel_offsetA) = 0;
+  // Replaces dst's whole property set by a copy of src's.
+  virtual void copyFrameProps(const PVideoFrame& src, PVideoFrame& dst) = 0;
+  virtual const AVSMap* getFramePropsRO(const PVideoFrame& frame) = 0;
+  virtual AVSMap* getFramePropsRW(PVideoFrame& frame) = 0;
+  virtual int propNumKeys(const AVSMap* map) = 0;
+  virtual const char* propGetKey(const AVSMap* map, int index) = 0;
+  virtual int propNumElements(const AVSMap* map, const char* key) = 0;  // -1: absent
+  virtual char propGetType(const AVSMap* map, const char* key) = 0;
+  // The getters store 0 or a PROPERTY_ERROR_ code in *error; a null error makes a failure a
+  // thrown error.
+  virtual int64_t propGetInt(const AVSMap* map, const char* key, int index, int* error) = 0;
+  virtual double propGetFloat(const AVSMap* map, const char* key, int index, int* error) = 0;
+  virtual const char* propGetData(const AVSMap* map, const char* key, int index,
+                                  int* error) = 0;
+  virtual int propGetDataSize(const AVSMap* map, const char* key, int index, int* error) = 0;
+  virtual PClip propGetClip(const AVSMap* map, const char* key, int index, int* error) = 0;
+  virtual PVideoFrame propGetFrame(const AVSMap* map, const char* key, int index,
+                                   int* error) = 0;
+  virtual int propDeleteKey(AVSMap* map, const char* key) = 0;
+  // The setters answer 0 on success; append is PROPERTY_REPLACE, _APPEND or _TOUCH.
+  virtual int propSetInt(AVSMap* map, const char* key, int64_t i, int append) = 0;
+  virtual int propSetFloat(AVSMap* map, const char* key, double d, int append) = 0;
+  virtual int propSetData(AVSMap* map, const char* key, const char* d, int length,
+                          int append) = 0;
+  virtual int propSetClip(AVSMap* map, const char* key, PClip& clip, int append) = 0;
+  virtual int propSetFrame(AVSMap* map, const char* key, const PVideoFrame& frame,
+                           int append) = 0;
+  virtual const int64_t* propGetIntArray(const AVSMap* map, const char* key, int* error) = 0;
+  virtual const double* propGetFloatArray(const AVSMap* map, const char* key, int* error) = 0;
+  virtual int propSetIntArray(AVSMap* map, const char* key, const int64_t* i, int size) = 0;
+  virtual int propSetFloatArray(AVSMap* map, const char* key, const double* d, int size) = 0;
+  virtual AVSMap* createMap() = 0;
+  virtual void freeMap(AVSMap* map) = 0;
+  virtual void clearMap(AVSMap* map) = 0;
+  // NewVideoFrame, then the properties of *prop_src copied onto the new frame (none when
+  // prop_src is null).
+  virtual PVideoFrame NewVideoFrameP(const VideoInfo& vi, const PVideoFrame* prop_src,
+                                     int align = 64) = 0;
+  // Interface 9 and later; a question the host does not know is a thrown error.
+  virtual size_t GetEnvProperty(EnvProperty prop) = 0;
 };
 
-// A filter that passes everything of its child through unless it overrides it.
+// A filter that passes everything of its child through unless it overrides it (72 bytes).
 class GenericVideoFilter : public IClip {
  public:
   GenericVideoFilter(PClip _child) : child(_child) { vi = child->GetVideoInfo(); }
@@ -220,159 +591,399 @@ class GenericVideoFilter : public IClip {
   VideoInfo vi;
 };
 
-// The host's implementations of the non-virtual methods above.
+// The host's table: Size (its own size in bytes), then one pointer to a member function per
+// entry, entry i at offset 8 + 16 i. An entry at or beyond Size does not exist in that host.
 struct AVS_Linkage {
-  int Size;  // sizeof(AVS_Linkage) of the host
+  int Size;
 
-  bool (*VideoInfo_IsPlanar)(const VideoInfo* vi);
-  bool (*VideoInfo_IsRGB)(const VideoInfo* vi);
-  bool (*VideoInfo_IsRGB32)(const VideoInfo* vi);
-  bool (*VideoInfo_IsYUV)(const VideoInfo* vi);
-  bool (*VideoInfo_IsYUY2)(const VideoInfo* vi);
-  bool (*VideoInfo_IsY8)(const VideoInfo* vi);
-  bool (*VideoInfo_IsFieldBased)(const VideoInfo* vi);
-  int (*VideoInfo_BytesFromPixels)(const VideoInfo* vi, int pixels);
+  // 0 to 41
+  bool (VideoInfo::*VideoInfo_HasVideo)() const;
+  bool (VideoInfo::*VideoInfo_HasAudio)() const;
+  bool (VideoInfo::*VideoInfo_IsRGB)() const;
+  bool (VideoInfo::*VideoInfo_IsRGB24)() const;
+  bool (VideoInfo::*VideoInfo_IsRGB32)() const;
+  bool (VideoInfo::*VideoInfo_IsYUV)() const;
+  bool (VideoInfo::*VideoInfo_IsYUY2)() const;
+  bool (VideoInfo::*VideoInfo_IsYV24)() const;
+  bool (VideoInfo::*VideoInfo_IsYV16)() const;
+  bool (VideoInfo::*VideoInfo_IsYV12)() const;
+  bool (VideoInfo::*VideoInfo_IsYV411)() const;
+  bool (VideoInfo::*VideoInfo_IsY8)() const;
+  bool (VideoInfo::*VideoInfo_IsColorSpace)(int c_space) const;
+  bool (VideoInfo::*VideoInfo_Is)(int property) const;
+  bool (VideoInfo::*VideoInfo_IsPlanar)() const;
+  bool (VideoInfo::*VideoInfo_IsFieldBased)() const;
+  bool (VideoInfo::*VideoInfo_IsParityKnown)() const;
+  bool (VideoInfo::*VideoInfo_IsBFF)() const;
+  bool (VideoInfo::*VideoInfo_IsTFF)() const;
+  bool (VideoInfo::*VideoInfo_IsVPlaneFirst)() const;
+  int (VideoInfo::*VideoInfo_BytesFromPixels)(int pixels) const;
+  int (VideoInfo::*VideoInfo_RowSize)(int plane) const;
+  int (VideoInfo::*VideoInfo_BMPSize)() const;
+  int64_t (VideoInfo::*VideoInfo_AudioSamplesFromFrames)(int frames) const;
+  int (VideoInfo::*VideoInfo_FramesFromAudioSamples)(int64_t samples) const;
+  int64_t (VideoInfo::*VideoInfo_AudioSamplesFromBytes)(int64_t bytes) const;
+  int64_t (VideoInfo::*VideoInfo_BytesFromAudioSamples)(int64_t samples) const;
+  int (VideoInfo::*VideoInfo_AudioChannels)() const;
+  int (VideoInfo::*VideoInfo_SampleType)() const;
+  bool (VideoInfo::*VideoInfo_IsSampleType)(int testtype) const;
+  int (VideoInfo::*VideoInfo_SamplesPerSecond)() const;
+  int (VideoInfo::*VideoInfo_BytesPerAudioSample)() const;
+  void (VideoInfo::*VideoInfo_SetFieldBased)(bool isfieldbased);
+  void (VideoInfo::*VideoInfo_Set)(int property);
+  void (VideoInfo::*VideoInfo_Clear)(int property);
+  int (VideoInfo::*VideoInfo_GetPlaneWidthSubsampling)(int plane) const;
+  int (VideoInfo::*VideoInfo_GetPlaneHeightSubsampling)(int plane) const;
+  int (VideoInfo::*VideoInfo_BitsPerPixel)() const;
+  int (VideoInfo::*VideoInfo_BytesPerChannelSample)() const;
+  void (VideoInfo::*VideoInfo_SetFPS)(unsigned numerator, unsigned denominator);
+  void (VideoInfo::*VideoInfo_MulDivFPS)(unsigned multiplier, unsigned divisor);
+  bool (VideoInfo::*VideoInfo_IsSameColorspace)(const VideoInfo& vi) const;
 
-  int (*VideoFrame_GetPitch)(const VideoFrame* f, int plane);
-  int (*VideoFrame_GetRowSize)(const VideoFrame* f, int plane);
-  int (*VideoFrame_GetHeight)(const VideoFrame* f, int plane);
-  const BYTE* (*VideoFrame_GetReadPtr)(const VideoFrame* f, int plane);
-  BYTE* (*VideoFrame_GetWritePtr)(const VideoFrame* f, int plane);
-  void (*VideoFrame_AddRef)(VideoFrame* f);
-  void (*VideoFrame_Release)(VideoFrame* f);
+  // 42 to 46
+  const BYTE* (VideoFrameBuffer::*VideoFrameBuffer_GetReadPtr)() const;
+  BYTE* (VideoFrameBuffer::*VideoFrameBuffer_GetWritePtr)();
+  int (VideoFrameBuffer::*VideoFrameBuffer_GetDataSize)() const;
+  int (VideoFrameBuffer::*VideoFrameBuffer_GetSequenceNumber)() const;
+  int (VideoFrameBuffer::*VideoFrameBuffer_GetRefcount)() const;
 
-  void (*IClip_AddRef)(IClip* c);
-  void (*IClip_Release)(IClip* c);
+  // 47 to 55
+  int (VideoFrame::*VideoFrame_GetPitch)(int plane) const;
+  int (VideoFrame::*VideoFrame_GetRowSize)(int plane) const;
+  int (VideoFrame::*VideoFrame_GetHeight)(int plane) const;
+  VideoFrameBuffer* (VideoFrame::*VideoFrame_GetFrameBuffer)() const;
+  int (VideoFrame::*VideoFrame_GetOffset)(int plane) const;
+  const BYTE* (VideoFrame::*VideoFrame_GetReadPtr)(int plane) const;
+  bool (VideoFrame::*VideoFrame_IsWritable)() const;
+  BYTE* (VideoFrame::*VideoFrame_GetWritePtr)(int plane) const;
+  void (VideoFrame::*VideoFrame_DestructorBody)();
 
-  void (*AVSValue_FromClip)(AVSValue* v, IClip* c);
-  void (*AVSValue_FromBool)(AVSValue* v, bool b);
-  void (*AVSValue_FromInt)(AVSValue* v, int i);
-  void (*AVSValue_FromFloat)(AVSValue* v, float f);
-  void (*AVSValue_FromString)(AVSValue* v, const char* s);
-  void (*AVSValue_FromArray)(AVSValue* v, const AVSValue* a, int size);
-  void (*AVSValue_MakeUndefined)(AVSValue* v);
-  void (*AVSValue_Copy)(AVSValue* v, const AVSValue* other);
-  void (*AVSValue_Release)(AVSValue* v);
-  char (*AVSValue_Type)(const AVSValue* v);  // 'v' undefined, else c b i f s a
-  IClip* (*AVSValue_AsClip)(const AVSValue* v);
-  bool (*AVSValue_AsBool)(const AVSValue* v, bool def);
-  int (*AVSValue_AsInt)(const AVSValue* v, int def);
-  double (*AVSValue_AsFloat)(const AVSValue* v, float def);
-  const char* (*AVSValue_AsString)(const AVSValue* v, const char* def);
-  int (*AVSValue_ArraySize)(const AVSValue* v);
-  const AVSValue* (*AVSValue_Index)(const AVSValue* v, int index);
+  // 56 to 61
+  void (PClip::*PClip_ConstructEmpty)();
+  void (PClip::*PClip_ConstructCopy)(const PClip& other);
+  void (PClip::*PClip_ConstructFromPointer)(IClip* clip);
+  void (PClip::*PClip_AssignPointer)(IClip* clip);
+  void (PClip::*PClip_Assign)(const PClip& other);
+  void (PClip::*PClip_Destroy)();
+
+  // 62 to 67
+  void (PVideoFrame::*PVideoFrame_ConstructEmpty)();
+  void (PVideoFrame::*PVideoFrame_ConstructCopy)(const PVideoFrame& other);
+  void (PVideoFrame::*PVideoFrame_ConstructFromPointer)(VideoFrame* frame);
+  void (PVideoFrame::*PVideoFrame_AssignPointer)(VideoFrame* frame);
+  void (PVideoFrame::*PVideoFrame_Assign)(const PVideoFrame& other);
+  void (PVideoFrame::*PVideoFrame_Destroy)();
+
+  // 68 to 98
+  void (AVSValue::*AVSValue_ConstructUndefined)();
+  void (AVSValue::*AVSValue_ConstructClip)(IClip* clip);
+  void (AVSValue::*AVSValue_ConstructClipHandle)(const PClip& clip);
+  void (AVSValue::*AVSValue_ConstructBool)(bool b);
+  void (AVSValue::*AVSValue_ConstructInt)(int i);
+  void (AVSValue::*AVSValue_ConstructFloat)(float f);
+  void (AVSValue::*AVSValue_ConstructDouble)(double f);
+  void (AVSValue::*AVSValue_ConstructString)(const char* s);
+  void (AVSValue::*AVSValue_ConstructArray)(const AVSValue* a, int size);
+  void (AVSValue::*AVSValue_ConstructCopy)(const AVSValue& other);
+  void (AVSValue::*AVSValue_Destroy)();
+  AVSValue& (AVSValue::*AVSValue_Assign)(const AVSValue& other);
+  const AVSValue& (AVSValue::*AVSValue_Index)(int index) const;
+  bool (AVSValue::*AVSValue_Defined)() const;
+  bool (AVSValue::*AVSValue_IsClip)() const;
+  bool (AVSValue::*AVSValue_IsBool)() const;
+  bool (AVSValue::*AVSValue_IsInt)() const;
+  bool (AVSValue::*AVSValue_IsFloat)() const;
+  bool (AVSValue::*AVSValue_IsString)() const;
+  bool (AVSValue::*AVSValue_IsArray)() const;
+  PClip (AVSValue::*AVSValue_AsClip)() const;
+  bool (AVSValue::*AVSValue_AsBool)() const;
+  int (AVSValue::*AVSValue_AsInt)() const;
+  const char* (AVSValue::*AVSValue_AsString)() const;
+  double (AVSValue::*AVSValue_AsFloat)() const;
+  bool (AVSValue::*AVSValue_AsBoolDefault)(bool def) const;
+  int (AVSValue::*AVSValue_AsIntDefault)(int def) const;
+  double (AVSValue::*AVSValue_AsDoubleDefault)(double def) const;
+  double (AVSValue::*AVSValue_AsFloatDefault)(float def) const;
+  const char* (AVSValue::*AVSValue_AsStringDefault)(const char* def) const;
+  int (AVSValue::*AVSValue_ArraySize)() const;
+
+  // 99 to 130: later value conversions and reserved entries, not used by this module.
+  unsigned char reserved_99_130[32 * 16];
+
+  // 131 to 142
+  int (VideoInfo::*VideoInfo_NumComponents)() const;
+  int (VideoInfo::*VideoInfo_ComponentSize)() const;
+  int (VideoInfo::*VideoInfo_BitsPerComponent)() const;
+  bool (VideoInfo::*VideoInfo_Is444)() const;
+  bool (VideoInfo::*VideoInfo_Is422)() const;
+  bool (VideoInfo::*VideoInfo_Is420)() const;
+  bool (VideoInfo::*VideoInfo_IsY)() const;
+  bool (VideoInfo::*VideoInfo_IsRGB48)() const;
+  bool (VideoInfo::*VideoInfo_IsRGB64)() const;
+  bool (VideoInfo::*VideoInfo_IsYUVA)() const;
+  bool (VideoInfo::*VideoInfo_IsPlanarRGB)() const;
+  bool (VideoInfo::*VideoInfo_IsPlanarRGBA)() const;
 };
 
-// ---- inline forwarding through the table ----
+// The table's bytes every host of interface 6 provides: entries 0 to 98.
+constexpr int kLinkageSizeRequired =
+    static_cast<int>(offsetof(AVS_Linkage, AVSValue_ArraySize) + 16);
 
-inline bool VideoInfo::IsPlanar() const { return AVS_linkage->VideoInfo_IsPlanar(this); }
-inline bool VideoInfo::IsRGB() const { return AVS_linkage->VideoInfo_IsRGB(this); }
-inline bool VideoInfo::IsRGB32() const { return AVS_linkage->VideoInfo_IsRGB32(this); }
-inline bool VideoInfo::IsYUV() const { return AVS_linkage->VideoInfo_IsYUV(this); }
-inline bool VideoInfo::IsYUY2() const { return AVS_linkage->VideoInfo_IsYUY2(this); }
-inline bool VideoInfo::IsY8() const { return AVS_linkage->VideoInfo_IsY8(this); }
-inline bool VideoInfo::IsFieldBased() const { return AVS_linkage->VideoInfo_IsFieldBased(this); }
+// ---- inline calls through the table ----
+
+// Whether the host's table reaches the entry (entries past 98 are not in every host).
+template <typename Entry>
+inline bool LinkageHas(Entry AVS_Linkage::*entry) {
+  const char* base = reinterpret_cast<const char*>(AVS_linkage);
+  const char* at = reinterpret_cast<const char*>(&(AVS_linkage->*entry));
+  return at - base + static_cast<std::ptrdiff_t>(sizeof(Entry)) <= AVS_linkage->Size;
+}
+
+// A table entry called on an object.
+#define VELMO_AVS_CALL(object, entry) ((object)->*(AVS_linkage->entry))
+
+inline bool VideoInfo::HasVideo() const { return VELMO_AVS_CALL(this, VideoInfo_HasVideo)(); }
+inline bool VideoInfo::HasAudio() const { return VELMO_AVS_CALL(this, VideoInfo_HasAudio)(); }
+inline bool VideoInfo::IsRGB() const { return VELMO_AVS_CALL(this, VideoInfo_IsRGB)(); }
+inline bool VideoInfo::IsRGB24() const { return VELMO_AVS_CALL(this, VideoInfo_IsRGB24)(); }
+inline bool VideoInfo::IsRGB32() const { return VELMO_AVS_CALL(this, VideoInfo_IsRGB32)(); }
+inline bool VideoInfo::IsYUV() const { return VELMO_AVS_CALL(this, VideoInfo_IsYUV)(); }
+inline bool VideoInfo::IsYUY2() const { return VELMO_AVS_CALL(this, VideoInfo_IsYUY2)(); }
+inline bool VideoInfo::IsYV24() const { return VELMO_AVS_CALL(this, VideoInfo_IsYV24)(); }
+inline bool VideoInfo::IsYV16() const { return VELMO_AVS_CALL(this, VideoInfo_IsYV16)(); }
+inline bool VideoInfo::IsYV12() const { return VELMO_AVS_CALL(this, VideoInfo_IsYV12)(); }
+inline bool VideoInfo::IsYV411() const { return VELMO_AVS_CALL(this, VideoInfo_IsYV411)(); }
+inline bool VideoInfo::IsY8() const { return VELMO_AVS_CALL(this, VideoInfo_IsY8)(); }
+inline bool VideoInfo::IsColorSpace(int c_space) const {
+  return VELMO_AVS_CALL(this, VideoInfo_IsColorSpace)(c_space);
+}
+inline bool VideoInfo::Is(int property) const {
+  return VELMO_AVS_CALL(this, VideoInfo_Is)(property);
+}
+inline bool VideoInfo::IsPlanar() const { return VELMO_AVS_CALL(this, VideoInfo_IsPlanar)(); }
+inline bool VideoInfo::IsFieldBased() const {
+  return VELMO_AVS_CALL(this, VideoInfo_IsFieldBased)();
+}
+inline bool VideoInfo::IsParityKnown() const {
+  return VELMO_AVS_CALL(this, VideoInfo_IsParityKnown)();
+}
+inline bool VideoInfo::IsBFF() const { return VELMO_AVS_CALL(this, VideoInfo_IsBFF)(); }
+inline bool VideoInfo::IsTFF() const { return VELMO_AVS_CALL(this, VideoInfo_IsTFF)(); }
+inline bool VideoInfo::IsVPlaneFirst() const {
+  return VELMO_AVS_CALL(this, VideoInfo_IsVPlaneFirst)();
+}
 inline int VideoInfo::BytesFromPixels(int pixels) const {
-  return AVS_linkage->VideoInfo_BytesFromPixels(this, pixels);
+  return VELMO_AVS_CALL(this, VideoInfo_BytesFromPixels)(pixels);
+}
+inline int VideoInfo::RowSize(int plane) const {
+  return VELMO_AVS_CALL(this, VideoInfo_RowSize)(plane);
+}
+inline int VideoInfo::BMPSize() const { return VELMO_AVS_CALL(this, VideoInfo_BMPSize)(); }
+inline int64_t VideoInfo::AudioSamplesFromFrames(int frames) const {
+  return VELMO_AVS_CALL(this, VideoInfo_AudioSamplesFromFrames)(frames);
+}
+inline int VideoInfo::FramesFromAudioSamples(int64_t samples) const {
+  return VELMO_AVS_CALL(this, VideoInfo_FramesFromAudioSamples)(samples);
+}
+inline int64_t VideoInfo::AudioSamplesFromBytes(int64_t bytes) const {
+  return VELMO_AVS_CALL(this, VideoInfo_AudioSamplesFromBytes)(bytes);
+}
+inline int64_t VideoInfo::BytesFromAudioSamples(int64_t samples) const {
+  return VELMO_AVS_CALL(this, VideoInfo_BytesFromAudioSamples)(samples);
+}
+inline int VideoInfo::AudioChannels() const {
+  return VELMO_AVS_CALL(this, VideoInfo_AudioChannels)();
+}
+inline int VideoInfo::SampleType() const { return VELMO_AVS_CALL(this, VideoInfo_SampleType)(); }
+inline bool VideoInfo::IsSampleType(int testtype) const {
+  return VELMO_AVS_CALL(this, VideoInfo_IsSampleType)(testtype);
+}
+inline int VideoInfo::SamplesPerSecond() const {
+  return VELMO_AVS_CALL(this, VideoInfo_SamplesPerSecond)();
+}
+inline int VideoInfo::BytesPerAudioSample() const {
+  return VELMO_AVS_CALL(this, VideoInfo_BytesPerAudioSample)();
+}
+inline void VideoInfo::SetFieldBased(bool isfieldbased) {
+  VELMO_AVS_CALL(this, VideoInfo_SetFieldBased)(isfieldbased);
+}
+inline void VideoInfo::Set(int property) { VELMO_AVS_CALL(this, VideoInfo_Set)(property); }
+inline void VideoInfo::Clear(int property) { VELMO_AVS_CALL(this, VideoInfo_Clear)(property); }
+inline int VideoInfo::GetPlaneWidthSubsampling(int plane) const {
+  return VELMO_AVS_CALL(this, VideoInfo_GetPlaneWidthSubsampling)(plane);
+}
+inline int VideoInfo::GetPlaneHeightSubsampling(int plane) const {
+  return VELMO_AVS_CALL(this, VideoInfo_GetPlaneHeightSubsampling)(plane);
+}
+inline int VideoInfo::BitsPerPixel() const {
+  return VELMO_AVS_CALL(this, VideoInfo_BitsPerPixel)();
+}
+inline int VideoInfo::BytesPerChannelSample() const {
+  return VELMO_AVS_CALL(this, VideoInfo_BytesPerChannelSample)();
+}
+inline void VideoInfo::SetFPS(unsigned numerator, unsigned denominator) {
+  VELMO_AVS_CALL(this, VideoInfo_SetFPS)(numerator, denominator);
+}
+inline void VideoInfo::MulDivFPS(unsigned multiplier, unsigned divisor) {
+  VELMO_AVS_CALL(this, VideoInfo_MulDivFPS)(multiplier, divisor);
+}
+inline bool VideoInfo::IsSameColorspace(const VideoInfo& vi) const {
+  return VELMO_AVS_CALL(this, VideoInfo_IsSameColorspace)(vi);
+}
+
+// Entries a host may lack answer 0 or false there.
+#define VELMO_AVS_OPTIONAL(entry, absent) \
+  (LinkageHas(&AVS_Linkage::entry) ? VELMO_AVS_CALL(this, entry)() : (absent))
+inline int VideoInfo::NumComponents() const {
+  return VELMO_AVS_OPTIONAL(VideoInfo_NumComponents, 0);
+}
+inline int VideoInfo::ComponentSize() const {
+  return VELMO_AVS_OPTIONAL(VideoInfo_ComponentSize, 0);
+}
+inline int VideoInfo::BitsPerComponent() const {
+  return VELMO_AVS_OPTIONAL(VideoInfo_BitsPerComponent, 0);
+}
+inline bool VideoInfo::Is444() const { return VELMO_AVS_OPTIONAL(VideoInfo_Is444, false); }
+inline bool VideoInfo::Is422() const { return VELMO_AVS_OPTIONAL(VideoInfo_Is422, false); }
+inline bool VideoInfo::Is420() const { return VELMO_AVS_OPTIONAL(VideoInfo_Is420, false); }
+inline bool VideoInfo::IsY() const { return VELMO_AVS_OPTIONAL(VideoInfo_IsY, false); }
+inline bool VideoInfo::IsRGB48() const { return VELMO_AVS_OPTIONAL(VideoInfo_IsRGB48, false); }
+inline bool VideoInfo::IsRGB64() const { return VELMO_AVS_OPTIONAL(VideoInfo_IsRGB64, false); }
+inline bool VideoInfo::IsYUVA() const { return VELMO_AVS_OPTIONAL(VideoInfo_IsYUVA, false); }
+inline bool VideoInfo::IsPlanarRGB() const {
+  return VELMO_AVS_OPTIONAL(VideoInfo_IsPlanarRGB, false);
+}
+inline bool VideoInfo::IsPlanarRGBA() const {
+  return VELMO_AVS_OPTIONAL(VideoInfo_IsPlanarRGBA, false);
+}
+#undef VELMO_AVS_OPTIONAL
+
+inline const BYTE* VideoFrameBuffer::GetReadPtr() const {
+  return VELMO_AVS_CALL(this, VideoFrameBuffer_GetReadPtr)();
+}
+inline BYTE* VideoFrameBuffer::GetWritePtr() {
+  return VELMO_AVS_CALL(this, VideoFrameBuffer_GetWritePtr)();
+}
+inline int VideoFrameBuffer::GetDataSize() const {
+  return VELMO_AVS_CALL(this, VideoFrameBuffer_GetDataSize)();
+}
+inline int VideoFrameBuffer::GetSequenceNumber() const {
+  return VELMO_AVS_CALL(this, VideoFrameBuffer_GetSequenceNumber)();
+}
+inline int VideoFrameBuffer::GetRefcount() const {
+  return VELMO_AVS_CALL(this, VideoFrameBuffer_GetRefcount)();
 }
 
 inline int VideoFrame::GetPitch(int plane) const {
-  return AVS_linkage->VideoFrame_GetPitch(this, plane);
+  return VELMO_AVS_CALL(this, VideoFrame_GetPitch)(plane);
 }
 inline int VideoFrame::GetRowSize(int plane) const {
-  return AVS_linkage->VideoFrame_GetRowSize(this, plane);
+  return VELMO_AVS_CALL(this, VideoFrame_GetRowSize)(plane);
 }
 inline int VideoFrame::GetHeight(int plane) const {
-  return AVS_linkage->VideoFrame_GetHeight(this, plane);
+  return VELMO_AVS_CALL(this, VideoFrame_GetHeight)(plane);
+}
+inline VideoFrameBuffer* VideoFrame::GetFrameBuffer() const {
+  return VELMO_AVS_CALL(this, VideoFrame_GetFrameBuffer)();
+}
+inline int VideoFrame::GetOffset(int plane) const {
+  return VELMO_AVS_CALL(this, VideoFrame_GetOffset)(plane);
 }
 inline const BYTE* VideoFrame::GetReadPtr(int plane) const {
-  return AVS_linkage->VideoFrame_GetReadPtr(this, plane);
+  return VELMO_AVS_CALL(this, VideoFrame_GetReadPtr)(plane);
+}
+inline bool VideoFrame::IsWritable() const {
+  return VELMO_AVS_CALL(this, VideoFrame_IsWritable)();
 }
 inline BYTE* VideoFrame::GetWritePtr(int plane) const {
-  return AVS_linkage->VideoFrame_GetWritePtr(this, plane);
+  return VELMO_AVS_CALL(this, VideoFrame_GetWritePtr)(plane);
 }
 
-inline PVideoFrame::PVideoFrame() : p(nullptr) {}
-inline PVideoFrame::PVideoFrame(VideoFrame* frame) : p(frame) {
-  if (p) AVS_linkage->VideoFrame_AddRef(p);
+inline PVideoFrame::PVideoFrame() { VELMO_AVS_CALL(this, PVideoFrame_ConstructEmpty)(); }
+inline PVideoFrame::PVideoFrame(const PVideoFrame& other) {
+  VELMO_AVS_CALL(this, PVideoFrame_ConstructCopy)(other);
 }
-inline PVideoFrame::PVideoFrame(const PVideoFrame& other) : p(other.p) {
-  if (p) AVS_linkage->VideoFrame_AddRef(p);
+inline PVideoFrame::PVideoFrame(VideoFrame* frame) {
+  VELMO_AVS_CALL(this, PVideoFrame_ConstructFromPointer)(frame);
+}
+inline PVideoFrame& PVideoFrame::operator=(VideoFrame* frame) {
+  VELMO_AVS_CALL(this, PVideoFrame_AssignPointer)(frame);
+  return *this;
 }
 inline PVideoFrame& PVideoFrame::operator=(const PVideoFrame& other) {
-  if (other.p) AVS_linkage->VideoFrame_AddRef(other.p);
-  if (p) AVS_linkage->VideoFrame_Release(p);
-  p = other.p;
+  VELMO_AVS_CALL(this, PVideoFrame_Assign)(other);
   return *this;
 }
-inline PVideoFrame::~PVideoFrame() {
-  if (p) AVS_linkage->VideoFrame_Release(p);
-}
+inline PVideoFrame::~PVideoFrame() { VELMO_AVS_CALL(this, PVideoFrame_Destroy)(); }
 
-inline PClip::PClip() : p(nullptr) {}
-inline PClip::PClip(IClip* clip) : p(clip) {
-  if (p) AVS_linkage->IClip_AddRef(p);
-}
-inline PClip::PClip(const PClip& other) : p(other.p) {
-  if (p) AVS_linkage->IClip_AddRef(p);
+inline PClip::PClip() { VELMO_AVS_CALL(this, PClip_ConstructEmpty)(); }
+inline PClip::PClip(const PClip& other) { VELMO_AVS_CALL(this, PClip_ConstructCopy)(other); }
+inline PClip::PClip(IClip* clip) { VELMO_AVS_CALL(this, PClip_ConstructFromPointer)(clip); }
+inline PClip& PClip::operator=(IClip* clip) {
+  VELMO_AVS_CALL(this, PClip_AssignPointer)(clip);
+  return *this;
 }
 inline PClip& PClip::operator=(const PClip& other) {
-  if (other.p) AVS_linkage->IClip_AddRef(other.p);
-  if (p) AVS_linkage->IClip_Release(p);
-  p = other.p;
+  VELMO_AVS_CALL(this, PClip_Assign)(other);
   return *this;
 }
-inline PClip::~PClip() {
-  if (p) AVS_linkage->IClip_Release(p);
-}
+inline PClip::~PClip() { VELMO_AVS_CALL(this, PClip_Destroy)(); }
 
-inline AVSValue::AVSValue() { AVS_linkage->AVSValue_MakeUndefined(this); }
-inline AVSValue::AVSValue(IClip* c) { AVS_linkage->AVSValue_FromClip(this, c); }
-inline AVSValue::AVSValue(const PClip& c) { AVS_linkage->AVSValue_FromClip(this, c.operator->()); }
-inline AVSValue::AVSValue(bool b) { AVS_linkage->AVSValue_FromBool(this, b); }
-inline AVSValue::AVSValue(int i) { AVS_linkage->AVSValue_FromInt(this, i); }
-inline AVSValue::AVSValue(float f) { AVS_linkage->AVSValue_FromFloat(this, f); }
-inline AVSValue::AVSValue(double f) {
-  AVS_linkage->AVSValue_FromFloat(this, static_cast<float>(f));
+inline AVSValue::AVSValue() { VELMO_AVS_CALL(this, AVSValue_ConstructUndefined)(); }
+inline AVSValue::AVSValue(IClip* clip) { VELMO_AVS_CALL(this, AVSValue_ConstructClip)(clip); }
+inline AVSValue::AVSValue(const PClip& clip) {
+  VELMO_AVS_CALL(this, AVSValue_ConstructClipHandle)(clip);
 }
-inline AVSValue::AVSValue(const char* s) { AVS_linkage->AVSValue_FromString(this, s); }
+inline AVSValue::AVSValue(bool b) { VELMO_AVS_CALL(this, AVSValue_ConstructBool)(b); }
+inline AVSValue::AVSValue(int i) { VELMO_AVS_CALL(this, AVSValue_ConstructInt)(i); }
+inline AVSValue::AVSValue(float f) { VELMO_AVS_CALL(this, AVSValue_ConstructFloat)(f); }
+inline AVSValue::AVSValue(double f) { VELMO_AVS_CALL(this, AVSValue_ConstructDouble)(f); }
+inline AVSValue::AVSValue(const char* s) { VELMO_AVS_CALL(this, AVSValue_ConstructString)(s); }
 inline AVSValue::AVSValue(const AVSValue* a, int size) {
-  AVS_linkage->AVSValue_FromArray(this, a, size);
+  VELMO_AVS_CALL(this, AVSValue_ConstructArray)(a, size);
 }
-inline AVSValue::AVSValue(const AVSValue& other) { AVS_linkage->AVSValue_Copy(this, &other); }
+inline AVSValue::AVSValue(const AVSValue& other) {
+  VELMO_AVS_CALL(this, AVSValue_ConstructCopy)(other);
+}
 inline AVSValue& AVSValue::operator=(const AVSValue& other) {
-  if (this != &other) {
-    AVSValue keep(other);  // other may live inside *this
-    AVS_linkage->AVSValue_Release(this);
-    AVS_linkage->AVSValue_Copy(this, &keep);
-  }
-  return *this;
+  return VELMO_AVS_CALL(this, AVSValue_Assign)(other);
 }
-inline AVSValue::~AVSValue() { AVS_linkage->AVSValue_Release(this); }
+inline AVSValue::~AVSValue() { VELMO_AVS_CALL(this, AVSValue_Destroy)(); }
 
-inline bool AVSValue::Defined() const { return AVS_linkage->AVSValue_Type(this) != 'v'; }
-inline bool AVSValue::IsClip() const { return AVS_linkage->AVSValue_Type(this) == 'c'; }
-inline bool AVSValue::IsBool() const { return AVS_linkage->AVSValue_Type(this) == 'b'; }
-inline bool AVSValue::IsInt() const { return AVS_linkage->AVSValue_Type(this) == 'i'; }
-inline bool AVSValue::IsFloat() const {
-  const char t = AVS_linkage->AVSValue_Type(this);
-  return t == 'f' || t == 'i';
+inline const AVSValue& AVSValue::operator[](int index) const {
+  return VELMO_AVS_CALL(this, AVSValue_Index)(index);
 }
-inline bool AVSValue::IsString() const { return AVS_linkage->AVSValue_Type(this) == 's'; }
-inline bool AVSValue::IsArray() const { return AVS_linkage->AVSValue_Type(this) == 'a'; }
-
-inline PClip AVSValue::AsClip() const { return PClip(AVS_linkage->AVSValue_AsClip(this)); }
-inline bool AVSValue::AsBool(bool def) const { return AVS_linkage->AVSValue_AsBool(this, def); }
-inline int AVSValue::AsInt(int def) const { return AVS_linkage->AVSValue_AsInt(this, def); }
+inline bool AVSValue::Defined() const { return VELMO_AVS_CALL(this, AVSValue_Defined)(); }
+inline bool AVSValue::IsClip() const { return VELMO_AVS_CALL(this, AVSValue_IsClip)(); }
+inline bool AVSValue::IsBool() const { return VELMO_AVS_CALL(this, AVSValue_IsBool)(); }
+inline bool AVSValue::IsInt() const { return VELMO_AVS_CALL(this, AVSValue_IsInt)(); }
+inline bool AVSValue::IsFloat() const { return VELMO_AVS_CALL(this, AVSValue_IsFloat)(); }
+inline bool AVSValue::IsString() const { return VELMO_AVS_CALL(this, AVSValue_IsString)(); }
+inline bool AVSValue::IsArray() const { return VELMO_AVS_CALL(this, AVSValue_IsArray)(); }
+inline PClip AVSValue::AsClip() const { return VELMO_AVS_CALL(this, AVSValue_AsClip)(); }
+inline bool AVSValue::AsBool() const { return VELMO_AVS_CALL(this, AVSValue_AsBool)(); }
+inline int AVSValue::AsInt() const { return VELMO_AVS_CALL(this, AVSValue_AsInt)(); }
+inline const char* AVSValue::AsString() const {
+  return VELMO_AVS_CALL(this, AVSValue_AsString)();
+}
+inline double AVSValue::AsFloat() const { return VELMO_AVS_CALL(this, AVSValue_AsFloat)(); }
+inline bool AVSValue::AsBool(bool def) const {
+  return VELMO_AVS_CALL(this, AVSValue_AsBoolDefault)(def);
+}
+inline int AVSValue::AsInt(int def) const {
+  return VELMO_AVS_CALL(this, AVSValue_AsIntDefault)(def);
+}
+inline double AVSValue::AsDouble(double def) const {
+  return VELMO_AVS_CALL(this, AVSValue_AsDoubleDefault)(def);
+}
 inline double AVSValue::AsFloat(float def) const {
-  return AVS_linkage->AVSValue_AsFloat(this, def);
+  return VELMO_AVS_CALL(this, AVSValue_AsFloatDefault)(def);
 }
 inline const char* AVSValue::AsString(const char* def) const {
-  return AVS_linkage->AVSValue_AsString(this, def);
+  return VELMO_AVS_CALL(this, AVSValue_AsStringDefault)(def);
 }
-inline int AVSValue::ArraySize() const { return AVS_linkage->AVSValue_ArraySize(this); }
-inline const AVSValue& AVSValue::operator[](int index) const {
-  return *AVS_linkage->AVSValue_Index(this, index);
-}
+inline int AVSValue::ArraySize() const { return VELMO_AVS_CALL(this, AVSValue_ArraySize)(); }
+
+#undef VELMO_AVS_CALL
 
 #endif

@@ -5,15 +5,6 @@
 #include "host/frame_filter.h"
 #include "host/host_errors.h"
 
-namespace {
-
-// SetCacheHints's question for the threading mode, and the mode of a filter whose GetFrame may
-// run on several threads at once.
-constexpr int kGetMtMode = 509;
-constexpr int kMtNice = 1;
-
-}  // namespace
-
 ChannelFilterClip::ChannelFilterClip(PClip child, const velmo::PictureFormat& format,
                                      std::unique_ptr<const velmo::ChannelFilter> filter)
     : GenericVideoFilter(std::move(child)), format_(format), filter_(std::move(filter)) {}
@@ -25,5 +16,5 @@ PVideoFrame ChannelFilterClip::GetFrame(int n, IScriptEnvironment* env) {
 }
 
 int ChannelFilterClip::SetCacheHints(int cachehints, int) {
-  return cachehints == kGetMtMode ? kMtNice : 0;
+  return cachehints == CACHE_HINT_GET_MT_MODE ? MT_MODE_NICE : 0;
 }

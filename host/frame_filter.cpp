@@ -1,5 +1,7 @@
 #include "host/frame_filter.h"
 
+#include "host/frame_properties.h"
+
 #include <cstddef>
 #include <initializer_list>
 
@@ -10,9 +12,6 @@ using velmo::ColorFamily;
 using velmo::MutableChannelRef;
 using velmo::PictureFormat;
 using velmo::SampleType;
-
-// The alpha plane's id beside PLANAR_U and PLANAR_V.
-constexpr int kAlphaPlane = 16;
 
 int BytesPerSample(SampleType type) {
   switch (type) {
@@ -48,7 +47,7 @@ PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
                         const PictureFormat& format, const velmo::ChannelFilter& filter,
                         IScriptEnvironment* env) {
   // The first plane's write pointer is taken while this is the frame's only handle.
-  PVideoFrame destination = env->NewVideoFrame(vi, 16);
+  PVideoFrame destination = NewFrameLike(env, vi, source);
   const int bytes = BytesPerSample(format.sample.type);
   auto filterPlane = [&](int plane, int offset, int step) {
     filter.Filter(ChannelRef{source->GetReadPtr(plane) + offset, source->GetPitch(plane), step},
@@ -80,7 +79,7 @@ PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
         CopyPlane(source, destination, plane, env);
       }
     }
-    if (format.alpha) CopyPlane(source, destination, kAlphaPlane, env);
+    if (format.alpha) CopyPlane(source, destination, PLANAR_A, env);
   }
   return destination;
 }

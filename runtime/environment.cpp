@@ -4,12 +4,15 @@
 #include "runtime/error.h"
 #include "runtime/field_filters.h"
 #include "runtime/frame.h"
+#include "runtime/frame_pool.h"
 #include "runtime/plugin_library.h"
 
+#include <array>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <unordered_set>
 
@@ -18,6 +21,13 @@ namespace {
 
 using EntryPoint = const char* (*)(IScriptEnvironment* env, const AVS_Linkage* linkage);
 constexpr const char* kEntryPointName = "AvisynthPluginInit3";
+
+// The interface the runtime implements: every slot up to GetEnvProperty.
+constexpr int kInterfaceVersion = 8;
+
+[[noreturn]] void Unsupported(const char* slot) {
+  throw Error(std::string(slot) + " is not supported by the velmo runtime");
+}
 
 struct Function {
   std::string name;
@@ -43,15 +53,29 @@ std::string FormatMessage(const char* fmt, va_list args) {
 struct Environment::State {
   // Declared first so that the modules are unloaded after everything else.
   std::vector<PluginLibrary> libraries;
-  mutable std::mutex mutex;  // guards libraries, functions and strings
+  mutable std::mutex mutex;  // guards libraries, functions, strings and shutdown
   std::vector<Function> functions;
   std::unordered_set<std::string> strings;  // nodes: c_str() stays valid
+  std::vector<std::pair<ShutdownFunc, void*>> shutdown;
   std::atomic<int> pitchSlack{0};
+  std::atomic<int> interfaceVersion{kInterfaceVersion};
+  std::mutex poolMutex;  // guards pools
+  // By pixel type, width, height and slack.
+  std::map<std::array<int, 4>, std::unique_ptr<FramePool>> pools;
 };
 
 Environment::Environment() : state_(std::make_unique<State>()) { RegisterFieldFilters(*this); }
 
-Environment::~Environment() = default;
+Environment::~Environment() {
+  // Before the modules whose code they may be go.
+  for (auto it = state_->shutdown.rbegin(); it != state_->shutdown.rend(); ++it) {
+    try {
+      it->first(it->second, this);
+    } catch (...) {
+      // A failing shutdown function must not stop the others or escape a destructor.
+    }
+  }
+}
 
 std::string Environment::LoadPlugin(const std::string& path) {
   PluginLibrary library(path);
@@ -115,6 +139,48 @@ const char* Environment::SaveString(const std::string& text) {
   return state_->strings.insert(text).first->c_str();
 }
 
+void Environment::SetInterfaceVersion(int version) {
+  if (version != 6 && version != kInterfaceVersion) {
+    throw Error("the runtime reports interface version 6 or " +
+                std::to_string(kInterfaceVersion) + ", not " + std::to_string(version));
+  }
+  state_->interfaceVersion = version;
+}
+
+void Environment::RequireInterface8(const char* slot) const {
+  if (state_->interfaceVersion < 8) {
+    throw Error(std::string(slot) + " was called on an environment of interface version " +
+                std::to_string(state_->interfaceVersion.load()) + ", which has no such slot");
+  }
+}
+
+int Environment::GetCPUFlags() { return 0; }
+
+// The copy is shared with equal texts and must not be written; the slot's type is the host's.
+char* Environment::SaveString(const char* s, int length) {
+  if (!s) return nullptr;
+  const std::string text = length < 0 ? std::string(s) : std::string(s, static_cast<std::size_t>(length));
+  return const_cast<char*>(SaveString(text));
+}
+
+char* Environment::Sprintf(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  char* text = nullptr;
+  try {
+    text = VSprintf(fmt, args);
+  } catch (...) {
+    va_end(args);
+    throw;
+  }
+  va_end(args);
+  return text;
+}
+
+char* Environment::VSprintf(const char* fmt, va_list val) {
+  return const_cast<char*>(SaveString(FormatMessage(fmt, val)));
+}
+
 void Environment::AddFunction(const char* name, const char* params, ApplyFunc apply,
                               void* user_data) {
   if (!name || !*name || !params || !apply) {
@@ -125,6 +191,30 @@ void Environment::AddFunction(const char* name, const char* params, ApplyFunc ap
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->functions.push_back(std::move(function));
 }
+
+bool Environment::FunctionExists(const char* name) {
+  return name && static_cast<const Environment*>(this)->FunctionExists(std::string(name));
+}
+
+AVSValue Environment::Invoke(const char* name, const AVSValue args, const char* const* arg_names) {
+  if (!name) throw Error("Invoke: no function name was given");
+  std::vector<Argument> arguments;
+  const int count = args.IsArray() ? args.ArraySize() : args.Defined() ? 1 : 0;
+  for (int i = 0; i < count; ++i) {
+    const char* argName = arg_names ? arg_names[i] : nullptr;
+    arguments.push_back({argName ? argName : "", args.IsArray() ? args[i] : args});
+  }
+  return Invoke(std::string(name), arguments);
+}
+
+AVSValue Environment::GetVar(const char* name) {
+  throw Error(std::string("GetVar: there is no variable named '") + (name ? name : "(null)") +
+              "': the velmo runtime keeps no script variables");
+}
+bool Environment::SetVar(const char*, const AVSValue&) { Unsupported("SetVar"); }
+bool Environment::SetGlobalVar(const char*, const AVSValue&) { Unsupported("SetGlobalVar"); }
+void Environment::PushContext(int) { Unsupported("PushContext"); }
+void Environment::PopContext() { Unsupported("PopContext"); }
 
 void Environment::ThrowError(const char* fmt, ...) {
   va_list args;
@@ -144,9 +234,35 @@ PVideoFrame Environment::NewVideoFrame(const VideoInfo& vi, int align) {
   return PVideoFrame(Frame::Create(vi, align, state_->pitchSlack));
 }
 
+PVideoFrame Environment::NewFrameToOverwrite(const VideoInfo& vi) {
+  // Rows on cache lines, so that whole rows are copied and transformed from
+  // aligned addresses.
+  constexpr int kAlign = 64;
+  const int slack = state_->pitchSlack;
+  FramePool* pool;
+  {
+    std::lock_guard<std::mutex> lock(state_->poolMutex);
+    std::unique_ptr<FramePool>& slot = state_->pools[{vi.pixel_type, vi.width, vi.height, slack}];
+    if (!slot) slot = std::make_unique<FramePool>(vi, kAlign, slack);
+    pool = slot.get();
+  }
+  return pool->Take();
+}
+
+bool Environment::MakeWritable(PVideoFrame* pvf) {
+  if (!pvf || !*pvf) throw Error("MakeWritable: there is no frame");
+  if ((*pvf)->IsWritable()) return false;
+  *pvf = AsFrame(*pvf->operator->()).Clone();
+  return true;
+}
+
 void Environment::BitBlt(BYTE* dstp, int dst_pitch, const BYTE* srcp, int src_pitch, int row_size,
                          int height) {
-  if (row_size <= 0 || height <= 0) return;
+  if (row_size < 0 || height < 0) {
+    throw Error("BitBlt: a row size of " + std::to_string(row_size) + " and a height of " +
+                std::to_string(height) + " cannot be copied");
+  }
+  if (row_size == 0 || height == 0) return;
   if (dst_pitch == row_size && src_pitch == row_size) {
     std::memcpy(dstp, srcp, static_cast<std::size_t>(row_size) * static_cast<std::size_t>(height));
     return;
@@ -156,6 +272,61 @@ void Environment::BitBlt(BYTE* dstp, int dst_pitch, const BYTE* srcp, int src_pi
                 srcp + static_cast<std::ptrdiff_t>(r) * src_pitch,
                 static_cast<std::size_t>(row_size));
   }
+}
+
+void Environment::AtExit(ShutdownFunc function, void* user_data) {
+  if (!function) throw Error("AtExit: no function was given");
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->shutdown.emplace_back(function, user_data);
+}
+
+void Environment::CheckVersion(int version) {
+  const int provided = state_->interfaceVersion;
+  if (version > provided) {
+    throw Error("this module needs interface version " + std::to_string(version) +
+                "; the velmo runtime provides " + std::to_string(provided));
+  }
+}
+
+PVideoFrame Environment::Subframe(PVideoFrame, int, int, int, int) { Unsupported("Subframe"); }
+int Environment::SetMemoryMax(int) { Unsupported("SetMemoryMax"); }
+int Environment::SetWorkingDir(const char*) { Unsupported("SetWorkingDir"); }
+void* Environment::ManageCache(int, void*) { Unsupported("ManageCache"); }
+bool Environment::PlanarChromaAlignment(PlanarChromaAlignmentMode) {
+  Unsupported("PlanarChromaAlignment");
+}
+PVideoFrame Environment::SubframePlanar(PVideoFrame, int, int, int, int, int, int, int) {
+  Unsupported("SubframePlanar");
+}
+void Environment::DeleteScriptEnvironment() { Unsupported("DeleteScriptEnvironment"); }
+void Environment::ApplyMessage(PVideoFrame*, const VideoInfo&, const char*, int, int, int, int) {
+  Unsupported("ApplyMessage");
+}
+const AVS_Linkage* Environment::GetAVSLinkage() { return AVS_linkage; }
+AVSValue Environment::GetVarDef(const char*, const AVSValue& def) { return def; }
+
+PVideoFrame Environment::SubframePlanarA(PVideoFrame, int, int, int, int, int, int, int, int) {
+  RequireInterface8("SubframePlanarA");
+  Unsupported("SubframePlanarA");
+}
+
+PVideoFrame Environment::NewVideoFrameP(const VideoInfo& vi, const PVideoFrame* prop_src,
+                                        int align) {
+  RequireInterface8("NewVideoFrameP");
+  if (prop_src && !*prop_src) throw Error("NewVideoFrameP: the property source is an empty handle");
+  PVideoFrame frame = NewVideoFrame(vi, align);
+  if (prop_src) AsFrame(*frame.operator->()).Properties() = AsFrame(*prop_src->operator->()).Properties();
+  return frame;
+}
+
+size_t Environment::GetEnvProperty(EnvProperty prop) {
+  RequireInterface8("GetEnvProperty");
+  switch (prop) {
+    case ENV_PROPERTY_INTERFACE_VERSION: return static_cast<size_t>(state_->interfaceVersion.load());
+    case ENV_PROPERTY_INTERFACE_BUGFIX: return 0;
+  }
+  throw Error("GetEnvProperty: the velmo runtime does not know property " +
+              std::to_string(static_cast<int>(prop)));
 }
 
 }  // namespace velmo

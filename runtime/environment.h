@@ -26,8 +26,8 @@ struct FunctionInfo {
 // Every clip, frame and value made through an environment (and every clip a
 // plugin made) must be released before the environment is destroyed: the
 // destructor unloads the plugin modules whose code those objects run.
-// Invoke, NewVideoFrame, BitBlt, SaveString and the queries may be called from
-// several threads at once.
+// Invoke, NewVideoFrame, NewVideoFrameP, BitBlt, SaveString, the property slots (on
+// different frames) and the queries may be called from several threads at once.
 class Environment : public IScriptEnvironment {
  public:
   // Registers the built-in functions (AssumeFieldBased, AssumeFrameBased,
@@ -62,24 +62,111 @@ class Environment : public IScriptEnvironment {
   void SetPitchSlack(int bytes);
 
   // A copy of text that lives as long as the environment, for string values
-  // that a filter may keep (AVSValue does not own its string).
+  // that a filter may keep (AVSValue does not own its string). Equal texts share one copy.
   const char* SaveString(const std::string& text);
 
-  // IScriptEnvironment
+  // The interface version the environment reports: 8 (the default: frame properties and the
+  // slots from 30 on) or 6 (an older host: CheckVersion(7 or more) throws, and every slot from
+  // 30 on throws Error instead of doing its work, as calling it on such a host would be a
+  // fault). Throws Error for other versions.
+  void SetInterfaceVersion(int version);
+
+  // IScriptEnvironment, every slot in the host's order. The slots the runtime does not
+  // support (script variables and contexts, sub-frames, cache and memory control, messages
+  // drawn on frames, clips or frames as property values) throw Error naming the slot.
+  int GetCPUFlags() override;  // 0: the runtime promises no instruction set
+  char* SaveString(const char* s, int length = -1) override;
+  char* Sprintf(const char* fmt, ...) override;
+  char* VSprintf(const char* fmt, va_list val) override;
+  // Throws Error carrying the printf-style formatted text.
+  [[noreturn]] void ThrowError(const char* fmt, ...) override;
   // Throws Error for a missing name or apply function and for a parameter
   // string other than type letters c b i f s, each optionally after [name].
   void AddFunction(const char* name, const char* params, ApplyFunc apply, void* user_data) override;
-  // Throws Error carrying the printf-style formatted text.
-  [[noreturn]] void ThrowError(const char* fmt, ...) override;
+  bool FunctionExists(const char* name) override;
+  // The arguments are the elements of args when it is an array, none when it is undefined,
+  // else args itself; arg_names, when given, names each (null: positional).
+  AVSValue Invoke(const char* name, const AVSValue args,
+                  const char* const* arg_names = nullptr) override;
+  AVSValue GetVar(const char* name) override;  // there are no variables: throws Error
+  bool SetVar(const char* name, const AVSValue& val) override;
+  bool SetGlobalVar(const char* name, const AVSValue& val) override;
+  void PushContext(int level = 0) override;
+  void PopContext() override;
   // A frame of vi's format and size, rows aligned to align (at least 16),
-  // picture bytes 0 and padding bytes kGuardByte (runtime/frame.h). Throws
+  // picture bytes 0 and padding bytes kGuardByte (runtime/frame.h), no properties. Throws
   // Error for an unknown format, a size the format cannot have, or an align
   // that is not a power of two up to 4096.
-  PVideoFrame NewVideoFrame(const VideoInfo& vi, int align = 16) override;
+  PVideoFrame NewVideoFrame(const VideoInfo& vi, int align = 64) override;
+  // A frame of vi's format and size for a caller that writes every picture
+  // byte (an input reading a frame): taken from a pool of such frames that
+  // their releases refill, its picture bytes undefined, no properties. Rows
+  // aligned to 64 bytes, pitch slack as for NewVideoFrame. Safe to call from
+  // several threads.
+  PVideoFrame NewFrameToOverwrite(const VideoInfo& vi);
+  // Replaces a shared frame by a copy of its bytes and properties and answers true; answers
+  // false for a frame that is already writable.
+  bool MakeWritable(PVideoFrame* pvf) override;
+  // Throws Error for a negative row size or height.
   void BitBlt(BYTE* dstp, int dst_pitch, const BYTE* srcp, int src_pitch, int row_size,
               int height) override;
+  // The functions run when the environment is destroyed, the last registered first.
+  void AtExit(ShutdownFunc function, void* user_data) override;
+  void CheckVersion(int version = AVISYNTH_INTERFACE_VERSION) override;
+  PVideoFrame Subframe(PVideoFrame src, int rel_offset, int new_pitch, int new_row_size,
+                       int new_height) override;
+  int SetMemoryMax(int mem) override;
+  int SetWorkingDir(const char* newdir) override;
+  void* ManageCache(int key, void* data) override;
+  bool PlanarChromaAlignment(PlanarChromaAlignmentMode key) override;
+  PVideoFrame SubframePlanar(PVideoFrame src, int rel_offset, int new_pitch, int new_row_size,
+                             int new_height, int rel_offsetU, int rel_offsetV,
+                             int new_pitchUV) override;
+  void DeleteScriptEnvironment() override;  // the environment's owner destroys it
+  void ApplyMessage(PVideoFrame* frame, const VideoInfo& vi, const char* message, int size,
+                    int textcolor, int halocolor, int bgcolor) override;
+  const AVS_Linkage* GetAVSLinkage() override;
+  AVSValue GetVarDef(const char* name, const AVSValue& def = AVSValue()) override;  // def
+
+  PVideoFrame SubframePlanarA(PVideoFrame src, int rel_offset, int new_pitch, int new_row_size,
+                              int new_height, int rel_offsetU, int rel_offsetV, int new_pitchUV,
+                              int rel_offsetA) override;
+  // Frame properties (runtime/environment_properties.cpp): ints, floats and byte strings.
+  void copyFrameProps(const PVideoFrame& src, PVideoFrame& dst) override;
+  const AVSMap* getFramePropsRO(const PVideoFrame& frame) override;
+  AVSMap* getFramePropsRW(PVideoFrame& frame) override;
+  int propNumKeys(const AVSMap* map) override;
+  const char* propGetKey(const AVSMap* map, int index) override;
+  int propNumElements(const AVSMap* map, const char* key) override;
+  char propGetType(const AVSMap* map, const char* key) override;
+  int64_t propGetInt(const AVSMap* map, const char* key, int index, int* error) override;
+  double propGetFloat(const AVSMap* map, const char* key, int index, int* error) override;
+  const char* propGetData(const AVSMap* map, const char* key, int index, int* error) override;
+  int propGetDataSize(const AVSMap* map, const char* key, int index, int* error) override;
+  PClip propGetClip(const AVSMap* map, const char* key, int index, int* error) override;
+  PVideoFrame propGetFrame(const AVSMap* map, const char* key, int index, int* error) override;
+  int propDeleteKey(AVSMap* map, const char* key) override;
+  int propSetInt(AVSMap* map, const char* key, int64_t i, int append) override;
+  int propSetFloat(AVSMap* map, const char* key, double d, int append) override;
+  int propSetData(AVSMap* map, const char* key, const char* d, int length, int append) override;
+  int propSetClip(AVSMap* map, const char* key, PClip& clip, int append) override;
+  int propSetFrame(AVSMap* map, const char* key, const PVideoFrame& frame, int append) override;
+  const int64_t* propGetIntArray(const AVSMap* map, const char* key, int* error) override;
+  const double* propGetFloatArray(const AVSMap* map, const char* key, int* error) override;
+  int propSetIntArray(AVSMap* map, const char* key, const int64_t* i, int size) override;
+  int propSetFloatArray(AVSMap* map, const char* key, const double* d, int size) override;
+  AVSMap* createMap() override;
+  void freeMap(AVSMap* map) override;
+  void clearMap(AVSMap* map) override;
+  PVideoFrame NewVideoFrameP(const VideoInfo& vi, const PVideoFrame* prop_src,
+                             int align = 64) override;
+  // ENV_PROPERTY_INTERFACE_VERSION: the interface version; ENV_PROPERTY_INTERFACE_BUGFIX: 0.
+  size_t GetEnvProperty(EnvProperty prop) override;
 
  private:
+  // Throws Error unless the environment reports interface 8 or later.
+  void RequireInterface8(const char* slot) const;
+
   struct State;
   std::unique_ptr<State> state_;
 };

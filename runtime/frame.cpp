@@ -1,6 +1,7 @@
 #include "runtime/frame.h"
 
 #include "runtime/error.h"
+#include "runtime/frame_pool.h"
 #include "runtime/video_format.h"
 
 #include <climits>
@@ -27,7 +28,19 @@ int Alignment(int align) {
 
 }  // namespace
 
-Frame* Frame::Create(const VideoInfo& vi, int align, int slack) {
+Frame* Frame::Allocate(int alignment, int size) {
+  // size is a multiple of the alignment, as aligned_alloc requires.
+  std::unique_ptr<BYTE, FreeDeleter> data(
+      static_cast<BYTE*>(std::aligned_alloc(alignment, static_cast<std::size_t>(size))));
+  if (!data) throw std::bad_alloc();
+  Frame* frame = new Frame;
+  frame->buffer_.data = std::move(data);
+  frame->buffer_.size = size;
+  frame->alignment_ = alignment;
+  return frame;
+}
+
+Frame* Frame::Create(const VideoInfo& vi, int align, int slack, bool fill) {
   const PixelFormat format = FormatOf(vi);
   CheckPictureSize(format, vi.width, vi.height);
   if (slack < 0) throw Error("a pitch slack of " + std::to_string(slack) + " is negative");
@@ -42,8 +55,8 @@ Frame* Frame::Create(const VideoInfo& vi, int align, int slack) {
     plane.rowSize = PlaneRowSize(format, id, vi.width);
     plane.height = PlaneHeight(format, id, vi.height);
     const int64_t pitch = RoundUp(plane.rowSize, alignment) + RoundUp(slack, alignment);
-    // Plugins compute offsets as pitch times row in int.
-    if (pitch * plane.height > INT_MAX) {
+    // Plugins compute offsets as pitch times row in int, and the whole buffer's size is an int.
+    if (pitch * plane.height > INT_MAX || total + pitch * plane.height > INT_MAX) {
       throw Error(std::string("a ") + FormatName(format) + " frame of " + std::to_string(vi.width) +
                   "x" + std::to_string(vi.height) + " is too large");
     }
@@ -52,23 +65,30 @@ Frame* Frame::Create(const VideoInfo& vi, int align, int slack) {
     total += pitch * plane.height;
   }
 
-  // total is a multiple of the alignment, as aligned_alloc requires.
-  std::unique_ptr<BYTE, FreeDeleter> data(
-      static_cast<BYTE*>(std::aligned_alloc(alignment, static_cast<std::size_t>(total))));
-  if (!data) throw std::bad_alloc();
-  std::memset(data.get(), kGuardByte, static_cast<std::size_t>(total));
+  Frame* frame = Allocate(alignment, static_cast<int>(total));
+  BYTE* data = frame->buffer_.data.get();
   for (int i = 0; i < count; ++i) {
-    BYTE* row = data.get() + planes[i].offset;
-    for (int r = 0; r < planes[i].height; ++r, row += planes[i].pitch) {
-      std::memset(row, 0, static_cast<std::size_t>(planes[i].rowSize));
+    const Plane& plane = planes[i];
+    const std::size_t padding = static_cast<std::size_t>(plane.pitch - plane.rowSize);
+    BYTE* row = data + plane.offset;
+    for (int r = 0; r < plane.height; ++r, row += plane.pitch) {
+      if (fill) std::memset(row, 0, static_cast<std::size_t>(plane.rowSize));
+      if (padding > 0) std::memset(row + plane.rowSize, kGuardByte, padding);
     }
   }
-
-  Frame* frame = new Frame;
-  frame->data_ = std::move(data);
   for (int i = 0; i < count; ++i) frame->planes_[i] = planes[i];
   frame->planeCount_ = count;
   frame->bottomUp_ = IsBottomUp(format);
+  return frame;
+}
+
+Frame* Frame::Clone() const {
+  Frame* frame = Allocate(alignment_, buffer_.size);
+  std::memcpy(frame->buffer_.data.get(), buffer_.data.get(), static_cast<std::size_t>(buffer_.size));
+  frame->properties_ = properties_;
+  for (int i = 0; i < planeCount_; ++i) frame->planes_[i] = planes_[i];
+  frame->planeCount_ = planeCount_;
+  frame->bottomUp_ = bottomUp_;
   return frame;
 }
 
@@ -76,7 +96,12 @@ void Frame::AddRef() { references_.fetch_add(1, std::memory_order_relaxed); }
 
 void Frame::Release() {
   // acq_rel: the deleting thread must see every other thread's writes.
-  if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  if (references_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (pool_) {
+    pool_->Return(this);
+  } else {
+    delete this;
+  }
 }
 
 const Frame::Plane* Frame::Find(int plane) const {
@@ -85,3 +110,71 @@ const Frame::Plane* Frame::Find(int plane) const {
 }
 
 }  // namespace velmo
+
+// The host's side of VideoFrame and VideoFrameBuffer, for the runtime's frames.
+
+using velmo::AsFrame;
+using velmo::Frame;
+
+int VideoFrame::HostGetPitch(int plane) const {
+  const Frame::Plane* p = AsFrame(*this).Find(plane);
+  return p ? p->pitch : 0;
+}
+
+int VideoFrame::HostGetRowSize(int plane) const {
+  const Frame::Plane* p = AsFrame(*this).Find(plane);
+  if (!p) return 0;
+  // Rounded up to the frame's alignment, which the pitch always holds.
+  if (plane & PLANAR_ALIGNED) {
+    const int alignment = AsFrame(*this).alignment_;
+    return (p->rowSize + alignment - 1) / alignment * alignment;
+  }
+  return p->rowSize;
+}
+
+int VideoFrame::HostGetHeight(int plane) const {
+  const Frame::Plane* p = AsFrame(*this).Find(plane);
+  return p ? p->height : 0;
+}
+
+VideoFrameBuffer* VideoFrame::HostGetFrameBuffer() const {
+  return const_cast<Frame::Buffer*>(&AsFrame(*this).buffer_);
+}
+
+int VideoFrame::HostGetOffset(int plane) const {
+  const Frame::Plane* p = AsFrame(*this).Find(plane);
+  return p ? static_cast<int>(p->offset) : 0;
+}
+
+const BYTE* VideoFrame::HostGetReadPtr(int plane) const {
+  const Frame::Plane* p = AsFrame(*this).Find(plane);
+  return p ? AsFrame(*this).Data(*p) : nullptr;
+}
+
+bool VideoFrame::HostIsWritable() const { return AsFrame(*this).Unshared(); }
+
+BYTE* VideoFrame::HostGetWritePtr(int plane) const {
+  const Frame& frame = AsFrame(*this);
+  const Frame::Plane* p = frame.Find(plane);
+  if (!p) return nullptr;
+  // As the host does: the first plane of a shared frame is not for writing.
+  if (p == frame.Find(0) && !frame.Unshared()) return nullptr;
+  return frame.Data(*p);
+}
+
+void VideoFrame::HostDestructorBody() {
+  throw velmo::Error("VideoFrame's destructor body belongs to the host; a module never calls it");
+}
+
+// Every buffer is the Buffer of a runtime frame.
+const BYTE* VideoFrameBuffer::HostGetReadPtr() const {
+  return static_cast<const Frame::Buffer*>(this)->data.get();
+}
+BYTE* VideoFrameBuffer::HostGetWritePtr() { return static_cast<Frame::Buffer*>(this)->data.get(); }
+int VideoFrameBuffer::HostGetDataSize() const { return static_cast<const Frame::Buffer*>(this)->size; }
+// A buffer shows another picture only when a frame pool hands its frame out again.
+int VideoFrameBuffer::HostGetSequenceNumber() const {
+  return static_cast<const Frame::Buffer*>(this)->sequence;
+}
+// Each buffer belongs to exactly one frame.
+int VideoFrameBuffer::HostGetRefcount() const { return 1; }

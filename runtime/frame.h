@@ -4,6 +4,8 @@
 
 #include <avisynth.h>
 
+#include "runtime/frame_properties.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -19,6 +21,8 @@ constexpr BYTE kGuardByte = 0xA5;
 constexpr int kMinFrameAlignment = 16;
 constexpr int kMaxFrameAlignment = 4096;
 
+class FramePool;
+
 class Frame : public VideoFrame {
  public:
   struct Plane {
@@ -32,41 +36,66 @@ class Frame : public VideoFrame {
   // first PVideoFrame made from it takes the count to 1). Every row starts at
   // a multiple of the alignment, align or kMinFrameAlignment if that is
   // larger. Each pitch is the row size rounded up to the alignment plus slack
-  // rounded up to it. Picture bytes are 0, padding bytes kGuardByte. Throws
-  // Error for an unknown format or a bad size, an alignment that is not a
-  // power of two up to kMaxFrameAlignment, a negative slack, or a plane whose
-  // pitch times height does not fit in an int.
-  static Frame* Create(const VideoInfo& vi, int align, int slack);
+  // rounded up to it. Picture bytes are 0, padding bytes kGuardByte; with
+  // fill false the picture bytes are left as the allocation gives them
+  // (untouched pages of a large frame then take no memory until written). Throws Error
+  // for an unknown format or a bad size, an alignment that is not a power of
+  // two up to kMaxFrameAlignment, a negative slack, or a plane whose pitch
+  // times height does not fit in an int.
+  static Frame* Create(const VideoInfo& vi, int align, int slack, bool fill = true);
+
+  // A new frame with this one's layout, bytes and properties, with a reference count of 0.
+  Frame* Clone() const;
 
   // Atomic reference counting; the release that drops the count to 0 deletes
-  // the frame. Safe to call from several threads at once.
+  // the frame, or hands it back to its pool (see FramePool). Safe to call
+  // from several threads at once.
   void AddRef();
   void Release();
+  // Whether exactly one handle refers to the frame.
+  bool Unshared() const { return references_.load(std::memory_order_acquire) == 1; }
 
-  // The plane selected by a plane id (see PlaneIndex), or nullptr when the
-  // frame has no such plane.
+  // The plane selected by a plane id (see PlaneIndex; PLANAR_ALIGNED is ignored), or nullptr
+  // when the frame has no such plane.
   const Plane* Find(int plane) const;
   // First row in memory of a plane of this frame.
-  BYTE* Data(const Plane& plane) const { return data_.get() + plane.offset; }
+  BYTE* Data(const Plane& plane) const { return buffer_.data.get() + plane.offset; }
   // True for packed RGB frames, whose first row in memory is the picture's bottom row.
   bool BottomUp() const { return bottomUp_; }
+
+  // The frame's properties; whoever holds the frame may change them.
+  AVSMap& Properties() { return properties_; }
+  const AVSMap& Properties() const { return properties_; }
 
  private:
   struct FreeDeleter {
     void operator()(BYTE* p) const { std::free(p); }
   };
+  // The frame's one allocation, as GetFrameBuffer shows it.
+  struct Buffer : VideoFrameBuffer {
+    std::unique_ptr<BYTE, FreeDeleter> data;
+    int size = 0;
+    int sequence = 0;  // counts the pictures the buffer held before (see FramePool)
+  };
+  friend class ::VideoFrame;
+  friend class ::VideoFrameBuffer;
 
+  friend class FramePool;
   Frame() = default;
   ~Frame() = default;
+  static Frame* Allocate(int alignment, int size);
 
   std::atomic<int> references_{0};
-  std::unique_ptr<BYTE, FreeDeleter> data_;
+  Buffer buffer_;
+  int alignment_ = 0;
+  AVSMap properties_;
   Plane planes_[4];
   int planeCount_ = 0;
   bool bottomUp_ = false;
+  FramePool* pool_ = nullptr;  // takes the frame back on its last release
 };
 
-// Every VideoFrame in this process is made by the runtime.
+// Every VideoFrame in this process is made by the runtime, and so is every VideoFrameBuffer.
 inline const Frame& AsFrame(const VideoFrame& frame) { return static_cast<const Frame&>(frame); }
 inline Frame& AsFrame(VideoFrame& frame) { return static_cast<Frame&>(frame); }
 

@@ -31,10 +31,10 @@ constexpr uint32_t kYuva = 0x08000000u;
 constexpr uint32_t kSampleSizeMask = 0x00070000u;
 constexpr uint32_t kChromaPlacementMask = 0x00F00000u;
 
-// image_type bits.
-constexpr int kFieldBased = 1 << 0;
-constexpr int kTopFirst = 1 << 1;
-constexpr int kBottomFirst = 1 << 2;
+// image_type bits, as the host has them.
+constexpr int kFieldBased = IMAGE_TYPE_FIELD_BASED;
+constexpr int kTopFirst = IMAGE_TYPE_TFF;
+constexpr int kBottomFirst = IMAGE_TYPE_BFF;
 
 uint32_t Bits(PixelFormat format) { return static_cast<uint32_t>(format); }
 
@@ -49,10 +49,10 @@ int ChromaDivisor(PixelFormat format, int shift) {
   }
 }
 
+}  // namespace
+
 int ChromaDivisorX(PixelFormat format) { return ChromaDivisor(format, 0); }
 int ChromaDivisorY(PixelFormat format) { return ChromaDivisor(format, 8); }
-
-}  // namespace
 
 VideoInfo MakeVideoInfo(PixelFormat format, int width, int height, unsigned fpsNumerator,
                         unsigned fpsDenominator, int frames) {

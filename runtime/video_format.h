@@ -106,6 +106,10 @@ int PlaneIndex(int plane);
 // plane the format does not have.
 int PlaneRowSize(PixelFormat format, int plane, int width);
 int PlaneHeight(PixelFormat format, int plane, int height);
+// Chroma subsampling of planar YUV with chroma planes, YUVA included (2 for halved, 4 for
+// quartered); 1 for every other format.
+int ChromaDivisorX(PixelFormat format);
+int ChromaDivisorY(PixelFormat format);
 // Bytes of one pixel of plane 0: one sample for planar formats; 2 YUY2, 3 RGB24,
 // 4 RGB32, 6 RGB48, 8 RGB64.
 int BytesPerPixel(PixelFormat format);

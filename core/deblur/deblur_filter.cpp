@@ -8,6 +8,7 @@
 #include "core/deblur/noise_weights.h"
 #include "core/deblur/sample_transfer.h"
 #include "core/deblur/spectral_step.h"
+#include "core/filter/channel_transfer.h"
 #include "core/filter/engine_setup.h"
 #include "core/filter/filter_error.h"
 
@@ -101,6 +102,7 @@ std::unique_ptr<DeblurFilter::Workspace> DeblurFilter::MakeWorkspace() const {
 
 void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,
                           SampleFormat format) const {
+  CheckSampleFormat(format);
   std::unique_ptr<Workspace> ws;
   {
     std::lock_guard<std::mutex> hold(poolLock_);
@@ -142,9 +144,9 @@ void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& des
   const bool sparse = settings_.prior == DeblurPrior::Sparse;
   const float units = sparse ? static_cast<float>(1.0 / 255.0) : 1.0f;
   float* const buffer = ws->engine->realBuffer();
-  const double sum = LoadChannel(source, format, width(), height(), units, buffer, fftWidth_);
+  const double sum = LoadScaledChannel(source, format, width(), height(), units, buffer, fftWidth_);
   Restore(*ws, sigma, sum);
-  StoreChannel(buffer, fftWidth_, width(), height(), sparse ? 255.0f : 1.0f, destination,
+  StoreRoundedChannel(buffer, fftWidth_, width(), height(), sparse ? 255.0f : 1.0f, destination,
                format);
 }
 

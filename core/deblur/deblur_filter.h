@@ -42,7 +42,7 @@ class DeblurFilter final : public ChannelFilter {
   // carry it: written rounded to nearest and clamped to the integer range, or, for floats, as
   // computed. Each call borrows a workspace from the filter's pool (one is made, and planned,
   // when all are busy), so calls may overlap. Throws FilterError when a workspace cannot be
-  // made.
+  // made, or the format is none the module carries.
   void Filter(const ChannelRef& source, const MutableChannelRef& destination,
               SampleFormat format) const override;
 

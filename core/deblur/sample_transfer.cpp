@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "core/deblur/noise_weights.h"
 
@@ -23,20 +24,37 @@ Sample Read(const uint8_t* p) {
   return v;
 }
 
+// Integer samples are summed exactly in integers, floats in double precision.
+template <typename Sample>
+using SumOf = std::conditional_t<std::is_floating_point_v<Sample>, double, uint64_t>;
+
 template <typename Sample>
 double LoadRows(const ChannelRef& source, int width, int height, float scale, float* buffer,
                 int fftWidth) {
-  double sum = 0.0;
+  SumOf<Sample> sum = 0;
   for (int r = 0; r < height; ++r) {
     const uint8_t* const in = source.data + r * source.pitch;
     float* const out = buffer + static_cast<ptrdiff_t>(r) * fftWidth;
-    for (int c = 0; c < width; ++c) {
-      out[c] = static_cast<float>(Read<Sample>(in + static_cast<ptrdiff_t>(c) * source.step)) *
-               scale;
-      sum += out[c];
+    if (source.step == static_cast<int>(sizeof(Sample))) {
+      // Contiguous samples: a loop the compiler vectorises.
+      Sample row[256];
+      for (int c0 = 0; c0 < width; c0 += 256) {
+        const int n = std::min(256, width - c0);
+        std::memcpy(row, in + static_cast<ptrdiff_t>(c0) * sizeof(Sample), n * sizeof(Sample));
+        for (int c = 0; c < n; ++c) {
+          sum += row[c];
+          out[c0 + c] = static_cast<float>(row[c]) * scale;
+        }
+      }
+    } else {
+      for (int c = 0; c < width; ++c) {
+        const Sample v = Read<Sample>(in + static_cast<ptrdiff_t>(c) * source.step);
+        sum += v;
+        out[c] = static_cast<float>(v) * scale;
+      }
     }
   }
-  return sum;
+  return static_cast<double>(sum) * scale;
 }
 
 // Rounds v (already scaled to the type's integers) to nearest and clamps it to 0..top.
@@ -45,21 +63,36 @@ void StoreRows(const float* buffer, int fftWidth, int width, int height, float s
                const MutableChannelRef& destination) {
   // Adding and subtracting 1.5 * 2^23 rounds any float in 0..2^22 to an integer, to nearest.
   const float rounder = 12582912.0f;
+  auto convert = [&](float v) {
+    v *= scale;
+    const float low = v > 0.0f ? v : 0.0f;  // NaN too
+    const float clamped = low < top ? low : top;
+    // Through int32 so that the conversion vectorises.
+    return static_cast<Sample>(static_cast<int32_t>((clamped + rounder) - rounder));
+  };
   for (int r = 0; r < height; ++r) {
     const float* const in = buffer + static_cast<ptrdiff_t>(r) * fftWidth;
     uint8_t* const out = destination.data + r * destination.pitch;
-    for (int c = 0; c < width; ++c) {
-      const float v = in[c] * scale;
-      const float clamped = v > 0.0f ? (v < top ? v : top) : 0.0f;
-      const Sample sample = static_cast<Sample>((clamped + rounder) - rounder);
-      std::memcpy(out + static_cast<ptrdiff_t>(c) * destination.step, &sample, sizeof sample);
+    if (destination.step == static_cast<int>(sizeof(Sample))) {
+      // Contiguous samples: a loop the compiler vectorises.
+      Sample row[256];
+      for (int c0 = 0; c0 < width; c0 += 256) {
+        const int n = std::min(256, width - c0);
+        for (int c = 0; c < n; ++c) row[c] = convert(in[c0 + c]);
+        std::memcpy(out + static_cast<ptrdiff_t>(c0) * sizeof(Sample), row, n * sizeof(Sample));
+      }
+    } else {
+      for (int c = 0; c < width; ++c) {
+        const Sample sample = convert(in[c]);
+        std::memcpy(out + static_cast<ptrdiff_t>(c) * destination.step, &sample, sizeof sample);
+      }
     }
   }
 }
 
 }  // namespace
 
-double LoadChannel(const ChannelRef& source, SampleFormat format, int width, int height,
+double LoadScaledChannel(const ChannelRef& source, SampleFormat format, int width, int height,
                    float units, float* buffer, int fftWidth) {
   switch (format.type) {
     case SampleType::UInt8:
@@ -73,7 +106,7 @@ double LoadChannel(const ChannelRef& source, SampleFormat format, int width, int
   return LoadRows<float>(source, width, height, 255.0f * units, buffer, fftWidth);
 }
 
-void StoreChannel(const float* buffer, int fftWidth, int width, int height, float toLevels,
+void StoreRoundedChannel(const float* buffer, int fftWidth, int width, int height, float toLevels,
                   const MutableChannelRef& destination, SampleFormat format) {
   switch (format.type) {
     case SampleType::UInt8:

@@ -13,13 +13,13 @@ namespace velmo {
 
 // Writes sample (r, c), in 8-bit levels times units, to buffer[r * fftWidth + c] for the
 // width x height picture (nothing else); returns the sum of the values written.
-double LoadChannel(const ChannelRef& source, SampleFormat format, int width, int height,
+double LoadScaledChannel(const ChannelRef& source, SampleFormat format, int width, int height,
                    float units, float* buffer, int fftWidth);
 
 // Writes buffer[r * fftWidth + c] * toLevels, read as 8-bit levels, to sample (r, c): integer
 // types rounded to nearest (ties to even, as lrintf in the default rounding mode) and clamped
 // to their range, NaN as 0; floats as computed. Writes no other byte.
-void StoreChannel(const float* buffer, int fftWidth, int width, int height, float toLevels,
+void StoreRoundedChannel(const float* buffer, int fftWidth, int width, int height, float toLevels,
                   const MutableChannelRef& destination, SampleFormat format);
 
 // Histogram counters EstimateChannelNoise needs for any format.

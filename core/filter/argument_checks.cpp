@@ -1,10 +1,28 @@
 #include "core/filter/argument_checks.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 #include "core/filter/filter_error.h"
 
 namespace velmo {
+namespace {
+
+// A float argument is held to its range as the single-precision value the filter is built from,
+// against the bounds in single precision. A literal reaches the checks in double precision from
+// one host and already rounded to single precision from another; compared in double, 0.99 typed
+// as a float would lie above 0.99 and be refused. Compared as floats, both forms of every
+// bound the range includes pass, and the next float beyond a bound does not. The test is
+// "inside", so NaN, which lies inside no range, is refused, and so is every value beyond the
+// float range.
+bool InRange(double value, float low, float high) {
+  if (!(std::fabs(value) <= FLT_MAX)) return false;
+  const float narrow = static_cast<float>(value);
+  return narrow >= low && narrow <= high;
+}
+
+}  // namespace
 
 void CheckInputClip(ScriptFunction function, const std::optional<PictureFormat>& format,
                     const char* supportedExample, int width, int height, bool fieldBased) {
@@ -28,17 +46,17 @@ void CheckInputClip(ScriptFunction function, const std::optional<PictureFormat>&
 }
 
 void CheckRestoreArguments(const RestoreArguments& a) {
-  // Each range is tested as "inside", so that a NaN, which lies inside none, is refused.
-  if (!(a.wn >= 0.0001 && a.wn <= 0.99))
+  if (!InRange(a.wn, 0.0001f, 0.99f))
     throw FilterError("ZvRestore:  wn value must be between 0.0001 and 0.99 only");
   if (a.x < 0 || a.x > 50) throw FilterError("ZvRestore: value of x must be between zero and 50");
   if (a.y > 50 || a.y < -50)
     throw FilterError("ZvRestore: value of y must  be between  -50 and 50");
   if (a.line && a.x == 0 && a.y == 0)
     throw FilterError("ZvRestore: Only one of x and y can be zero");
-  if (!(a.scale >= 0.000001 && a.scale <= 1000000))
+  if (!InRange(a.scale, 0.000001f, 1000000.0f))
     throw FilterError("ZvZvRestore:scale should be between 0.000001 and 1000000");
-  if (!(a.fr >= 0.01 && a.fr <= 40.0))
+  // The message names 39.99, but 40 itself is in the range.
+  if (!InRange(a.fr, 0.01f, 40.0f))
     throw FilterError("ZvRestore: fr value must be between 0.01 and 39.99");
 }
 
@@ -56,8 +74,7 @@ void CheckBlurArguments(const BlurArguments& a, int width, int height) {
     ThrowFilterError("ZvBlur: x being radius must be between 1 and %d ",
                      std::min(width, height) / 8);
   }
-  // Tested as "inside", so that a NaN, which lies inside no range, is refused.
-  if (!(a.spike >= 0.0 && a.spike <= 0.5))
+  if (!InRange(a.spike, 0.0f, 0.5f))
     throw FilterError("ZvBlur:value of spike must be 0.0 to 0.5 only");
 }
 

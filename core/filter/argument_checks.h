@@ -21,7 +21,9 @@ void CheckInputClip(ScriptFunction function, const std::optional<PictureFormat>&
                     const char* supportedExample, int width, int height, bool fieldBased);
 
 // ZvRestore's arguments, each defaulting to the value a script that omits it gets. The float
-// ones are held as the host delivers them, in double precision.
+// ones are held as the host delivers them, in double precision (a host may have rounded them to
+// single precision already); the checks compare them rounded to single precision with the
+// bounds in single precision, so that every bound a range includes passes in either form.
 struct RestoreArguments {
   bool line = true;
   double wn = 0.05f;
@@ -31,7 +33,8 @@ struct RestoreArguments {
   double fr = 10.0f;
 };
 
-// wn, x, y, x and y not both 0 for a line, scale, fr, in this order.
+// wn within 0.0001..0.99, x within 0..50, y within -50..50, x and y not both 0 for a line,
+// scale within 0.000001..1000000, fr within 0.01..40, in this order.
 void CheckRestoreArguments(const RestoreArguments& arguments);
 
 // ZvBlur's arguments, each defaulting as for a script that omits it.

@@ -31,6 +31,9 @@ const std::string kY = "ZvRestore: value of y must  be between  -50 and 50";
 const std::string kBoth = "ZvRestore: Only one of x and y can be zero";
 const std::string kScale = "ZvZvRestore:scale should be between 0.000001 and 1000000";
 const std::string kFr = "ZvRestore: fr value must be between 0.01 and 39.99";
+const std::string kEmptyBorder =
+    "ZvRestore: fr is too small for this frame size: the border (fr x 112 / 200) must be at "
+    "least 1 pixel; use fr of at least 1.79";
 
 TEST(ZvRestoreArguments, BoundsMessagesAndOrder) {
   ModuleEnvironment module;
@@ -56,12 +59,16 @@ TEST(ZvRestoreArguments, BoundsMessagesAndOrder) {
                      {"wn fails first", {{"wn", 2.0f}, {"x", 60}}, kWn},
                      {"y before both-zero", {{"x", 0}, {"y", 0}, {"scale", 0.0f}}, kBoth},
                      {"scale after x and y", {{"scale", 0.0f}, {"fr", 50.0f}}, kScale},
-                     // Typed bounds reach the checks rounded to single precision.
-                     {"wn 0.0001 typed", {{"wn", 0.0001f}}, kWn},
-                     {"wn 0.99 typed", {{"wn", 0.99f}}, kWn},
-                     {"wn 0.98", {{"wn", 0.98f}}, ""},
-                     {"fr 0.01 typed", {{"fr", 0.01f}}, kFr},
-                     {"scale 0.000001 typed", {{"scale", 0.000001f}}, kScale},
+                     // Typed bounds reach the checks rounded to single precision and pass.
+                     {"wn 0.0001 typed", {{"wn", 0.0001f}}, ""},
+                     {"wn 0.99 typed", {{"wn", 0.99f}}, ""},
+                     {"wn 0.991", {{"wn", 0.991f}}, kWn},
+                     {"wn 0.00009", {{"wn", 0.00009f}}, kWn},
+                     // fr 0.01 is in its range, and the border it gives here is empty.
+                     {"fr 0.01 typed", {{"fr", 0.01f}}, kEmptyBorder},
+                     {"fr 0.0099", {{"fr", 0.0099f}}, kFr},
+                     {"scale 0.000001 typed", {{"scale", 0.000001f}}, ""},
+                     {"scale 0.00000099", {{"scale", 0.00000099f}}, kScale},
                      {"scale 1000000", {{"scale", 1000000.0f}}, ""},
                      {"scale 1000001", {{"scale", 1000001.0f}}, kScale},
                  });

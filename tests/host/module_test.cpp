@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "tests/support/test_clips.h"
 
@@ -30,13 +35,37 @@ TEST(Module, RegistersBothFunctionsWithTheirParameters) {
   EXPECT_EQ(params("ZvBlur"), "c[line]b[x]i[y]i[spike]f");
 }
 
-TEST(Module, ExportsOnlyTheEntryPoint) {
+// The names the module's dynamic symbol table defines, read from the file's ELF sections.
+std::vector<std::string> DefinedDynamicSymbols(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<char> image((std::istreambuf_iterator<char>(file)),
+                          std::istreambuf_iterator<char>());
+  std::vector<std::string> names;
+  if (image.size() < sizeof(Elf64_Ehdr)) return names;
+  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(image.data());
+  const auto* sections = reinterpret_cast<const Elf64_Shdr*>(image.data() + header->e_shoff);
+  for (int i = 0; i < header->e_shnum; ++i) {
+    if (sections[i].sh_type != SHT_DYNSYM) continue;
+    const char* strings = image.data() + sections[sections[i].sh_link].sh_offset;
+    const auto* symbols = reinterpret_cast<const Elf64_Sym*>(image.data() + sections[i].sh_offset);
+    for (size_t k = 0; k < sections[i].sh_size / sizeof(Elf64_Sym); ++k) {
+      const unsigned char binding = ELF64_ST_BIND(symbols[k].st_info);
+      if (symbols[k].st_shndx != SHN_UNDEF && (binding == STB_GLOBAL || binding == STB_WEAK))
+        names.push_back(strings + symbols[k].st_name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// One entry point for each frame server, with C linkage; everything else stays inside.
+TEST(Module, ExportsOnlyTheEntryPoints) {
+  EXPECT_EQ(DefinedDynamicSymbols(ModulePath()),
+            (std::vector<std::string>{"AvisynthPluginInit3", "VapourSynthPluginInit2"}));
   void* handle = dlopen(ModulePath(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();
   EXPECT_NE(dlsym(handle, "AvisynthPluginInit3"), nullptr);
-  // The module's own global and functions stay inside it.
-  EXPECT_EQ(dlsym(handle, "AVS_linkage"), nullptr);
-  EXPECT_EQ(dlsym(handle, "_Z16Create_ZvRestore8AVSValuePvP18IScriptEnvironment"), nullptr);
+  EXPECT_NE(dlsym(handle, "VapourSynthPluginInit2"), nullptr);
   dlclose(handle);
 }
 
@@ -91,27 +120,13 @@ TEST(Module, ChecksTheInputClipInOrder) {
   }
 }
 
-// A clip of a colour format neither filter takes; nothing but its description is used.
-class UnknownFormatClip : public IClip {
- public:
-  explicit UnknownFormatClip(const VideoInfo& vi) : vi_(vi) {}
-  PVideoFrame GetFrame(int, IScriptEnvironment*) override { return PVideoFrame(); }
-  bool GetParity(int) override { return false; }
-  void GetAudio(void*, int64_t, int64_t, IScriptEnvironment*) override {}
-  int SetCacheHints(int, int) override { return 0; }
-  const VideoInfo& GetVideoInfo() override { return vi_; }
-
- private:
-  VideoInfo vi_;
-};
-
 // The colour test comes first, so an unsupported format is reported before a bad size.
 TEST(Module, RefusesAnUnsupportedFormatFirst) {
   ModuleEnvironment module;
   VideoInfo vi = MakeVideoInfo(PixelFormat::Y8, 64, 48, 25, 1, 1);
   vi.pixel_type = 0;  // no colour format at all
   vi.width = 66;
-  PClip clip(new UnknownFormatClip(vi));
+  PClip clip(new DescribedClip(vi));
   EXPECT_EQ(CallError(module.env, "ZvRestore", clip),
             "ZvRestore: This color format is not supported here");
   EXPECT_EQ(CallError(module.env, "ZvBlur", clip), "zvBlur: This color format is not supported here");
@@ -155,7 +170,7 @@ TEST(Module, RefusesFormatsTheFiltersDoNotTake) {
     VideoInfo vi = MakeVideoInfo(PixelFormat::Y8, 64, 48, 25, 1, 1);
     SetFieldBased(vi, true);
     vi.pixel_type = static_cast<int>(c.pixelType);
-    EXPECT_EQ(CallError(module.env, "ZvRestore", PClip(new UnknownFormatClip(vi))),
+    EXPECT_EQ(CallError(module.env, "ZvRestore", PClip(new DescribedClip(vi))),
               c.restoreMessage);
     // ZvBlur names itself as in its other messages; the format comes before the size.
     std::string blurMessage = c.restoreMessage;
@@ -163,7 +178,7 @@ TEST(Module, RefusesFormatsTheFiltersDoNotTake) {
     if (blurMessage == "ZvBlur: This color format is not supported here") blurMessage[0] = 'z';
     vi.width = 66;
     SetFieldBased(vi, false);
-    EXPECT_EQ(CallError(module.env, "ZvBlur", PClip(new UnknownFormatClip(vi))),
+    EXPECT_EQ(CallError(module.env, "ZvBlur", PClip(new DescribedClip(vi))),
               blurMessage.empty() ? kBlurSize : blurMessage);
   }
 }

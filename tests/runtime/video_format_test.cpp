@@ -69,14 +69,17 @@ TEST(VideoFormats, PixelTypesPlanesAndTheHostsAnswers) {
       const int* size;
     } kPlanes[] = {{0, f.first},        {PLANAR_Y, f.first},  {PLANAR_G, f.first},
                    {PLANAR_U, f.second}, {PLANAR_B, f.second}, {PLANAR_V, f.second},
-                   {PLANAR_R, f.second}, {PLANAR_A, f.alpha},
-                   {PLANAR_U | PLANAR_ALIGNED, f.second}};
+                   {PLANAR_R, f.second}, {PLANAR_A, f.alpha}};
     for (const auto& p : kPlanes) {
       SCOPED_TRACE("plane " + std::to_string(p.plane));
       EXPECT_EQ(p.size[0], frame->GetRowSize(p.plane));
       EXPECT_EQ(p.size[1], frame->GetHeight(p.plane));
       EXPECT_EQ(p.size[0] == 0, frame->GetReadPtr(p.plane) == nullptr);
     }
+    // PLANAR_ALIGNED asks for the row size rounded up to the frame's alignment (64 here).
+    EXPECT_EQ(f.second[0] == 0 ? 0 : (f.second[0] + 63) / 64 * 64,
+              frame->GetRowSize(PLANAR_U | PLANAR_ALIGNED));
+    EXPECT_EQ(f.second[1], frame->GetHeight(PLANAR_U | PLANAR_ALIGNED));
     // The second, third and alpha planes are distinct storage.
     if (f.second[0] != 0) {
       EXPECT_NE(frame->GetReadPtr(PLANAR_U), frame->GetReadPtr(PLANAR_V));

@@ -30,6 +30,21 @@ using Pattern = std::function<BYTE(int n, int plane, int r, int c)>;
 PClip MakeClip(Environment& env, PixelFormat format, int width, int height, int frames,
                const Pattern& pattern, bool fieldBased = true);
 
+// A clip that gives nothing but its description (no frames, no audio), for tests that look only
+// at what is made of a clip's VideoInfo, which may describe any format.
+class DescribedClip : public IClip {
+ public:
+  explicit DescribedClip(const VideoInfo& vi) : vi_(vi) {}
+  PVideoFrame GetFrame(int, IScriptEnvironment*) override { return PVideoFrame(); }
+  bool GetParity(int) override { return false; }
+  void GetAudio(void*, int64_t, int64_t, IScriptEnvironment*) override {}
+  int SetCacheHints(int, int) override { return 0; }
+  const VideoInfo& GetVideoInfo() override { return vi_; }
+
+ private:
+  VideoInfo vi_;
+};
+
 // A pattern of pseudo-random bytes that differ by frame, plane and position.
 BYTE NoiseByte(int n, int plane, int r, int c);
 

@@ -1,0 +1,142 @@
+// The cost of ZvDeblur against ZvRestore on the same channel size, one thread: one 8-bit luma
+// channel through each filter (the chroma of a frame costs both the same copy), and the fused
+// per-pixel pass of the sparse prior in its vectorised and its plain form. The Ratios
+// benchmark runs the three filters in turn within each repetition and reports the ratios of
+// their fastest times: smooth_ratio and sparse_ratio (iter 6) against one ZvRestore channel.
+//
+// Usage: deblur_bench [Google Benchmark options]
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/deblur/deblur_arguments.h"
+#include "core/deblur/gradient_pass.h"
+#include "core/deblur/shrink_table.h"
+#include "core/filter/restore_filter.h"
+
+namespace velmo {
+namespace {
+
+constexpr SampleFormat kUInt8{SampleType::UInt8, 8};
+
+// A channel with detail and noise, so that the noise estimate and the shrinkage see what they
+// see on video.
+std::vector<uint8_t> Picture(int width, int height) {
+  std::mt19937 rng(1);
+  std::normal_distribution<double> noise(0.0, 2.0);
+  std::vector<uint8_t> p(static_cast<size_t>(width) * height);
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) {
+      const double v = 128 + 60 * ((r / 37 + c / 53) % 2) + 0.1 * ((r * c) % 300) + noise(rng);
+      p[static_cast<size_t>(r) * width + c] = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+    }
+  }
+  return p;
+}
+
+struct Channel {
+  int width, height;
+  std::vector<uint8_t> in, out;
+  explicit Channel(int w, int h) : width(w), height(h), in(Picture(w, h)), out(in.size()) {}
+  void Through(const ChannelFilter& filter) {
+    filter.Filter({in.data(), width, 1}, {out.data(), width, 1}, kUInt8);
+  }
+};
+
+std::unique_ptr<ChannelFilter> Restore(int w, int h) {
+  return MakeRestoreFilter(w, h, false, true, 0.05f, 6, 2, 1.0f, 10.0f);
+}
+
+std::unique_ptr<ChannelFilter> Deblur(int w, int h, const char* prior, int iter) {
+  return MakeDeblurFilter(w, h, false, true, 6, 2, -1.0, prior, iter);
+}
+
+void BM_Restore(benchmark::State& state) {
+  Channel ch(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const auto filter = Restore(ch.width, ch.height);
+  for (auto _ : state) ch.Through(*filter);
+}
+
+void BM_DeblurSmooth(benchmark::State& state) {
+  Channel ch(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const auto filter = Deblur(ch.width, ch.height, "smooth", 1);
+  for (auto _ : state) ch.Through(*filter);
+}
+
+void BM_DeblurSparse(benchmark::State& state) {
+  Channel ch(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const auto filter = Deblur(ch.width, ch.height, "sparse", static_cast<int>(state.range(2)));
+  for (auto _ : state) ch.Through(*filter);
+}
+
+// The three filters in turn, each repetition; the fastest time of each over the run.
+void BM_Ratios(benchmark::State& state) {
+  Channel ch(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const auto restore = Restore(ch.width, ch.height);
+  const auto smooth = Deblur(ch.width, ch.height, "smooth", 1);
+  const auto sparse = Deblur(ch.width, ch.height, "sparse", 6);
+  double best[3] = {1e30, 1e30, 1e30};
+  const ChannelFilter* filters[3] = {restore.get(), smooth.get(), sparse.get()};
+  for (auto _ : state) {
+    double total = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      ch.Through(*filters[i]);
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      best[i] = std::min(best[i], seconds);
+      total += seconds;
+    }
+    state.SetIterationTime(total);
+  }
+  state.counters["restore_ms"] = best[0] * 1e3;
+  state.counters["smooth_ratio"] = best[1] / best[0];
+  state.counters["sparse_ratio"] = best[2] / best[0];
+}
+
+// The fused pass over a 1080p transform buffer, vectorised and plain.
+void BM_ShrinkDivergence(benchmark::State& state) {
+  const int w = 2000, h = 1152;
+  std::vector<float> x(static_cast<size_t>(w) * h), z(x.size());
+  std::mt19937 rng(2);
+  std::normal_distribution<float> value(0.5f, 0.05f);
+  for (float& v : x) v = value(rng);
+  const ShrinkTable table = MakeShrinkTable(64.0);
+  std::vector<float> rows(ShrinkDivergenceRowFloats(w));
+  const bool plain = state.range(0) != 0;
+  for (auto _ : state) {
+    if (plain) {
+      ShrinkDivergencePlain(x.data(), z.data(), w, h, table);
+      benchmark::DoNotOptimize(z.data());
+    } else {
+      z = x;
+      ShrinkDivergence(z.data(), w, h, table, rows.data());
+      benchmark::DoNotOptimize(z.data());
+    }
+  }
+  state.SetLabel(plain ? "plain" : (ShrinkDivergenceVectorised() ? "vectorised" : "fast form"));
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Args({1920, 1080})->Args({1280, 720})->Args({720, 480});
+}
+
+BENCHMARK(BM_Restore)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeblurSmooth)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeblurSparse)
+    ->Args({1920, 1080, 3})
+    ->Args({1920, 1080, 6})
+    ->Args({720, 480, 6})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratios)->Apply(Sizes)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShrinkDivergence)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velmo
+
+BENCHMARK_MAIN();

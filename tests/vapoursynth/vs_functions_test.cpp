@@ -1,0 +1,175 @@
+// The module's VapourSynth side as a script sees it: the plugin it declares, the functions it
+// registers, and the errors of their arguments and input clips.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tests/support/test_clips.h"
+#include "tests/vapoursynth/vs_clips.h"
+
+namespace velmo::vs::test {
+namespace {
+
+TEST_F(VsModuleTest, DeclaresThePluginAndRegistersItsFunctions) {
+  const PluginRecord* plugin = host.FindPlugin("velmo");
+  ASSERT_NE(plugin, nullptr);
+  EXPECT_EQ(plugin->identifier, "org.velmo.plugin");
+  // The oldest host it targets refuses anything newer than API 4.0.
+  EXPECT_EQ(plugin->apiVersion, 0x00040000);
+  EXPECT_EQ(plugin->flags, 0);
+  struct Expected {
+    const char* name;
+    const char* arguments;
+  };
+  const Expected expected[] = {
+      {"Restore",
+       "clip:vnode;line:int:opt;wn:float:opt;x:int:opt;y:int:opt;scale:float:opt;fr:float:opt;"},
+      {"Blur", "clip:vnode;line:int:opt;x:int:opt;y:int:opt;spike:float:opt;"},
+  };
+  ASSERT_EQ(plugin->functions.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(plugin->functions[i].name, expected[i].name);
+    EXPECT_EQ(plugin->functions[i].arguments, expected[i].arguments);
+    EXPECT_EQ(plugin->functions[i].returnType, "clip:vnode;");
+  }
+}
+
+TEST_F(VsModuleTest, TheSameLibraryLoadsOnlyOnce) {
+  EXPECT_NE(host.LoadPlugin(velmo::test::ModulePath()).find("already loaded (org.velmo.plugin)"),
+            std::string::npos);
+}
+
+struct ArgumentCase {
+  const char* what;
+  const char* function;
+  std::function<void(Map&)> set;
+  const char* message;  // "" when the call succeeds
+};
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Every message is the AviSynth+ function's, with its name replaced by the one in the
+// namespace; the host's own checks of the argument string answer in its words.
+const ArgumentCase kArgumentCases[] = {
+    {"Restore defaults", "Restore", [](Map&) {}, ""},
+    {"wn below", "Restore", [](Map& a) { a.Float("wn", 0.00009); },
+     "Restore:  wn value must be between 0.0001 and 0.99 only"},
+    {"wn above", "Restore", [](Map& a) { a.Float("wn", 0.991); },
+     "Restore:  wn value must be between 0.0001 and 0.99 only"},
+    {"wn NaN", "Restore", [](Map& a) { a.Float("wn", kNaN); },
+     "Restore:  wn value must be between 0.0001 and 0.99 only"},
+    {"wn 0.99", "Restore", [](Map& a) { a.Float("wn", 0.99); }, ""},
+    {"x 51", "Restore", [](Map& a) { a.Int("x", 51); },
+     "Restore: value of x must be between zero and 50"},
+    {"x -1", "Restore", [](Map& a) { a.Int("x", -1); },
+     "Restore: value of x must be between zero and 50"},
+    {"x beyond int", "Restore", [](Map& a) { a.Int("x", int64_t{1} << 40); },
+     "Restore: value of x must be between zero and 50"},
+    {"x 2^32 + 3 is not 3", "Restore", [](Map& a) { a.Int("x", (int64_t{1} << 32) + 3); },
+     "Restore: value of x must be between zero and 50"},
+    {"y -51", "Restore", [](Map& a) { a.Int("y", -51); },
+     "Restore: value of y must  be between  -50 and 50"},
+    {"line with x and y 0", "Restore", [](Map& a) { a.Int("x", 0).Int("y", 0); },
+     "Restore: Only one of x and y can be zero"},
+    {"disk of radius 0", "Restore", [](Map& a) { a.Int("line", 0).Int("x", 0).Int("y", 0); },
+     ""},
+    {"scale 0", "Restore", [](Map& a) { a.Float("scale", 0.0); },
+     "Restore:scale should be between 0.000001 and 1000000"},
+    {"fr 40.01", "Restore", [](Map& a) { a.Float("fr", 40.01); },
+     "Restore: fr value must be between 0.01 and 39.99"},
+    {"fr 40", "Restore", [](Map& a) { a.Float("fr", 40.0); }, ""},
+    {"fr too small for the frame", "Restore", [](Map& a) { a.Float("fr", 0.01); },
+     "Restore: fr is too small for this frame size: the border (fr x 48 / 200) must be at "
+     "least 1 pixel; use fr of at least 4.17"},
+    {"x given as a float", "Restore", [](Map& a) { a.Float("x", 3.0); },
+     "Restore: argument x is not of the correct type"},
+    {"unknown argument", "Restore", [](Map& a) { a.Int("radius", 3); },
+     "Restore: no argument(s) named radius"},
+    {"Blur defaults", "Blur", [](Map&) {}, ""},
+    {"line x 9", "Blur", [](Map& a) { a.Int("x", 9); }, "Blur: x must be between 0 and 8 "},
+    {"line y 7", "Blur", [](Map& a) { a.Int("y", 7); },
+     "Blur: y must be between plus minus 6 "},
+    {"line x and y below 2", "Blur", [](Map& a) { a.Int("x", 1).Int("y", -1); },
+     "Blur: absolute value of only one of x or y can be less than 2 "},
+    {"disk radius 0", "Blur", [](Map& a) { a.Int("line", 0).Int("x", 0); },
+     "Blur: x being radius must be between 1 and 6 "},
+    {"disk radius 7", "Blur", [](Map& a) { a.Int("line", 0).Int("x", 7); },
+     "Blur: x being radius must be between 1 and 6 "},
+    {"disk ignores y", "Blur", [](Map& a) { a.Int("line", 0).Int("x", 6).Int("y", 1000); },
+     ""},
+    {"spike 0.51", "Blur", [](Map& a) { a.Float("spike", 0.51); },
+     "Blur:value of spike must be 0.0 to 0.5 only"},
+    {"spike NaN", "Blur", [](Map& a) { a.Float("spike", kNaN); },
+     "Blur:value of spike must be 0.0 to 0.5 only"},
+};
+
+TEST_F(VsModuleTest, ChecksArgumentsWithTheAviSynthMessages) {
+  NodeRef clip = MakeClip(Format(pfYUV420P8), 64, 48, 1, NoiseSamples(Format(pfYUV420P8)));
+  for (const ArgumentCase& c : kArgumentCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Call(c.function, clip.get(), c.set).error, c.message);
+  }
+}
+
+TEST_F(VsModuleTest, ChecksTheInputClip) {
+  struct ClipCase {
+    const char* what;
+    uint32_t format;
+    int width;
+    int height;
+    const char* restoreMessage;
+    const char* blurMessage;
+  };
+  const ClipCase cases[] = {
+      {"width 66", pfGray8, 66, 48, "Restore:Frame width and height must be  divisible by 4",
+       "Blur:Frame width and height must be  divisible by 4"},
+      {"height 50", pfRGB24, 64, 50, "Restore:Frame width and height must be  divisible by 4",
+       "Blur:Frame width and height must be  divisible by 4"},
+      {"half floats", MakeVideoFormatId(cfYUV, stFloat, 16, 0, 0), 64, 48,
+       "Restore: This color format is not supported here: YUV444PH",
+       "Blur: This color format is not supported here: YUV444PH"},
+      {"32-bit integers", MakeVideoFormatId(cfGray, stInteger, 32, 0, 0), 64, 48,
+       "Restore: This color format is not supported here: Gray32",
+       "Blur: This color format is not supported here: Gray32"},
+      // The format is refused before the size is looked at.
+      {"half floats of width 66", MakeVideoFormatId(cfGray, stFloat, 16, 0, 0), 66, 48,
+       "Restore: This color format is not supported here: GrayH",
+       "Blur: This color format is not supported here: GrayH"},
+      // Formats the core describes but the filters do not take.
+      {"4:1:0", pfYUV410P8, 64, 48,
+       "Restore: 8-bit planar YUV 4:1:0 is not supported; use an 8-bit format such as YUV420P8",
+       "Blur: 8-bit planar YUV 4:1:0 is not supported; use an 8-bit format such as YUV420P8"},
+      {"4:1:1 in 10 bits", MakeVideoFormatId(cfYUV, stInteger, 10, 2, 0), 64, 48,
+       "Restore: 10-bit planar YUV 4:1:1 is not supported; use an 8-bit format such as "
+       "YUV411P8",
+       "Blur: 10-bit planar YUV 4:1:1 is not supported; use an 8-bit format such as YUV411P8"},
+      {"4:4:0", pfYUV440P8, 64, 48,
+       "Restore: 8-bit planar YUV 4:4:0 is not supported; use an 8-bit format such as YUV420P8",
+       "Blur: 8-bit planar YUV 4:4:0 is not supported; use an 8-bit format such as YUV420P8"},
+      {"RGB in 9 bits", MakeVideoFormatId(cfRGB, stInteger, 9, 0, 0), 64, 48, "", ""},
+  };
+  for (const ClipCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const VSVideoFormat format = Format(c.format);
+    NodeRef clip = MakeClip(format, c.width, c.height, 1, NoiseSamples(format));
+    EXPECT_EQ(Call("Restore", clip.get()).error, c.restoreMessage);
+    EXPECT_EQ(Call("Blur", clip.get(), [](Map& a) { a.Int("x", 2); }).error, c.blurMessage);
+  }
+}
+
+TEST_F(VsModuleTest, RefusesAClipOfVariableFormatOrSize) {
+  const VSVideoFormat gray = Format(pfGray8);
+  const VSVideoInfo variable[] = {{VSVideoFormat{}, 25, 1, 64, 48, 1}, {gray, 25, 1, 0, 0, 1}};
+  for (const VSVideoInfo& vi : variable) {
+    SCOPED_TRACE(vi.width);
+    VSFrame* frame = api()->newVideoFrame(&gray, 64, 48, nullptr, host.core());
+    NodeRef clip(host.MakeSourceClip(vi, {frame}), NodeRelease{api()});
+    EXPECT_EQ(Call("Restore", clip.get()).error,
+              "Restore: the clip must have one format and one frame size for all its frames");
+  }
+}
+
+}  // namespace
+}  // namespace velmo::vs::test
