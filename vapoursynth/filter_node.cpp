@@ -17,6 +17,7 @@ struct FilterInstance {
   VSVideoInfo vi;
   PictureFormat format;
   std::unique_ptr<const ChannelFilter> filter;
+  bool refuseInterlaced;
 };
 
 // Throws FilterError when frame n carries _FieldBased 1 (bottom field first) or 2 (top field
@@ -45,7 +46,7 @@ const VSFrame* VELMO_VS_CC GetFilteredFrame(int n, int activationReason, void* i
   FrameRef source(vsapi->getFrameFilter(n, instance.clip.get(), frameCtx), FrameRelease{vsapi});
   VSFrame* result = nullptr;
   const std::string error = ErrorMessageOf(instance.function, [&] {
-    CheckProgressive(source.get(), n, vsapi);
+    if (instance.refuseInterlaced) CheckProgressive(source.get(), n, vsapi);
     result = FilterFrame(source.get(), instance.vi, instance.format, *instance.filter, core,
                          vsapi);
   });
@@ -60,11 +61,11 @@ void VELMO_VS_CC FreeFilter(void* instanceData, VSCore*, const VSAPI*) {
 }  // namespace
 
 void CreateFilterNode(VSMap* out, const char* function, NodeRef clip, const PictureFormat& format,
-                      std::unique_ptr<const ChannelFilter> filter, VSCore* core,
-                      const VSAPI* vsapi) {
+                      std::unique_ptr<const ChannelFilter> filter, bool refuseInterlaced,
+                      VSCore* core, const VSAPI* vsapi) {
   const VSVideoInfo vi = *vsapi->getVideoInfo(clip.get());
   auto instance = std::make_unique<FilterInstance>(
-      FilterInstance{function, std::move(clip), vi, format, std::move(filter)});
+      FilterInstance{function, std::move(clip), vi, format, std::move(filter), refuseInterlaced});
   // Output frame n needs input frame n alone.
   const VSFilterDependency dependency{instance->clip.get(), rpStrictSpatial};
   vsapi->createVideoFilter(out, function, &vi, GetFilteredFrame, FreeFilter, fmParallel,
