@@ -21,12 +21,14 @@ struct FilterInstance {
 };
 
 // Throws FilterError when frame n carries _FieldBased 1 (bottom field first) or 2 (top field
-// first): its rows interleave two fields, which the filter would smear into each other.
+// first) and is not a single field (_Field): its rows interleave two fields, which the filter
+// would smear into each other.
 void CheckProgressive(const VSFrame* frame, int n, const VSAPI* vsapi) {
+  const VSMap* properties = vsapi->getFramePropertiesRO(frame);
   int error = peSuccess;
-  const int64_t fieldBased =
-      vsapi->mapGetInt(vsapi->getFramePropertiesRO(frame), "_FieldBased", 0, &error);
+  const int64_t fieldBased = vsapi->mapGetInt(properties, "_FieldBased", 0, &error);
   if (error != peSuccess || (fieldBased != 1 && fieldBased != 2)) return;
+  if (vsapi->mapNumElements(properties, "_Field") > 0) return;
   ThrowFilterError(
       "frame %d is interlaced (_FieldBased %d): separate its fields first "
       "(std.SeparateFields), or mark it progressive (_FieldBased 0)",

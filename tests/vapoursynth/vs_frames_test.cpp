@@ -246,14 +246,15 @@ TEST_F(VsFrames, KeepTheFramesProperties) {
 TEST_F(VsFrames, RefuseInterlacedFramesOneByOne) {
   const VSVideoFormat format = Format(pfYUV420P8);
   // Frame 0 says nothing, 1 is top field first, 2 bottom field first, 3 progressive, 4 a
-  // single field (of the top field).
-  NodeRef source = MakeClip(format, kWidth, kHeight, 5, NoiseSamples(format),
+  // single field (of the top field), 5 a single field still carrying its frame's order.
+  NodeRef source = MakeClip(format, kWidth, kHeight, 6, NoiseSamples(format),
                             [&](int n, VSMap* props) {
                               Map m = Map::Borrowed(api(), props);
                               if (n == 1) m.Int("_FieldBased", 2);
                               if (n == 2) m.Int("_FieldBased", 1);
                               if (n == 3) m.Int("_FieldBased", 0);
                               if (n == 4) m.Int("_Field", 1);
+                              if (n == 5) m.Int("_Field", 0).Int("_FieldBased", 1);
                             });
   CallResult restored = Call("Restore", source.get());
   ASSERT_EQ(restored.error, "");
@@ -263,8 +264,8 @@ TEST_F(VsFrames, RefuseInterlacedFramesOneByOne) {
       "(std.SeparateFields), or mark it progressive (_FieldBased 0)",
       "Restore: frame 2 is interlaced (_FieldBased 1): separate its fields first "
       "(std.SeparateFields), or mark it progressive (_FieldBased 0)",
-      "", ""};
-  for (int n = 0; n < 5; ++n) {
+      "", "", ""};
+  for (int n = 0; n < 6; ++n) {
     SCOPED_TRACE(n);
     EXPECT_EQ(FrameError(restored.node.get(), n), expected[n]);
   }
