@@ -88,21 +88,38 @@ std::string DeblurCall(const BlurShape& blur) {
   return "ZvDeblur(x=" + std::to_string(blur.x) + ", y=" + std::to_string(blur.y) + ")";
 }
 
+std::string RestoreScript(const std::string& script, const BlurShape& blur) {
+  return script.empty() ? DeblurCall(blur) : script + "." + DeblurCall(blur);
+}
+
 std::string RestoreCommand(const Options& options, const VideoInfo& vi, const BlurShape& blur) {
-  const PixelFormat format = FormatOf(vi);
   std::string output = "out.y4m";
-  if (options.input == "-") {
+  if (!options.output.empty()) {
+    output = ShellWord(options.output);
+  } else if (options.input == "-") {
     output = "-";
   } else if (!options.raw.empty()) {
     output = "out.raw";
-  } else if (format == PixelFormat::RGB24 || format == PixelFormat::RGB32) {
+  } else if (IsRgbFamily(FormatOf(vi))) {
     output = "out.png";
+  }
+  switch (options.format) {
+    case OutputFormat::Y4m:
+      output += " --format y4m";
+      break;
+    case OutputFormat::Raw:
+      output += " --format raw";
+      break;
+    case OutputFormat::Png:
+      output += " --format png";
+      break;
+    case OutputFormat::Auto:
+      break;
   }
   std::string command = "velmo ";
   if (!options.raw.empty()) command += "--raw " + ShellWord(options.raw) + " ";
-  const std::string script =
-      options.script.empty() ? DeblurCall(blur) : options.script + "." + DeblurCall(blur);
-  return command + "-i " + ShellWord(options.input) + " -o " + output + " " + ShellWord(script);
+  return command + "-i " + ShellWord(options.input) + " -o " + output + " " +
+         ShellWord(RestoreScript(options.script, blur));
 }
 
 std::string DescribeBlurEstimate(const BlurEstimateReport& report, const std::string& command) {

@@ -32,9 +32,12 @@ BlurEstimateReport EstimateClipBlur(IScriptEnvironment& env, const PClip& clip, 
 // The call restoring that blur: "ZvDeblur(x=6, y=2)", "ZvDeblur(line=false, x=4)".
 std::string DeblurCall(const BlurShape& blur);
 
+// script (may be empty) followed by the DeblurCall.
+std::string RestoreScript(const std::string& script, const BlurShape& blur);
+
 // The command line that restores the blur options' input was estimated to
-// have: the same input, the script options gave followed by the DeblurCall,
-// and an output of a format that carries the clip (vi).
+// have: the same input and RestoreScript, into options' output (with its
+// --format) or else an output of a format that carries the clip (vi).
 std::string RestoreCommand(const Options& options, const VideoInfo& vi, const BlurShape& blur);
 
 // What --estimate-blur prints: the range and frames searched, the estimate

@@ -20,15 +20,53 @@ constexpr int kGreyFrames = 4;
 constexpr double kMinTrialScale = 1e-5;
 constexpr double kMaxTrialScale = 1e5;
 
+// The top sample value of an integer format (255 at 8 bits), or 1 for float samples: a level
+// in 8-bit units is level * top / 255 in the format's samples.
+double TopSample(PixelFormat format) {
+  return IsFloatSamples(format) ? 1.0 : (1 << SampleBits(format)) - 1;
+}
+
+// Writes the 8-bit level as a sample of the format at `at`.
+void PutLevel(PixelFormat format, double level, BYTE* at) {
+  const double value = level * TopSample(format) / 255.0;
+  if (SampleBytes(format) == 1) {
+    *at = static_cast<BYTE>(value);
+  } else if (SampleBytes(format) == 2) {
+    const auto sample = static_cast<uint16_t>(value + 0.5);
+    std::memcpy(at, &sample, sizeof sample);
+  } else {
+    const auto sample = static_cast<float>(value);
+    std::memcpy(at, &sample, sizeof sample);
+  }
+}
+
+// The sample of the format at `at`, in 8-bit units.
+double GetLevel(PixelFormat format, const BYTE* at) {
+  double value = *at;
+  if (SampleBytes(format) == 2) {
+    uint16_t sample;
+    std::memcpy(&sample, at, sizeof sample);
+    value = sample;
+  } else if (SampleBytes(format) == 4) {
+    float sample;
+    std::memcpy(&sample, at, sizeof sample);
+    value = sample;
+  }
+  return value * 255.0 / TopSample(format);
+}
+
 PClip MakeGreyClip(Environment& env, VideoInfo vi) {
   vi.num_frames = kGreyFrames;
   const PixelFormat format = FormatOf(vi);
   const PVideoFrame frame = env.NewVideoFrame(vi);
+  const int sampleBytes = SampleBytes(format);
   for (int i = 0; i < PlaneCount(format); ++i) {
     const int plane = PlaneId(i);
     BYTE* row = frame->GetWritePtr(plane);
     for (int y = 0; y < frame->GetHeight(plane); ++y, row += frame->GetPitch(plane)) {
-      std::memset(row, kMeasureGrey, static_cast<size_t>(frame->GetRowSize(plane)));
+      for (int at = 0; at < frame->GetRowSize(plane); at += sampleBytes) {
+        PutLevel(format, kMeasureGrey, row + at);
+      }
     }
   }
   return MakeMemoryClip(vi, std::vector<PVideoFrame>(kGreyFrames, frame));
@@ -55,17 +93,15 @@ double CentreValue(const PVideoFrame& frame, const VideoInfo& vi) {
   const PixelFormat format = FormatOf(vi);
   const BYTE* row = frame->GetReadPtr() + static_cast<ptrdiff_t>(vi.height / 2) * frame->GetPitch();
   const int x = vi.width / 2;
-  switch (format) {
-    case PixelFormat::RGB24:
-    case PixelFormat::RGB32: {
-      const BYTE* pixel = row + x * BytesPerPixel(format);
-      return (pixel[0] + pixel[1] + pixel[2]) / 3.0;
-    }
-    case PixelFormat::YUY2:
-      return row[2 * x];  // the luma of pixel x
-    default:
-      return row[x];
+  const BYTE* pixel = row + static_cast<ptrdiff_t>(x) * BytesPerPixel(format);
+  if (IsPacked(format) && IsRgbFamily(format)) {
+    const int sample = SampleBytes(format);
+    return (GetLevel(format, pixel) + GetLevel(format, pixel + sample) +
+            GetLevel(format, pixel + 2 * sample)) /
+           3.0;
   }
+  // The luma of pixel x (YUY2: its first byte), or the green plane of planar RGB.
+  return GetLevel(format, pixel);
 }
 
 GainReport MeasureGain(Environment& env, const Script& script, const VideoInfo& vi) {

@@ -17,21 +17,36 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace velmo {
 namespace {
 
 constexpr int kUsageStatus = 2;
 
+// The script of options applied to their input, and all that the result
+// needs alive; the script is parsed before anything is loaded or opened.
+struct ScriptResult {
+  explicit ScriptResult(const Options& options)
+      : script(ParseScript(options.script)),
+        session(options.plugin, options.wisdom, false),
+        input(OpenInput({options.input, options.raw})),
+        source(*input, session.env()),
+        clip(session.Apply(script, source.MakeClip())),
+        lengthKnown(input->Info().num_frames != kUnknownFrameCount) {}
+
+  const Script script;
+  Session session;
+  const std::unique_ptr<Input> input;
+  SharedSource source;
+  const PClip clip;
+  const bool lengthKnown;
+};
+
 void RunInfo(const Options& options) {
-  const Script script = ParseScript(options.script);
-  Session session(options.plugin, options.wisdom, false);
-  const std::unique_ptr<Input> input = OpenInput({options.input, options.raw});
-  SharedSource source(*input, session.env());
-  const PClip result = session.Apply(script, source.MakeClip());
-  session.SaveWisdom();
-  const bool lengthKnown = input->Info().num_frames != kUnknownFrameCount;
-  std::fputs(DescribeClip(result->GetVideoInfo(), lengthKnown).c_str(), stdout);
+  ScriptResult result(options);
+  result.session.SaveWisdom();
+  std::fputs(DescribeClip(result.clip->GetVideoInfo(), result.lengthKnown).c_str(), stdout);
 }
 
 void RunMeasureGain(const Options& options) {
@@ -50,20 +65,43 @@ void RunMeasureGain(const Options& options) {
   }
 }
 
+// Estimates the blur of the script's result; returns the report's text and,
+// when the estimate is confident, the script that restores it.
+struct Estimate {
+  std::string report;
+  std::string restoreScript;  // empty without a confident estimate
+};
+
+Estimate EstimateBlurOf(const Options& options) {
+  ScriptResult result(options);
+  const VideoInfo& vi = result.clip->GetVideoInfo();
+  const FrameRange range = ChooseRange(options, vi.num_frames, result.lengthKnown);
+  const BlurEstimateReport report = EstimateClipBlur(result.session.env(), result.clip,
+                                                     range.first, range.last, result.lengthKnown);
+  result.session.SaveWisdom();
+  const BlurShape& blur = report.verdict.winner.blur;
+  Estimate estimate;
+  estimate.report = DescribeBlurEstimate(report, RestoreCommand(options, vi, blur));
+  if (report.verdict.confident) estimate.restoreScript = RestoreScript(options.script, blur);
+  return estimate;
+}
+
 void RunEstimateBlur(const Options& options) {
-  const Script script = ParseScript(options.script);
-  Session session(options.plugin, options.wisdom, false);
-  const std::unique_ptr<Input> input = OpenInput({options.input, options.raw});
-  SharedSource source(*input, session.env());
-  const PClip result = session.Apply(script, source.MakeClip());
-  const VideoInfo& vi = result->GetVideoInfo();
-  const bool lengthKnown = input->Info().num_frames != kUnknownFrameCount;
-  const FrameRange range = ChooseRange(options, vi.num_frames, lengthKnown);
-  const BlurEstimateReport report =
-      EstimateClipBlur(session.env(), result, range.first, range.last, lengthKnown);
-  session.SaveWisdom();
-  const std::string command = RestoreCommand(options, vi, report.verdict.winner.blur);
-  std::fputs(DescribeBlurEstimate(report, command).c_str(), stdout);
+  std::fputs(EstimateBlurOf(options).report.c_str(), stdout);
+}
+
+// --estimate-blur with -o: the report on stderr, then the input restored
+// with the estimate into the output.
+int EstimateAndRestore(const Options& options) {
+  const Estimate estimate = EstimateBlurOf(options);
+  std::fputs(estimate.report.c_str(), stderr);
+  if (estimate.restoreScript.empty()) {
+    throw Error("velmo: no confident estimate of the blur, so nothing was written");
+  }
+  Options restore = options;
+  restore.mode = Mode::Run;
+  restore.script = estimate.restoreScript;
+  return RunVideo(restore);
 }
 
 void RunDemoCommand(const Options& options) {
@@ -107,9 +145,10 @@ int RunReport(const Options& options) {
 }
 
 int Run(const Options& options) {
-  if (options.mode != Mode::Run) return RunReport(options);
+  const bool restoring = options.mode == Mode::EstimateBlur && !options.output.empty();
+  if (options.mode != Mode::Run && !restoring) return RunReport(options);
   CatchInterrupts();
-  return RunVideo(options);
+  return restoring ? EstimateAndRestore(options) : RunVideo(options);
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ void SetMode(Options& options, Mode mode, const std::string& option, std::string
   modeOption = option;
 }
 
-void Validate(const Options& options, bool hasScript, bool formatGiven) {
+void Validate(const Options& options, bool hasScript, bool formatGiven, bool yes, bool no) {
+  if (yes && no) throw UsageError("-y and -n cannot be combined");
   if (options.end >= 0 && options.end < options.start) {
     throw UsageError("the end frame " + std::to_string(options.end) +
                      " comes before the start frame " + std::to_string(options.start));
@@ -106,6 +107,9 @@ void Validate(const Options& options, bool hasScript, bool formatGiven) {
     return;
   }
   if (options.input.empty()) throw UsageError("no input: give -i FILE, -i - or -i testcard");
+  if (options.mode == Mode::EstimateBlur && !options.output.empty() && options.input == "-") {
+    throw UsageError("--estimate-blur with -o reads the input twice: give it as a file, not -");
+  }
 }
 
 Options OnlyMode(Mode mode) {
@@ -121,6 +125,8 @@ Options ParseOptions(int argc, const char* const* argv) {
   bool hasScript = false;
   bool formatGiven = false;
   bool optionsEnded = false;
+  bool yes = false;
+  bool no = false;
   std::string modeOption;
   ArgumentReader args(argc, argv);
   while (!args.Done()) {
@@ -171,15 +177,24 @@ Options ParseOptions(int argc, const char* const* argv) {
       options.progress = true;
     } else if (word == "--wisdom") {
       options.wisdom = args.Value(word);
+    } else if (word == "-y") {
+      args.NoValue(word);
+      yes = true;
+    } else if (word == "-n") {
+      args.NoValue(word);
+      no = true;
+      options.overwrite = false;
     } else if (word == "-h" || word == "--help") {
-      return OnlyMode(Mode::Help);
+      Options help = OnlyMode(Mode::Help);
+      help.helpTopic = args.OptionalValue("");
+      return help;
     } else if (word == "--version") {
       return OnlyMode(Mode::Version);
     } else {
       throw UsageError("unknown option '" + word + "'");
     }
   }
-  Validate(options, hasScript, formatGiven);
+  Validate(options, hasScript, formatGiven, yes, no);
   return options;
 }
 
@@ -225,7 +240,9 @@ Other commands:
                          print it in ZvDeblur's terms, the runner-up, and
                          the command that restores it, or say that there is
                          no confident estimate. Searches lines with
-                         max(x, |y|) up to 15 and disks of radius 1 to 12
+                         max(x, |y|) up to 15 and disks of radius 1 to 12.
+                         With -o (and an input file), print that on stderr
+                         and restore the input into the output at once
       --demo [OUT.png]   blur and restore the test card; write the three
                          pictures side by side (default demo.png) and print
                          the PSNR of the blurred and the restored picture
@@ -240,6 +257,7 @@ Examples:
   velmo -i photo.png -o sharp.png 'AssumeFieldBased().ZvRestore(x=3, y=0, scale=0.5)'
   velmo -i in.y4m --measure-gain 'AssumeFieldBased().ZvRestore(x=4, y=1)'
   velmo -i in.y4m --estimate-blur
+  velmo -i in.y4m -o out.y4m --estimate-blur
   velmo -i testcard:1920x1080 -p 'AssumeFieldBased().ZvRestore()'
 
 Exit status: 0 success, 1 failure, 2 usage error, 130 interrupted.

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libfftw3-dev libfftw3-single3 libpng-dev g++-mingw-w64-x86-64
+          libfftw3-dev libfftw3-single3 libpng-dev g++-mingw-w64-x86-64 ffmpeg
           clang libclang-rt-14-dev "$@")
 
 missing=()

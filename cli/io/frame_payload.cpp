@@ -4,31 +4,76 @@
 #include "runtime/frame_rows.h"
 #include "runtime/video_format.h"
 
+#include <utility>
+
 namespace velmo {
 
-int64_t ReadFramePayload(ByteReader& reader, const VideoInfo& vi, const PVideoFrame& frame) {
+namespace {
+
+// Exchanges the first and third sample of every pixel of a packed RGB row in place: B, G, R
+// becomes R, G, B and back.
+void SwapRedAndBlue(BYTE* row, size_t rowSize, PixelFormat format) {
+  const size_t pixel = static_cast<size_t>(BytesPerPixel(format));
+  const size_t sample = static_cast<size_t>(SampleBytes(format));
+  for (size_t at = 0; at + pixel <= rowSize; at += pixel) {
+    for (size_t b = 0; b < sample; ++b) std::swap(row[at + b], row[at + 2 * sample + b]);
+  }
+}
+
+bool Swaps(PixelFormat format, RgbOrder order) {
+  return order == RgbOrder::Red && IsPacked(format) && IsRgbFamily(format);
+}
+
+}  // namespace
+
+int64_t ReadFramePayload(ByteReader& reader, const VideoInfo& vi, const PVideoFrame& frame,
+                         RgbOrder order) {
   const PixelFormat format = FormatOf(vi);
+  const bool swap = Swaps(format, order);
   int64_t total = 0;
   for (int i = 0; i < PlaneCount(format); ++i) {
     const int plane = PlaneId(i);
     const size_t rowSize = static_cast<size_t>(frame->GetRowSize(plane));
     const int rows = frame->GetHeight(plane);
+    // Rows without padding, top-down: the whole plane in one read, which a
+    // large plane takes straight from the input into the frame.
+    if (!swap && static_cast<size_t>(frame->GetPitch(plane)) == rowSize && rows > 0 &&
+        WriteRow(frame, plane, 0) == frame->GetWritePtr(plane)) {
+      const size_t bytes = rowSize * static_cast<size_t>(rows);
+      const size_t got = reader.Read(frame->GetWritePtr(plane), bytes);
+      total += static_cast<int64_t>(got);
+      if (got < bytes) return total;
+      continue;
+    }
     for (int r = 0; r < rows; ++r) {
-      const size_t got = reader.Read(WriteRow(frame, plane, r), rowSize);
+      BYTE* row = WriteRow(frame, plane, r);
+      const size_t got = reader.Read(row, rowSize);
       total += static_cast<int64_t>(got);
       if (got < rowSize) return total;
+      if (swap) SwapRedAndBlue(row, rowSize, format);
     }
   }
   return total;
 }
 
-void WriteFramePayload(ByteWriter& writer, const VideoInfo& vi, const PVideoFrame& frame) {
+void WriteFramePayload(ByteWriter& writer, const VideoInfo& vi, const PVideoFrame& frame,
+                       RgbOrder order) {
   const PixelFormat format = FormatOf(vi);
+  const bool swap = Swaps(format, order);
+  std::vector<BYTE> swapped;
   for (int i = 0; i < PlaneCount(format); ++i) {
     const int plane = PlaneId(i);
     const size_t rowSize = static_cast<size_t>(frame->GetRowSize(plane));
     const int rows = frame->GetHeight(plane);
-    for (int r = 0; r < rows; ++r) writer.Append(ReadRow(frame, plane, r), rowSize);
+    for (int r = 0; r < rows; ++r) {
+      const BYTE* row = ReadRow(frame, plane, r);
+      if (swap) {
+        swapped.assign(row, row + rowSize);
+        SwapRedAndBlue(swapped.data(), rowSize, format);
+        row = swapped.data();
+      }
+      writer.Append(row, rowSize);
+    }
   }
 }
 

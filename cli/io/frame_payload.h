@@ -1,7 +1,8 @@
 // Moving a frame's picture between a frame and a byte stream in the layout of
-// raw video and YUV4MPEG2 frames: planes in storage order (Y, U, V), rows
-// top-down without padding. RGB frames are bottom-up in memory, so their rows
-// are flipped on the way.
+// raw video and YUV4MPEG2 frames: planes in storage order (Y, U, V, A; planar
+// RGB G, B, R, A), rows top-down without padding, samples wider than a byte
+// little-endian as in memory. Packed RGB frames are bottom-up in memory, so
+// their rows are flipped on the way.
 #ifndef VELMO_CLI_IO_FRAME_PAYLOAD_H
 #define VELMO_CLI_IO_FRAME_PAYLOAD_H
 
@@ -12,15 +13,22 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velmo {
 
+// The order of the colour samples of packed RGB pixels in the stream: the
+// frame's own (B, G, R, A) or red first (R, G, B, A).
+enum class RgbOrder { Blue, Red };
+
 // Fills frame (of vi's format and size) from reader. Returns the bytes read:
 // all of PictureBytes unless the input ended inside the picture.
-int64_t ReadFramePayload(ByteReader& reader, const VideoInfo& vi, const PVideoFrame& frame);
+int64_t ReadFramePayload(ByteReader& reader, const VideoInfo& vi, const PVideoFrame& frame,
+                         RgbOrder order = RgbOrder::Blue);
 
 // Appends the picture of frame (of vi's format and size) to writer.
-void WriteFramePayload(ByteWriter& writer, const VideoInfo& vi, const PVideoFrame& frame);
+void WriteFramePayload(ByteWriter& writer, const VideoInfo& vi, const PVideoFrame& frame,
+                       RgbOrder order = RgbOrder::Blue);
 
 // Throws Error "NAME: frame N does not have the clip's size" unless the
 // frame's planes have the rows and row sizes of vi's format and size.

@@ -5,6 +5,8 @@
 
 #include <avisynth.h>
 
+#include "cli/io/frame_payload.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@ class Input {
   // the input gave them, then the X tags in input order. A y4m output uses
   // A and C only where they still describe the clip (see FormatY4mHeader).
   virtual std::vector<std::string> PassThroughTags() const { return {}; }
+  // The order of packed RGB samples the input came in (rgb24 and the like are
+  // red first), which a raw output of the same clip keeps.
+  virtual RgbOrder PixelOrder() const { return RgbOrder::Blue; }
 };
 
 // A frame count standing for "until the input ends": large, yet small enough

@@ -12,7 +12,7 @@ std::unique_ptr<Output> OpenOutput(const OutputSpec& request, const VideoInfo& v
     case OutputFormat::Png:
       return OpenPngOutput(request.path, vi);
     case OutputFormat::Raw:
-      return OpenRawOutput(ByteWriter::Create(request.path), vi);
+      return OpenRawOutput(ByteWriter::Create(request.path), vi, request.rgbOrder);
     default:
       return OpenY4mOutput(ByteWriter::Create(request.path), vi, request.passThroughTags);
   }

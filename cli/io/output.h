@@ -4,6 +4,8 @@
 
 #include <avisynth.h>
 
+#include "cli/io/frame_payload.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@ struct OutputSpec {
   std::string path;  // "-" for stdout
   OutputFormat format = OutputFormat::Auto;  // Auto: by extension; stdout: y4m
   std::vector<std::string> passThroughTags;  // y4m X tags of the input
+  RgbOrder rgbOrder = RgbOrder::Blue;        // of packed RGB in raw output
 };
 
 class Output {

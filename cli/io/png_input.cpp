@@ -3,6 +3,7 @@
 #include "cli/io/picture_size.h"
 #include "cli/io/png_io.h"
 #include "runtime/error.h"
+#include "runtime/frame_pool.h"
 #include "runtime/frame_rows.h"
 #include "runtime/video_format.h"
 
@@ -123,7 +124,7 @@ class PngInput : public Input {
     if (done_) return false;
     // libpng cannot be called again once it has failed, so there is one try.
     done_ = true;
-    PVideoFrame picture = env.NewVideoFrame(vi_);
+    PVideoFrame picture = NewFrameToOverwrite(env, vi_);
     std::vector<png_bytep> rows(vi_.height);
     for (int r = 0; r < vi_.height; ++r) rows[r] = WriteRow(picture, 0, r);
     if (!ReadPngPixels(png_.png(), rows.data())) Fail();

@@ -17,8 +17,9 @@ std::unique_ptr<Output> OpenY4mOutput(std::unique_ptr<ByteWriter> writer, const 
                                       const std::vector<std::string>& tags);
 
 // Raw video of a clip of vi (any format) to writer: whole frames back to
-// back, rows top-down without padding.
-std::unique_ptr<Output> OpenRawOutput(std::unique_ptr<ByteWriter> writer, const VideoInfo& vi);
+// back, rows top-down without padding, packed RGB samples in that order.
+std::unique_ptr<Output> OpenRawOutput(std::unique_ptr<ByteWriter> writer, const VideoInfo& vi,
+                                      RgbOrder order = RgbOrder::Blue);
 
 }  // namespace velmo
 

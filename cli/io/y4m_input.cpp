@@ -4,6 +4,7 @@
 #include "cli/io/picture_size.h"
 #include "cli/io/y4m_header.h"
 #include "runtime/error.h"
+#include "runtime/frame_pool.h"
 #include "runtime/video_format.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ class Y4mInput : public Input {
 
   bool Read(IScriptEnvironment& env, PVideoFrame& frame) override {
     if (!ReadFrameLine()) return false;
-    PVideoFrame picture = env.NewVideoFrame(vi_);
+    PVideoFrame picture = NewFrameToOverwrite(env, vi_);
     const int64_t got = ReadFramePayload(*reader_, vi_, picture);
     if (got < frameBytes_) {
       throw Error(Where() + "input ended inside frame " + std::to_string(next_) + " (" +

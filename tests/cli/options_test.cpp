@@ -77,6 +77,8 @@ TEST(OptionsTest, RefusesWhatItCannotUse) {
       {{"--demo", "-i", "x"},
        "--demo uses the built-in test card and takes only the name of its PNG"},
       {{"Weave()"}, "no input: give -i FILE, -i - or -i testcard"},
+      {{"-i", "-", "-o", "out.y4m", "--estimate-blur"},
+       "--estimate-blur with -o reads the input twice: give it as a file, not -"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

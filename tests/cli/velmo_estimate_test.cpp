@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,50 @@ TEST_F(VelmoEstimateTest, SaysPlainlyWhenItHasNoConfidentEstimate) {
     EXPECT_NE(r.out.find("\nblur: no confident estimate (best "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("restore with"), std::string::npos) << r.out;
   }
+}
+
+TEST_F(VelmoEstimateTest, RestoresInOneRunAsThePrintedCommandDoes) {
+  const std::string in = dir_.File("blurred.y4m");
+  WriteFile(in, MonoY4m(Frames({true, 4, -3})));
+  const std::string oneRun = dir_.File("one.y4m");
+  const ProcessResult r =
+      RunProcess(VELMO_TOOL_FILE, {"-i", in, "-o", oneRun, "--estimate-blur"}, dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("\nrestore with: velmo -i " + in + " -o " + oneRun +
+                       " 'ZvDeblur(x=4, y=-3)'\n"),
+            std::string::npos)
+      << r.err;
+
+  const std::string recipe = dir_.File("recipe.y4m");
+  const ProcessResult byHand =
+      RunProcess(VELMO_TOOL_FILE, {"-i", in, "-o", recipe, "ZvDeblur(x=4, y=-3)"}, dir_);
+  ASSERT_EQ(byHand.status, 0) << byHand.err;
+  const std::string a = ReadFile(oneRun), b = ReadFile(recipe);
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_EQ(a.size(), ReadFile(in).size());
+  // Each run plans its own transforms, so samples may differ by a level.
+  size_t beyondOneLevel = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::abs(static_cast<uint8_t>(a[i]) - static_cast<uint8_t>(b[i])) > 1) ++beyondOneLevel;
+  }
+  EXPECT_EQ(beyondOneLevel, 0u);
+  EXPECT_NE(a, ReadFile(in));
+}
+
+TEST_F(VelmoEstimateTest, WritesNothingWhenAskedToRestoreWithoutAConfidentEstimate) {
+  const std::string sharp = dir_.File("sharp.y4m");
+  WriteFile(sharp, MonoY4m(Frames({true, 0, 0})));
+  const std::string out = dir_.File("out.y4m");
+  const ProcessResult r =
+      RunProcess(VELMO_TOOL_FILE, {"-i", sharp, "-o", out, "--estimate-blur"}, dir_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("\nblur: no confident estimate (best "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\nvelmo: no confident estimate of the blur, so nothing was written\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::ifstream(out).good()) << "the output was created";
 }
 
 TEST_F(VelmoEstimateTest, RefusesWhatItCannotEstimate) {

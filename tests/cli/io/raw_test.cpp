@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -36,11 +37,22 @@ TEST(RawFormatTest, ParsesFormatSizeAndRate) {
       {"yuv422p:2x1:23.976", PixelFormat::YUV422, 2, 1, 2997, 125},
       {"yuv444p:1x1:.5", PixelFormat::YUV444, 1, 1, 1, 2},
       {"yuv411p:8x3:48/2", PixelFormat::YUV411, 8, 3, 24, 1},
+      {"rgb24:4x2", PixelFormat::RGB24, 4, 2, 25, 1},
+      {"gray8:4x2", PixelFormat::Y8, 4, 2, 25, 1},
+      {"gray16le:4x2", PixelFormat::Y16, 4, 2, 25, 1},
+      {"grayf32le:4x2", PixelFormat::Y32, 4, 2, 25, 1},
+      {"yuv420p10le:4x2", PixelFormat::YUV420P10, 4, 2, 25, 1},
+      {"yuv444p16le:4x2", PixelFormat::YUV444P16, 4, 2, 25, 1},
+      {"yuva420p:4x2", PixelFormat::YUVA420, 4, 2, 25, 1},
+      {"gbrp16le:4x2", PixelFormat::RGBP16, 4, 2, 25, 1},
+      {"gbrapf32le:4x2", PixelFormat::RGBAPS, 4, 2, 25, 1},
+      {"rgb48le:4x2", PixelFormat::RGB48, 4, 2, 25, 1},
+      {"bgra64le:4x2", PixelFormat::RGB64, 4, 2, 25, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const RawFormat raw = ParseRawFormat(c.text);
-    EXPECT_EQ(raw.format, c.format);
+    EXPECT_EQ(raw.pixels.format, c.format);
     EXPECT_EQ(raw.width, c.width);
     EXPECT_EQ(raw.height, c.height);
     EXPECT_EQ(raw.rate.numerator, c.num);
@@ -52,8 +64,9 @@ TEST(RawFormatTest, RefusesMalformedDescriptions) {
   const std::pair<const char*, const char*> cases[] = {
       {"bgr24", "--raw bgr24: expected FORMAT:WxH[:FPS], e.g. yuv420p:1920x1080:25"},
       {"rgb48:4x4",
-       "--raw rgb48:4x4: unknown pixel format 'rgb48' (use one of yuyv422, bgr24, "
-       "bgra, gray, yuv420p, yuv422p, yuv444p, yuv411p)"},
+       "--raw rgb48:4x4: unknown pixel format 'rgb48' (use one of yuyv422, bgr24, rgb24, "
+       "bgra, rgba, gray, gray8, yuv420p, "},
+      {"gray16be:4x4", "unknown pixel format 'gray16be'"},
       {"yuv420p:720",
        "--raw yuv420p:720: size '720' is not WxH, e.g. 1920x1080 (at most 32768 "
        "per side)"},
@@ -85,16 +98,26 @@ TEST(RawFormatTest, RefusesMalformedDescriptions) {
 class RawTest : public IoTest {};
 
 TEST_F(RawTest, EveryFormatCopiesToIdenticalBytes) {
-  const char* formats[] = {"yuyv422:6x3", "bgr24:5x3",   "bgra:5x3",    "gray:5x3",
-                           "yuv420p:6x4", "yuv422p:6x3", "yuv444p:5x3", "yuv411p:8x3"};
-  for (const char* format : formats) {
+  std::vector<std::string> formats = {"yuyv422:6x3", "bgr24:5x3",   "bgra:5x3",
+                                      "gray:5x3",    "yuv420p:6x4", "yuv422p:6x3",
+                                      "yuv444p:5x3", "yuv411p:8x3"};
+  // Every name, at a size that suits every format.
+  const std::string names = RawPixelNames();
+  for (size_t at = 0; at < names.size();) {
+    const size_t end = std::min(names.find(", ", at), names.size());
+    formats.push_back(names.substr(at, end - at) + ":8x6");
+    at = end + 2;
+  }
+  for (const std::string& format : formats) {
     SCOPED_TRACE(format);
     const RawFormat raw = ParseRawFormat(format);
-    const std::string input = RandomBytes(3 * PictureBytes(raw.format, raw.width, raw.height), 5);
+    const std::string input =
+        RandomBytes(3 * PictureBytes(raw.pixels.format, raw.width, raw.height), 5);
     WriteFile(Path("in.raw"), input);
     std::unique_ptr<Input> in = OpenInput({Path("in.raw"), format});
     EXPECT_EQ(in->Info().num_frames, 3);
-    std::unique_ptr<Output> out = OpenOutput({Path("out.raw"), OutputFormat::Auto, {}}, in->Info());
+    std::unique_ptr<Output> out = OpenOutput(
+        {Path("out.raw"), OutputFormat::Auto, {}, in->PixelOrder()}, in->Info());
     const std::vector<PVideoFrame> frames = ReadAll(*in);
     ASSERT_EQ(frames.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -118,6 +141,42 @@ TEST_F(RawTest, RgbRowsAreStoredBottomUp) {
   const BYTE* last = first + frame->GetPitch();
   EXPECT_EQ(std::memcmp(first, bottom.data(), 6), 0);
   EXPECT_EQ(std::memcmp(last, top.data(), 6), 0);
+}
+
+// The sample order of each layout as FFmpeg means it, in the frame's terms: packed RGB as
+// B, G, R (A) bottom-up, planar RGB as planes G, B, R, samples little-endian.
+TEST_F(RawTest, ChannelOrdersAreFFmpegs) {
+  const struct {
+    const char* format;
+    std::string bytes;  // one pixel in the stream
+    int plane;
+    std::string frameBytes;  // that plane of the frame
+  } kCases[] = {
+      {"rgb24:1x1", "\x01\x02\x03", 0, "\x03\x02\x01"},
+      {"bgr24:1x1", "\x01\x02\x03", 0, "\x01\x02\x03"},
+      {"rgba:1x1", "\x01\x02\x03\x04", 0, "\x03\x02\x01\x04"},
+      {"rgb48le:1x1", "\x01\x02\x03\x04\x05\x06", 0, "\x05\x06\x03\x04\x01\x02"},
+      {"rgba64le:1x1", "\x01\x02\x03\x04\x05\x06\x07\x08", 0,
+       "\x05\x06\x03\x04\x01\x02\x07\x08"},
+      {"bgra64le:1x1", "\x01\x02\x03\x04\x05\x06\x07\x08", 0,
+       "\x01\x02\x03\x04\x05\x06\x07\x08"},
+      {"gbrp16le:1x1", "\x01\x02\x03\x04\x05\x06", PLANAR_G, "\x01\x02"},
+      {"gbrp16le:1x1", "\x01\x02\x03\x04\x05\x06", PLANAR_B, "\x03\x04"},
+      {"gbrp16le:1x1", "\x01\x02\x03\x04\x05\x06", PLANAR_R, "\x05\x06"},
+      {"gbrap:1x1", "\x01\x02\x03\x04", PLANAR_A, "\x04"},
+      {"gray16le:1x1", "\x01\x02", 0, "\x01\x02"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.format) + " plane " + std::to_string(c.plane));
+    WriteFile(Path("in.raw"), c.bytes);
+    std::unique_ptr<Input> in = OpenInput({Path("in.raw"), c.format});
+    PVideoFrame frame;
+    ASSERT_TRUE(in->Read(env, frame));
+    ASSERT_EQ(static_cast<size_t>(frame->GetRowSize(c.plane)), c.frameBytes.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(frame->GetReadPtr(c.plane)),
+                          c.frameBytes.size()),
+              c.frameBytes);
+  }
 }
 
 TEST_F(RawTest, PartialLastFrameIsNamed) {

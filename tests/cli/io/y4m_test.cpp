@@ -59,6 +59,19 @@ TEST_F(Y4mTest, EveryChromaTagCopiesToIdenticalBytes) {
       {"F1:1 Ip A1:1 C444", PixelFormat::YUV444, FieldOrder::Unknown},
       {"F30:1 Ib A10:11 C411", PixelFormat::YUV411, FieldOrder::BottomFirst},
       {"F25:1 Ip A1:1 Cmono XTAG", PixelFormat::Y8, FieldOrder::Unknown},
+      // The deeper formats FFmpeg writes, samples little-endian in two bytes.
+      {"F25:1 Ip A1:1 C420p10 XYSCSS=420P10", PixelFormat::YUV420P10, FieldOrder::Unknown},
+      {"F25:1 It A0:0 C420p12", PixelFormat::YUV420P12, FieldOrder::TopFirst},
+      {"F25:1 Ip A0:0 C420p14", PixelFormat::YUV420P14, FieldOrder::Unknown},
+      {"F25:1 Ip A0:0 C420p16", PixelFormat::YUV420P16, FieldOrder::Unknown},
+      {"F25:1 Ip A0:0 C422p10", PixelFormat::YUV422P10, FieldOrder::Unknown},
+      {"F25:1 Ib A0:0 C422p16", PixelFormat::YUV422P16, FieldOrder::BottomFirst},
+      {"F25:1 Ip A0:0 C444p10", PixelFormat::YUV444P10, FieldOrder::Unknown},
+      {"F25:1 Ip A0:0 C444p16", PixelFormat::YUV444P16, FieldOrder::Unknown},
+      {"F25:1 Ip A0:0 Cmono10", PixelFormat::Y10, FieldOrder::Unknown},
+      {"F25:1 Ip A0:0 Cmono12", PixelFormat::Y12, FieldOrder::Unknown},
+      {"F25:1 Ip A0:0 Cmono16", PixelFormat::Y16, FieldOrder::Unknown},
+      {"F25:1 Ip A0:0 C444alpha", PixelFormat::YUVA444, FieldOrder::Unknown},
   };
   for (const RoundTrip& c : cases) {
     SCOPED_TRACE(c.tags);
@@ -141,11 +154,12 @@ TEST_F(Y4mTest, MalformedHeadersAreRefusedWithTheirReason) {
       {"YUV4MPEG2 W720 H480 Im\n", "YUV4MPEG2 interlacing Im (mixed) is not supported"},
       {"YUV4MPEG2 W720 H480 Ix\n", "YUV4MPEG2 interlacing 'Ix' is unknown (p, t, b or ?)"},
       {"YUV4MPEG2 W720 H480 A1\n", "YUV4MPEG2 pixel aspect 'A1' is invalid"},
-      {"YUV4MPEG2 W720 H480 C420p10\n",
-       "YUV4MPEG2 colour space C420p10 is not supported (8-bit only: 420jpeg, 420mpeg2, "
-       "420paldv, 420, 422, 444, 411, mono)"},
-      {"YUV4MPEG2 W720 H480 Cmono16\n", "colour space Cmono16 is not supported (8-bit only"},
-      {"YUV4MPEG2 W720 H480 C444alpha\n", "colour space C444alpha is not supported (8-bit only"},
+      // 9 bits, which the frame server has no format for, and big-endian samples.
+      {"YUV4MPEG2 W720 H480 C420p9\n",
+       "YUV4MPEG2 colour space C420p9 is not supported (use one of 420jpeg, 420mpeg2, "
+       "420paldv, 420, 422, 444, 411, mono, 420p10, "},
+      {"YUV4MPEG2 W720 H480 Cmono9\n", "colour space Cmono9 is not supported (use one of"},
+      {"YUV4MPEG2 W720 H480 C420p10be\n", "colour space C420p10be is not supported"},
       {"YUV4MPEG2 W720 H480", "input ended inside the YUV4MPEG2 header"},
       {"YUV4MPEG2 W720 H480 X" + std::string(2000, 'a') + "\n",
        "YUV4MPEG2 header is longer than 1024 bytes"},
@@ -253,6 +267,14 @@ TEST_F(Y4mTest, WrittenHeaderFollowsTheClip) {
     SetFieldBased(vi, c.fieldBased);
     EXPECT_EQ(FormatY4mHeader(vi, c.tags), c.header);
   }
+  // Interlacing given as unknown stays unknown while the clip says nothing
+  // else about its fields.
+  VideoInfo vi = MakeVideoInfo(PixelFormat::YUV420, 64, 32, 25, 1, 10);
+  EXPECT_EQ(FormatY4mHeader(vi, {"I?"}), "YUV4MPEG2 W64 H32 F25:1 I? A0:0 C420jpeg\n");
+  SetFieldOrder(vi, FieldOrder::BottomFirst);
+  EXPECT_EQ(FormatY4mHeader(vi, {"I?"}), "YUV4MPEG2 W64 H32 F25:1 Ib A0:0 C420jpeg\n");
+  SetFieldBased(vi, true);
+  EXPECT_EQ(FormatY4mHeader(vi, {"I?"}), "YUV4MPEG2 W64 H32 F25:1 Ip A0:0 C420jpeg\n");
   // Even the largest sizes and rates stay within the 80 bytes old readers take.
   const VideoInfo big = MakeVideoInfo(PixelFormat::YUV420, 32768, 32768, 0x7fffffff, 0x7fffffff, 1);
   EXPECT_LT(FormatY4mHeader(big, {}).size(), 80u);
@@ -279,6 +301,29 @@ TEST_F(Y4mTest, ReadsStdinAndNamesIt) {
   }
   dup2(saved, 0);
   close(saved);
+}
+
+TEST(Y4mTagsTest, ThePixelAspectFollowsTheShapeOfTheResult) {
+  const struct {
+    const char* tag;
+    int outWidth, outHeight;  // of a 720x480 input
+    const char* result;
+  } cases[] = {
+      {"A10:11", 720, 240, "A5:11"},      // a field: pixels twice as tall
+      {"A1:1", 720, 240, "A1:2"},
+      {"A0:0", 720, 240, "A0:0"},         // unknown stays unknown
+      {"A20:22", 720, 480, "A20:22"},     // same size: as written, not reduced
+      {"A10:11", 720, 960, "A20:11"},     // woven: twice as many rows
+      {"A2147483647:1", 720, 960, "A0:0"},  // too large to write
+      {"C420jpeg", 720, 240, "C420jpeg"},
+      {"XYSCSS=420JPEG", 720, 240, "XYSCSS=420JPEG"},
+  };
+  const VideoInfo in = MakeVideoInfo(PixelFormat::YUV420, 720, 480, 30000, 1001, 10);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const VideoInfo out = MakeVideoInfo(PixelFormat::YUV420, c.outWidth, c.outHeight, 1, 1, 1);
+    EXPECT_EQ(Y4mTagsForResult({c.tag}, in, out), std::vector<std::string>{c.result});
+  }
 }
 
 }  // namespace
