@@ -117,7 +117,9 @@ int RunVideo(const Options& options) {
   std::unique_ptr<Output> output;
   if (!options.output.empty()) {
     output = OpenOutput(
-        {options.output, options.format, input->PassThroughTags(), input->PixelOrder()}, vi);
+        {options.output, options.format, input->PassThroughTags(), input->PixelOrder(),
+         input->PngMetadata()},
+        vi);
   }
   // One build of the script per thread; the first, made alone above, has
   // measured every plan, so the others find them in the planner's wisdom.
