@@ -3,8 +3,11 @@
 #include "cli/io/output.h"
 #include "cli/shared_source.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -15,6 +18,9 @@ namespace {
 // How often the writer looks at stopRequested while it waits for a frame: a
 // signal handler cannot wake a condition variable.
 constexpr std::chrono::milliseconds kStopPoll(100);
+// How often the chain builder looks at chainWanted, which changes as the
+// input is read, without telling the pipeline.
+constexpr std::chrono::milliseconds kChainPoll(5);
 
 struct Slot {
   enum class State { Empty, Done, Ended, Failed };
@@ -29,11 +35,14 @@ class Pipeline {
       : job_(job), slots_(static_cast<size_t>(job.inFlight)), lastToTake_(job.last) {}
 
   PipelineResult Run() {
-    std::vector<std::thread> workers;
     PipelineResult result;
     std::exception_ptr failure;
     try {
-      for (const PClip& chain : job_.chains) workers.emplace_back([this, &chain] { Work(chain); });
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const PClip& chain : job_.chains) StartWorker(chain);
+      }
+      if (job_.makeChain) builder_ = std::thread([this] { BuildChains(); });
       failure = Write(result);
     } catch (...) {
       failure = std::current_exception();
@@ -43,13 +52,74 @@ class Pipeline {
       stop_ = true;
     }
     canTake_.notify_all();
-    for (std::thread& worker : workers) worker.join();
+    if (builder_.joinable()) builder_.join();
+    // No worker is started once the builder has ended.
+    for (std::thread& worker : workers_) worker.join();
     if (failure) std::rethrow_exception(failure);
+    result.chains = static_cast<int>(chains_.size());
+    result.chainFailure = chainFailure_;
     return result;
   }
 
  private:
   Slot& SlotOf(int n) { return slots_[static_cast<size_t>(n - job_.first) % slots_.size()]; }
+
+  // Keeps chain and runs a worker on it. Called with mutex_ held.
+  void StartWorker(const PClip& chain) {
+    chains_.push_back(chain);
+    const PClip& kept = chains_.back();  // a deque keeps its elements in place
+    workers_.emplace_back([this, &kept] { Work(kept); });
+  }
+
+  // Frames a worker could take now that no free worker and no chain being
+  // built will take. Called with mutex_ held.
+  int FramesWaiting() const {
+    const int64_t takeable =
+        std::min<int64_t>(lastToTake_, int64_t{job_.first} + written_ + job_.inFlight - 1) -
+        next_ + 1;
+    const int idle = static_cast<int>(chains_.size()) - busy_;
+    return static_cast<int>(std::max<int64_t>(-1, takeable - idle - building_));
+  }
+
+  // Adds chains up to maxChains while frames wait for a worker, each built on
+  // a thread of its own (one after another unless concurrentChains).
+  void BuildChains() {
+    std::vector<std::thread> builds;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_ && chainFailure_.empty() &&
+           static_cast<int>(chains_.size()) + building_ < job_.maxChains) {
+      const int planned = static_cast<int>(chains_.size()) + building_;
+      const bool wanted = FramesWaiting() > 0 && (job_.concurrentChains || building_ == 0) &&
+                          (!job_.chainWanted || job_.chainWanted(planned));
+      if (!wanted) {
+        canTake_.wait_for(lock, kChainPoll);
+        continue;
+      }
+      ++building_;
+      builds.emplace_back([this] { BuildOne(); });
+    }
+    lock.unlock();
+    for (std::thread& build : builds) build.join();
+  }
+
+  void BuildOne() {
+    PClip chain;
+    std::string failure;
+    try {
+      chain = job_.makeChain();
+    } catch (const std::exception& e) {
+      failure = e.what();
+    } catch (...) {
+      failure = "unexpected failure";
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    --building_;
+    if (!failure.empty()) {
+      if (chainFailure_.empty()) chainFailure_ = failure;
+    } else if (!stop_) {
+      StartWorker(chain);
+    }
+  }
 
   void Work(const PClip& chain) {
     for (;;) {
@@ -61,6 +131,7 @@ class Pipeline {
         });
         if (stop_ || next_ > lastToTake_) return;
         n = next_++;
+        ++busy_;
       }
       Slot slot;
       try {
@@ -77,6 +148,7 @@ class Pipeline {
         // Nothing after a frame that could not be made is wanted.
         if (slot.state != Slot::State::Done && n - 1 < lastToTake_) lastToTake_ = n - 1;
         SlotOf(n) = std::move(slot);
+        --busy_;
       }
       frameDone_.notify_all();
     }
@@ -133,6 +205,12 @@ class Pipeline {
   int lastToTake_;
   int written_ = 0;  // frames written so far
   bool stop_ = false;
+  std::deque<PClip> chains_;          // one per worker
+  std::vector<std::thread> workers_;  // joined at the end of Run
+  std::thread builder_;
+  int busy_ = 0;      // workers making a frame
+  int building_ = 0;  // chains being built
+  std::string chainFailure_;
 };
 
 }  // namespace

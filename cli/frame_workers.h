@@ -6,14 +6,29 @@
 #include <avisynth.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace velmo {
 
 struct PipelineJob {
   // One clip per worker thread, each its own build of the same script over
-  // the same SharedSource: no clip's GetFrame ever runs on two threads.
+  // the same SharedSource: no clip's GetFrame ever runs on two threads. At
+  // least one.
   std::vector<PClip> chains;
+  // Builds one more chain, on a thread of its own; empty: chains are all.
+  // A failure ends the building of chains, not the run (see
+  // PipelineResult::chainFailure).
+  std::function<PClip()> makeChain;
+  // Chains at most, counting those given; makeChain is called while there
+  // are fewer and frames are waiting for a worker.
+  int maxChains = 0;
+  // Called with the number of chains made or being made; false holds back
+  // the next one (e.g. until the input has delivered as many frames).
+  // Empty: always true.
+  std::function<bool(int chains)> chainWanted;
+  // Whether makeChain may run on several threads at once.
+  bool concurrentChains = false;
   IScriptEnvironment* env = nullptr;
   int first = 0;  // first frame to compute
   int last = 0;   // last frame to compute (inclusive)
@@ -37,10 +52,13 @@ enum class PipelineEnd {
 struct PipelineResult {
   PipelineEnd end = PipelineEnd::Completed;
   int written = 0;  // frames handed to write in whole: job.first .. job.first + written - 1
+  int chains = 0;   // chains that ran
+  std::string chainFailure;  // why makeChain failed, if it did
 };
 
-// Runs the job on job.chains.size() worker threads and the calling thread as
-// the writer. Workers take frame numbers in order. Returns once every worker
+// Runs the job on one worker thread per chain and the calling thread as the
+// writer, adding chains as frames wait for them. Workers take frame numbers
+// in order. Returns once every worker
 // has finished its frame; rethrows the first failure (other than the ones
 // above) after the frames before it were written.
 PipelineResult RunPipeline(const PipelineJob& job);

@@ -6,12 +6,13 @@
 namespace velmo {
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// The number of the first stopping signal; 0 until one arrives.
+volatile std::sig_atomic_t stopSignal = 0;
 
-void OnInterrupt(int) {
-  // A read from a stalled input may never return; let a second Ctrl-C out.
-  if (interrupted) _exit(kInterruptedStatus);
-  interrupted = 1;
+void OnStopSignal(int signal) {
+  // A read from a stalled input may never return; let a second signal out.
+  if (stopSignal != 0) _exit(128 + signal);
+  stopSignal = signal;
 }
 
 void SetHandler(int signal, void (*handler)(int), int flags) {
@@ -28,8 +29,23 @@ void IgnoreBrokenPipes() { SetHandler(SIGPIPE, SIG_IGN, 0); }
 
 // Reads and writes carry on rather than fail with EINTR: the run stops
 // between frames instead.
-void CatchInterrupts() { SetHandler(SIGINT, OnInterrupt, SA_RESTART); }
+void CatchInterrupts() {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) SetHandler(signal, OnStopSignal, SA_RESTART);
+}
 
-bool InterruptRequested() { return interrupted != 0; }
+bool InterruptRequested() { return stopSignal != 0; }
+
+int InterruptedStatus() { return 128 + (stopSignal != 0 ? stopSignal : SIGINT); }
+
+std::string InterruptedText() {
+  switch (stopSignal) {
+    case SIGTERM:
+      return "terminated (SIGTERM)";
+    case SIGHUP:
+      return "hung up (SIGHUP)";
+    default:
+      return "interrupted";
+  }
+}
 
 }  // namespace velmo

@@ -2,21 +2,29 @@
 #ifndef VELMO_CLI_INTERRUPT_H
 #define VELMO_CLI_INTERRUPT_H
 
-namespace velmo {
+#include <string>
 
-// Status of a run stopped by SIGINT (128 + the signal's number).
-constexpr int kInterruptedStatus = 130;
+namespace velmo {
 
 // Ignores SIGPIPE, so that a reader going away shows up as a write error
 // that the outputs report.
 void IgnoreBrokenPipes();
 
-// Catches SIGINT: the first asks the run to stop (InterruptRequested turns
-// true), a second ends the process at once with status kInterruptedStatus.
+// Catches SIGINT, SIGTERM and SIGHUP: the first of them asks the run to stop
+// (InterruptRequested turns true), a second ends the process at once with
+// 128 + its number.
 void CatchInterrupts();
 
-// True once SIGINT has arrived after CatchInterrupts.
+// True once one of those signals has arrived after CatchInterrupts.
 bool InterruptRequested();
+
+// 128 + the number of the signal that asked the run to stop: 130 for SIGINT
+// (also before any), 143 for SIGTERM, 129 for SIGHUP.
+int InterruptedStatus();
+
+// How a message says that the run was stopped: "interrupted" for SIGINT,
+// "terminated (SIGTERM)", "hung up (SIGHUP)".
+std::string InterruptedText();
 
 }  // namespace velmo
 

@@ -33,6 +33,8 @@ struct Options {
   int threads = 0;                           // -t; 0: one per processor core
   bool progress = false;                     // -p
   std::string wisdom;                        // --wisdom; empty: none
+  bool overwrite = true;                     // -y (the default) or -n
+  std::string helpTopic;                     // --help FUNCTION; empty: the usage text
   std::string demoOutput = "demo.png";
 };
 

@@ -24,6 +24,11 @@ void SharedSource::SetWindow(int frames) {
   window_ = frames < 1 ? 1 : static_cast<size_t>(frames);
 }
 
+int SharedSource::FramesRead() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return next_;
+}
+
 PVideoFrame SharedSource::Get(int n) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {

@@ -25,9 +25,12 @@ class SharedSource {
   // env.
   SharedSource(Input& input, IScriptEnvironment& env);
 
-  // The number of most recent frames kept (at least 1; 1 until set). Set it
-  // before the first frame is read.
+  // The number of most recent frames kept (at least 1; 1 until set). It may
+  // grow at any time; it shrinks only as frames are read.
   void SetWindow(int frames);
+
+  // Frames read from the input so far; safe to call from any thread.
+  int FramesRead();
 
   // Source frame n, reading forward as needed; safe to call from several
   // threads. Throws EndOfInput past the end of a stream of unknown length,

@@ -1,22 +1,30 @@
 #include "cli/video_run.h"
 
+#include "cli/chain_memory.h"
+#include "cli/deferred_output.h"
 #include "cli/fftw_planner.h"
 #include "cli/frame_workers.h"
 #include "cli/interrupt.h"
 #include "cli/io/input.h"
-#include "cli/io/output.h"
+#include "cli/io/picture_size.h"
+#include "cli/io/testcard_input.h"
+#include "cli/io/y4m_header.h"
+#include "cli/planning_notice.h"
 #include "cli/progress.h"
 #include "cli/script.h"
 #include "cli/session.h"
 #include "cli/shared_source.h"
 #include "runtime/error.h"
+#include "runtime/video_format.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -31,44 +39,66 @@ std::string WrittenFrames(const FrameRange& range, int written) {
          std::to_string(written) + (written == 1 ? " frame" : " frames") + " written)";
 }
 
-// Closes the output after a failure, when its own error would hide the first.
-void CloseQuietly(Output* output) {
-  if (!output) return;
-  try {
-    output->Close();
-  } catch (...) {
-  }
+std::string InputName(const std::string& path) { return path == "-" ? "stdin" : path; }
+
+// Refuses a YUV4MPEG2 or raw file too short to hold one frame of the size it
+// declares, before anything of that size is allocated or planned. (A PNG
+// picture is compressed: its size says nothing.)
+void CheckInputHoldsAFrame(const Options& options, const VideoInfo& vi) {
+  const bool stdinFile = options.input == "-";
+  const int fd = stdinFile ? 0 : open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  char magic[9] = {};
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const bool stream = regular && (!options.raw.empty() ||
+                                  (pread(fd, magic, sizeof magic, 0) == sizeof magic &&
+                                   std::memcmp(magic, "YUV4MPEG2", sizeof magic) == 0));
+  if (!stdinFile) close(fd);
+  if (!stream) return;
+  const PixelFormat format = FormatOf(vi);
+  const int64_t frameBytes = PictureBytes(format, vi.width, vi.height);
+  if (st.st_size >= frameBytes) return;
+  throw Error(InputName(options.input) + ": the file holds " + std::to_string(st.st_size) +
+              " bytes, less than one " + std::to_string(vi.width) + "x" +
+              std::to_string(vi.height) + " " + FormatName(format) + " frame (" +
+              std::to_string(frameBytes) + " bytes)");
 }
 
-// Adds chains until there are count, each a build of the script over its own
-// source clip, built in parallel: each build designs its filters (transforms
-// and all), and the planner, made thread-safe, serialises only the planning.
-// Without FFTW's thread support the builds run one after another.
-void AddChains(Session& session, const Script& script, SharedSource& source, int count,
-               std::vector<PClip>& chains) {
-  const size_t first = chains.size();
-  if (static_cast<int>(first) >= count) return;
-  const bool parallel = AllowConcurrentPlanning();
-  chains.resize(count);
-  std::vector<PClip> sources;
-  for (int i = static_cast<int>(first); i < count; ++i) sources.push_back(source.MakeClip());
-  std::vector<std::exception_ptr> failures(count - first);
-  std::vector<std::thread> builders;
-  for (size_t i = 0; i < failures.size(); ++i) {
-    builders.emplace_back([&, i] {
-      try {
-        chains[first + i] = session.Apply(script, sources[i]);
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-    });
-    if (!parallel) builders.back().join();
+// Reads the first source frame, so that an input without one fails before
+// anything is planned. Throws Error when there is none (naming the frame
+// asked for, when the run asks for one).
+void ReadFirstFrame(const Options& options, const Input& input, SharedSource& source) {
+  if (input.Info().num_frames != 0) {
+    try {
+      source.Get(0);
+      return;
+    } catch (const EndOfInput&) {
+    }
   }
-  for (std::thread& builder : builders) {
-    if (builder.joinable()) builder.join();
+  if (options.end >= 0 || options.start > 0) {
+    const std::string missed = options.end >= 0 ? "end frame " + std::to_string(options.end)
+                                                : "start frame " + std::to_string(options.start);
+    throw Error("velmo: the input ended before the " + missed + " (no frame written)");
   }
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
+  throw Error("velmo: " + InputName(options.input) + " holds no frame");
+}
+
+// The first chain, built while a notice on stderr says that FFTW plans.
+PClip BuildFirstChain(const Options& options, Session& session, const Script& script,
+                      SharedSource& source) {
+  const bool terminal = isatty(2) != 0;
+  std::optional<PlanningNotice> notice;
+  if (options.progress || terminal) notice.emplace(stderr, terminal);
+  return session.Apply(script, source.MakeClip());
+}
+
+// A failed or interrupted run: the output is closed if frames went to it.
+int Interrupted(DeferredOutput* output, const FrameRange& range, int written) {
+  if (output) output->CloseQuietly();
+  std::fprintf(stderr, "velmo: %s %s\n", InterruptedText().c_str(),
+               WrittenFrames(range, written).c_str());
+  return InterruptedStatus();
 }
 
 }  // namespace
@@ -97,37 +127,64 @@ int RunVideo(const Options& options) {
   const Script script = ParseScript(options.script);
   Session session(options.plugin, options.wisdom, false);
   const std::unique_ptr<Input> input = OpenInput({options.input, options.raw});
+  const bool testCard = options.raw.empty() && IsTestCardPath(options.input);
+  const std::optional<FileIdentity> inputFile =
+      testCard ? std::nullopt : InputFileIdentity(options.input);
+  const Overwrite overwrite = options.overwrite ? Overwrite::Yes : Overwrite::No;
+  // Before anything is planned or written: the output must not be the input.
+  if (!options.output.empty()) CheckOutputPath(options.output, inputFile, overwrite);
   const VideoInfo& sourceInfo = input->Info();
   const bool lengthKnown = sourceInfo.num_frames != kUnknownFrameCount;
-  SharedSource source(*input, session.env());
+  if (!testCard) CheckInputHoldsAFrame(options, sourceInfo);
 
-  std::vector<PClip> chains;
-  chains.push_back(session.Apply(script, source.MakeClip()));
+  SharedSource source(*input, session.env());
+  const FrameRange none;
+  try {
+    ReadFirstFrame(options, *input, source);
+  } catch (const Error&) {
+    // A signal while a stalled input was read: the input's end is no failure.
+    if (InterruptRequested()) return Interrupted(nullptr, none, 0);
+    throw;
+  }
+  if (InterruptRequested()) return Interrupted(nullptr, none, 0);
+
+  const int64_t residentBefore = ResidentBytes();
+  std::vector<PClip> chains{BuildFirstChain(options, session, script, source)};
+  const int64_t chainBytes = ResidentBytes() - residentBefore;
+  if (InterruptRequested()) return Interrupted(nullptr, none, 0);
   const VideoInfo vi = chains[0]->GetVideoInfo();
   const FrameRange range = ChooseRange(options, vi.num_frames, lengthKnown);
 
   int threads = options.threads > 0 ? options.threads : ProcessorCount();
   if (lengthKnown) threads = std::max(1, std::min(threads, range.last - range.first + 1));
+  // Each chain also keeps two result frames and their source frames in flight.
+  const int ratio = std::max(1, (sourceInfo.num_frames + vi.num_frames - 1) /
+                                    std::max(1, vi.num_frames));
+  const int64_t perChain =
+      chainBytes + 2 * (PictureBytes(FormatOf(vi), vi.width, vi.height) +
+                        ratio * PictureBytes(FormatOf(sourceInfo), sourceInfo.width,
+                                             sourceInfo.height));
+  const int64_t available = AvailableMemoryBytes();
+  const int fitting = ChainsThatFit(threads, perChain, available);
+  if (fitting < threads && options.threads > 0) {
+    std::fprintf(stderr,
+                 "velmo: running %d of the %d threads asked for: each needs about %s, and %s "
+                 "of memory is available\n",
+                 fitting, threads, MemoryText(perChain).c_str(), MemoryText(available).c_str());
+  }
+  threads = fitting;
   const int inFlight = 2 * threads;
   source.SetWindow(SourceWindowFor(inFlight, sourceInfo.num_frames, vi.num_frames));
 
   // The other chains plan the same transforms, so the wisdom is complete now;
   // saving it before the output is opened keeps a failure from leaving one.
   session.SaveWisdom();
-  std::unique_ptr<Output> output;
+  std::optional<DeferredOutput> output;
   if (!options.output.empty()) {
-    output = OpenOutput(
-        {options.output, options.format, input->PassThroughTags(), input->PixelOrder(),
-         input->PngMetadata()},
-        vi);
-  }
-  // One build of the script per thread; the first, made alone above, has
-  // measured every plan, so the others find them in the planner's wisdom.
-  AddChains(session, script, source, threads, chains);
-  if (InterruptRequested()) {
-    CloseQuietly(output.get());
-    std::fprintf(stderr, "velmo: interrupted before the first frame was written\n");
-    return kInterruptedStatus;
+    const std::vector<std::string> tags = Y4mTagsForResult(input->PassThroughTags(), sourceInfo, vi);
+    output.emplace(OutputSpec{options.output, options.format, tags, input->PixelOrder(),
+                              input->PngMetadata()},
+                   vi, inputFile, overwrite);
   }
 
   std::optional<Progress> progress;
@@ -137,6 +194,15 @@ int RunVideo(const Options& options) {
   int done = 0;
   PipelineJob job;
   job.chains = chains;
+  // Further chains are built as frames wait for them, planned from the
+  // wisdom the first one left in the planner.
+  job.makeChain = [&] { return session.Apply(script, source.MakeClip()); };
+  job.maxChains = threads;
+  job.concurrentChains = AllowConcurrentPlanning();
+  // A stream of unknown length: one chain more only once the input has given
+  // as many frames, so that a short stream does not build chains for
+  // nothing.
+  if (!lengthKnown) job.chainWanted = [&](int count) { return source.FramesRead() >= count; };
   job.env = &session.env();
   job.first = range.first;
   job.last = range.last;
@@ -151,8 +217,12 @@ int RunVideo(const Options& options) {
   try {
     result = RunPipeline(job);
   } catch (...) {
-    CloseQuietly(output.get());
+    if (output) output->CloseQuietly();
     throw;
+  }
+  if (!result.chainFailure.empty()) {
+    std::fprintf(stderr, "velmo: ran %d %s; another could not be built: %s\n", result.chains,
+                 result.chains == 1 ? "chain" : "chains", result.chainFailure.c_str());
   }
   switch (result.end) {
     case PipelineEnd::OutputClosed:
@@ -160,15 +230,13 @@ int RunVideo(const Options& options) {
                    WrittenFrames(range, result.written).c_str());
       return kFailureStatus;
     case PipelineEnd::Interrupted:
-      CloseQuietly(output.get());
       if (progress) progress->Finish(result.written);
-      std::fprintf(stderr, "velmo: interrupted %s\n", WrittenFrames(range, result.written).c_str());
-      return kInterruptedStatus;
+      return Interrupted(output ? &*output : nullptr, range, result.written);
     case PipelineEnd::InputEnded:
       // The end of a stream of unknown length is the end of the clip, unless
       // frames after it were asked for.
       if (options.end >= 0 || (options.start > 0 && result.written == 0)) {
-        CloseQuietly(output.get());
+        if (output) output->CloseQuietly();
         const std::string missed = options.end >= 0
                                        ? "end frame " + std::to_string(options.end)
                                        : "start frame " + std::to_string(options.start);

@@ -7,7 +7,7 @@
 
 namespace velmo {
 
-// Statuses RunVideo returns besides kInterruptedStatus.
+// Statuses RunVideo returns besides InterruptedStatus().
 constexpr int kSuccessStatus = 0;
 constexpr int kFailureStatus = 1;
 
@@ -25,9 +25,10 @@ FrameRange ChooseRange(const Options& options, int frames, bool lengthKnown);
 // Processes the frames options ask for. Returns kSuccessStatus when every
 // frame was written; kFailureStatus, after printing one line on stderr naming
 // the last frame written, when the reader of the output went away; and
-// kInterruptedStatus, after the frames written so far were completed, on
-// SIGINT. Throws Error on any other failure (the frames before the failing
-// one are written).
+// InterruptedStatus(), after the frames written so far were completed, on
+// SIGINT, SIGTERM or SIGHUP. Throws Error on any other failure (the frames
+// before the failing one are written). An output file is created or changed
+// only once there is a frame to write.
 int RunVideo(const Options& options);
 
 // Processor cores this process may run on (at least 1).

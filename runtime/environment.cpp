@@ -4,12 +4,15 @@
 #include "runtime/error.h"
 #include "runtime/field_filters.h"
 #include "runtime/frame.h"
+#include "runtime/frame_pool.h"
 #include "runtime/plugin_library.h"
 
+#include <array>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <unordered_set>
 
@@ -56,6 +59,9 @@ struct Environment::State {
   std::vector<std::pair<ShutdownFunc, void*>> shutdown;
   std::atomic<int> pitchSlack{0};
   std::atomic<int> interfaceVersion{kInterfaceVersion};
+  std::mutex poolMutex;  // guards pools
+  // By pixel type, width, height and slack.
+  std::map<std::array<int, 4>, std::unique_ptr<FramePool>> pools;
 };
 
 Environment::Environment() : state_(std::make_unique<State>()) { RegisterFieldFilters(*this); }
@@ -226,6 +232,21 @@ void Environment::ThrowError(const char* fmt, ...) {
 
 PVideoFrame Environment::NewVideoFrame(const VideoInfo& vi, int align) {
   return PVideoFrame(Frame::Create(vi, align, state_->pitchSlack));
+}
+
+PVideoFrame Environment::NewFrameToOverwrite(const VideoInfo& vi) {
+  // Rows on cache lines, so that whole rows are copied and transformed from
+  // aligned addresses.
+  constexpr int kAlign = 64;
+  const int slack = state_->pitchSlack;
+  FramePool* pool;
+  {
+    std::lock_guard<std::mutex> lock(state_->poolMutex);
+    std::unique_ptr<FramePool>& slot = state_->pools[{vi.pixel_type, vi.width, vi.height, slack}];
+    if (!slot) slot = std::make_unique<FramePool>(vi, kAlign, slack);
+    pool = slot.get();
+  }
+  return pool->Take();
 }
 
 bool Environment::MakeWritable(PVideoFrame* pvf) {

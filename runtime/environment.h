@@ -98,6 +98,12 @@ class Environment : public IScriptEnvironment {
   // Error for an unknown format, a size the format cannot have, or an align
   // that is not a power of two up to 4096.
   PVideoFrame NewVideoFrame(const VideoInfo& vi, int align = 64) override;
+  // A frame of vi's format and size for a caller that writes every picture
+  // byte (an input reading a frame): taken from a pool of such frames that
+  // their releases refill, its picture bytes undefined, no properties. Rows
+  // aligned to 64 bytes, pitch slack as for NewVideoFrame. Safe to call from
+  // several threads.
+  PVideoFrame NewFrameToOverwrite(const VideoInfo& vi);
   // Replaces a shared frame by a copy of its bytes and properties and answers true; answers
   // false for a frame that is already writable.
   bool MakeWritable(PVideoFrame* pvf) override;

@@ -8,7 +8,7 @@
 #include "runtime/frame.h"
 #include "runtime/frame_properties.h"
 
-#include <cstring>
+#include <optional>
 #include <string>
 
 namespace velmo {
@@ -53,17 +53,17 @@ Frame& FrameOf(const PVideoFrame& frame, const char* slot) {
   return AsFrame(*frame.operator->());
 }
 
-// The values of key when it holds `type` and has element index (any index when index < 0);
-// nullptr after reporting the failure otherwise.
-const AVSMap::Values* Lookup(const AVSMap* map, const char* key, char type, int index,
-                             const char* slot, int* error) {
+// The values of key when it holds `type` and has element index (the whole list when there is
+// no index); nullptr after reporting the failure otherwise.
+const AVSMap::Values* Lookup(const AVSMap* map, const char* key, char type,
+                             std::optional<int> index, const char* slot, int* error) {
   const AVSMap::Values* values = MapOf(map, slot).Find(KeyOf(key, slot));
   int code = 0;
   if (!values) {
     code = PROPERTY_ERROR_UNSET;
   } else if (values->type != type) {
     code = PROPERTY_ERROR_TYPE;
-  } else if (index >= values->Size() || (index < 0 && index != -1)) {
+  } else if (index && (*index < 0 || *index >= values->Size())) {
     code = PROPERTY_ERROR_INDEX;
   }
   if (code != 0) return Failed<const AVSMap::Values*>(code, slot, key, error, nullptr);
@@ -212,13 +212,13 @@ int Environment::propSetFrame(AVSMap*, const char*, const PVideoFrame&, int) {
 
 const int64_t* Environment::propGetIntArray(const AVSMap* map, const char* key, int* error) {
   RequireInterface8("propGetIntArray");
-  const auto* values = Lookup(map, key, PROPERTY_TYPE_INT, -1, "propGetIntArray", error);
+  const auto* values = Lookup(map, key, PROPERTY_TYPE_INT, std::nullopt, "propGetIntArray", error);
   return values ? values->ints.data() : nullptr;
 }
 
 const double* Environment::propGetFloatArray(const AVSMap* map, const char* key, int* error) {
   RequireInterface8("propGetFloatArray");
-  const auto* values = Lookup(map, key, PROPERTY_TYPE_FLOAT, -1, "propGetFloatArray", error);
+  const auto* values = Lookup(map, key, PROPERTY_TYPE_FLOAT, std::nullopt, "propGetFloatArray", error);
   return values ? values->floats.data() : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/frame.h"
 
 #include "runtime/error.h"
+#include "runtime/frame_pool.h"
 #include "runtime/video_format.h"
 
 #include <climits>
@@ -39,7 +40,7 @@ Frame* Frame::Allocate(int alignment, int size) {
   return frame;
 }
 
-Frame* Frame::Create(const VideoInfo& vi, int align, int slack) {
+Frame* Frame::Create(const VideoInfo& vi, int align, int slack, bool fill) {
   const PixelFormat format = FormatOf(vi);
   CheckPictureSize(format, vi.width, vi.height);
   if (slack < 0) throw Error("a pitch slack of " + std::to_string(slack) + " is negative");
@@ -66,11 +67,13 @@ Frame* Frame::Create(const VideoInfo& vi, int align, int slack) {
 
   Frame* frame = Allocate(alignment, static_cast<int>(total));
   BYTE* data = frame->buffer_.data.get();
-  std::memset(data, kGuardByte, static_cast<std::size_t>(total));
   for (int i = 0; i < count; ++i) {
-    BYTE* row = data + planes[i].offset;
-    for (int r = 0; r < planes[i].height; ++r, row += planes[i].pitch) {
-      std::memset(row, 0, static_cast<std::size_t>(planes[i].rowSize));
+    const Plane& plane = planes[i];
+    const std::size_t padding = static_cast<std::size_t>(plane.pitch - plane.rowSize);
+    BYTE* row = data + plane.offset;
+    for (int r = 0; r < plane.height; ++r, row += plane.pitch) {
+      if (fill) std::memset(row, 0, static_cast<std::size_t>(plane.rowSize));
+      if (padding > 0) std::memset(row + plane.rowSize, kGuardByte, padding);
     }
   }
   for (int i = 0; i < count; ++i) frame->planes_[i] = planes[i];
@@ -93,7 +96,12 @@ void Frame::AddRef() { references_.fetch_add(1, std::memory_order_relaxed); }
 
 void Frame::Release() {
   // acq_rel: the deleting thread must see every other thread's writes.
-  if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  if (references_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (pool_) {
+    pool_->Return(this);
+  } else {
+    delete this;
+  }
 }
 
 const Frame::Plane* Frame::Find(int plane) const {
@@ -164,7 +172,9 @@ const BYTE* VideoFrameBuffer::HostGetReadPtr() const {
 }
 BYTE* VideoFrameBuffer::HostGetWritePtr() { return static_cast<Frame::Buffer*>(this)->data.get(); }
 int VideoFrameBuffer::HostGetDataSize() const { return static_cast<const Frame::Buffer*>(this)->size; }
-// The runtime never reuses a buffer for another picture.
-int VideoFrameBuffer::HostGetSequenceNumber() const { return 0; }
+// A buffer shows another picture only when a frame pool hands its frame out again.
+int VideoFrameBuffer::HostGetSequenceNumber() const {
+  return static_cast<const Frame::Buffer*>(this)->sequence;
+}
 // Each buffer belongs to exactly one frame.
 int VideoFrameBuffer::HostGetRefcount() const { return 1; }

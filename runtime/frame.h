@@ -21,6 +21,8 @@ constexpr BYTE kGuardByte = 0xA5;
 constexpr int kMinFrameAlignment = 16;
 constexpr int kMaxFrameAlignment = 4096;
 
+class FramePool;
+
 class Frame : public VideoFrame {
  public:
   struct Plane {
@@ -34,17 +36,20 @@ class Frame : public VideoFrame {
   // first PVideoFrame made from it takes the count to 1). Every row starts at
   // a multiple of the alignment, align or kMinFrameAlignment if that is
   // larger. Each pitch is the row size rounded up to the alignment plus slack
-  // rounded up to it. Picture bytes are 0, padding bytes kGuardByte. Throws
-  // Error for an unknown format or a bad size, an alignment that is not a
-  // power of two up to kMaxFrameAlignment, a negative slack, or a plane whose
-  // pitch times height does not fit in an int.
-  static Frame* Create(const VideoInfo& vi, int align, int slack);
+  // rounded up to it. Picture bytes are 0, padding bytes kGuardByte; with
+  // fill false the picture bytes are left as the allocation gives them
+  // (untouched pages of a large frame then take no memory until written). Throws Error
+  // for an unknown format or a bad size, an alignment that is not a power of
+  // two up to kMaxFrameAlignment, a negative slack, or a plane whose pitch
+  // times height does not fit in an int.
+  static Frame* Create(const VideoInfo& vi, int align, int slack, bool fill = true);
 
   // A new frame with this one's layout, bytes and properties, with a reference count of 0.
   Frame* Clone() const;
 
   // Atomic reference counting; the release that drops the count to 0 deletes
-  // the frame. Safe to call from several threads at once.
+  // the frame, or hands it back to its pool (see FramePool). Safe to call
+  // from several threads at once.
   void AddRef();
   void Release();
   // Whether exactly one handle refers to the frame.
@@ -70,10 +75,12 @@ class Frame : public VideoFrame {
   struct Buffer : VideoFrameBuffer {
     std::unique_ptr<BYTE, FreeDeleter> data;
     int size = 0;
+    int sequence = 0;  // counts the pictures the buffer held before (see FramePool)
   };
   friend class ::VideoFrame;
   friend class ::VideoFrameBuffer;
 
+  friend class FramePool;
   Frame() = default;
   ~Frame() = default;
   static Frame* Allocate(int alignment, int size);
@@ -85,6 +92,7 @@ class Frame : public VideoFrame {
   Plane planes_[4];
   int planeCount_ = 0;
   bool bottomUp_ = false;
+  FramePool* pool_ = nullptr;  // takes the frame back on its last release
 };
 
 // Every VideoFrame in this process is made by the runtime, and so is every VideoFrameBuffer.

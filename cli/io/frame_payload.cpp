@@ -35,6 +35,16 @@ int64_t ReadFramePayload(ByteReader& reader, const VideoInfo& vi, const PVideoFr
     const int plane = PlaneId(i);
     const size_t rowSize = static_cast<size_t>(frame->GetRowSize(plane));
     const int rows = frame->GetHeight(plane);
+    // Rows without padding, top-down: the whole plane in one read, which a
+    // large plane takes straight from the input into the frame.
+    if (!swap && static_cast<size_t>(frame->GetPitch(plane)) == rowSize && rows > 0 &&
+        WriteRow(frame, plane, 0) == frame->GetWritePtr(plane)) {
+      const size_t bytes = rowSize * static_cast<size_t>(rows);
+      const size_t got = reader.Read(frame->GetWritePtr(plane), bytes);
+      total += static_cast<int64_t>(got);
+      if (got < bytes) return total;
+      continue;
+    }
     for (int r = 0; r < rows; ++r) {
       BYTE* row = WriteRow(frame, plane, r);
       const size_t got = reader.Read(row, rowSize);

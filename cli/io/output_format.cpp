@@ -3,6 +3,8 @@
 #include "cli/io/y4m_header.h"
 #include "runtime/error.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -25,6 +27,13 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
+// An existing FIFO or device (/dev/null, /dev/stdout on a pipe): a stream
+// whose name says nothing about its format.
+bool IsStream(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
 }  // namespace
 
 std::string OutputName(const std::string& path) { return path == "-" ? "stdout" : path; }
@@ -40,6 +49,8 @@ OutputFormat ChooseOutputFormat(const OutputSpec& request, PixelFormat format) {
       chosen = OutputFormat::Png;
     } else if (ext == "raw" || ext == "yuv" || ext == "rgb") {
       chosen = OutputFormat::Raw;
+    } else if (IsStream(request.path)) {
+      chosen = OutputFormat::Y4m;  // as on stdout
     } else {
       throw Error(name +
                   ": unknown output type; name it .y4m, .png, .raw, .yuv or .rgb, or choose a "

@@ -5,6 +5,7 @@
 #include "cli/io/png_chunks.h"
 #include "cli/io/png_io.h"
 #include "runtime/error.h"
+#include "runtime/frame_pool.h"
 #include "runtime/frame_rows.h"
 #include "runtime/video_format.h"
 
@@ -147,7 +148,7 @@ class PngPicture {
   // the picture's chunks into *chunks. Once only: libpng cannot be called again once it has
   // failed.
   PVideoFrame Decode(IScriptEnvironment& env, const VideoInfo& vi, PngChunks* chunks) {
-    PVideoFrame picture = env.NewVideoFrame(vi);
+    PVideoFrame picture = NewFrameToOverwrite(env, vi);
     std::vector<png_bytep> rows(height_);
     for (int r = 0; r < height_; ++r) rows[r] = WriteRow(picture, 0, r);
     if (!ReadPngPixels(png_.png(), png_.info(), rows.data())) Fail();

@@ -3,6 +3,7 @@
 #include "cli/io/frame_payload.h"
 #include "cli/io/picture_size.h"
 #include "runtime/error.h"
+#include "runtime/frame_pool.h"
 
 namespace velmo {
 
@@ -29,7 +30,7 @@ class RawInput : public Input {
   bool Read(IScriptEnvironment& env, PVideoFrame& frame) override {
     const uint8_t* head;
     if (reader_->Peek(1, &head) == 0) return false;
-    PVideoFrame picture = env.NewVideoFrame(vi_);
+    PVideoFrame picture = NewFrameToOverwrite(env, vi_);
     const int64_t got = ReadFramePayload(*reader_, vi_, picture, raw_.pixels.order);
     if (got < frameBytes_) {
       // A cut-off raw frame is often a wrong size or format rather than a short file.

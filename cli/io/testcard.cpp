@@ -72,7 +72,7 @@ struct Layout {
     const int bottom = h - band3;
     // The frame number above, the box moving along the bottom below it.
     boxSize = std::max(1, bottom / 3);
-    boxX = half + (2 * n) % std::max(1, w - half - boxSize);
+    boxX = half + static_cast<int>(2 * int64_t{n} % std::max(1, w - half - boxSize));
     boxY = h - boxSize - bottom / 12;
     digitScale = std::max(1, bottom / 12);
     digitX = half + 2 * digitScale;
@@ -97,9 +97,9 @@ bool DigitCell(const Layout& g, int x, int y) {
 
 // A pixel of small pseudo-text: 5x7 glyphs in 6x9 cells, scrolling left.
 bool GlyphInk(const Layout& g, int x, int y) {
-  const int xs = x - g.half + g.n;
+  const int64_t xs = int64_t{x} - g.half + g.n;
   const int ys = y - g.band2;
-  const int gx = xs % 6;
+  const int gx = static_cast<int>(xs % 6);
   const int gy = ys % 9;
   if (gx == 5 || gy == 0 || gy == 8) return false;
   const uint32_t code = Mix(static_cast<uint32_t>(xs / 6) * 977u + static_cast<uint32_t>(ys / 9));
@@ -122,7 +122,8 @@ Yuv CardPixel(const Layout& g, int x, int y, uint8_t* alpha) {
       const int64_t dx = x - g.zoneX;
       const int64_t dy = y - g.zoneY;
       // Phase k r^2 with k = pi / (2 R) reaches half a turn per sample at r = R.
-      const int64_t phase = (dx * dx + dy * dy) * (kPhaseSteps / 4) / g.zoneRadius + 24 * g.n;
+      const int64_t phase =
+          (dx * dx + dy * dy) * (kPhaseSteps / 4) / g.zoneRadius + 24 * int64_t{g.n};
       return {static_cast<uint8_t>(128 + g.cosine[phase % kPhaseSteps]), 128, 128};
     }
     return {static_cast<uint8_t>(GlyphInk(g, x, y) ? 16 : 235), 128, 128};

@@ -4,6 +4,7 @@
 #include "cli/io/picture_size.h"
 #include "cli/io/testcard.h"
 #include "runtime/error.h"
+#include "runtime/frame_pool.h"
 #include "runtime/video_format.h"
 
 #include <string_view>
@@ -24,7 +25,7 @@ class TestCardInput : public Input {
 
   bool Read(IScriptEnvironment& env, PVideoFrame& frame) override {
     if (next_ >= vi_.num_frames) return false;
-    frame = env.NewVideoFrame(vi_);
+    frame = NewFrameToOverwrite(env, vi_);
     DrawTestCard(vi_, frame, next_++);
     return true;
   }

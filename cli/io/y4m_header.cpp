@@ -3,6 +3,8 @@
 #include "cli/io/picture_size.h"
 #include "runtime/error.h"
 
+#include <numeric>
+
 namespace velmo {
 
 namespace {
@@ -97,6 +99,7 @@ Y4mHeader ParseY4mHeader(std::string_view line, const std::string& name) {
   int64_t height = -1;
   std::string aspectTag;
   std::string chromaTag;
+  std::string interlaceTag;
   std::vector<std::string> extraTags;
   size_t pos = kMagic.size();
   while (pos < line.size()) {
@@ -124,10 +127,14 @@ Y4mHeader ParseY4mHeader(std::string_view line, const std::string& name) {
       case 'I':
         if (value == "p" || value == "?") {
           header.fieldOrder = FieldOrder::Unknown;
+          // Unknown is not progressive: an output of the same clip says so too.
+          interlaceTag = value == "?" ? std::string(tag) : std::string();
         } else if (value == "t") {
           header.fieldOrder = FieldOrder::TopFirst;
+          interlaceTag.clear();
         } else if (value == "b") {
           header.fieldOrder = FieldOrder::BottomFirst;
+          interlaceTag.clear();
         } else if (value == "m") {
           throw Error(name + ": YUV4MPEG2 interlacing Im (mixed) is not supported");
         } else {
@@ -163,6 +170,7 @@ Y4mHeader ParseY4mHeader(std::string_view line, const std::string& name) {
   header.height = static_cast<int>(height);
   if (!aspectTag.empty()) header.keptTags.push_back(aspectTag);
   if (!chromaTag.empty()) header.keptTags.push_back(chromaTag);
+  if (!interlaceTag.empty()) header.keptTags.push_back(interlaceTag);
   for (std::string& tag : extraTags) header.keptTags.push_back(std::move(tag));
   return header;
 }
@@ -174,6 +182,7 @@ std::string FormatY4mHeader(const VideoInfo& vi, const std::vector<std::string>&
   std::string extra;
   bool aspectSeen = false;
   bool chromaSeen = false;
+  bool interlaceUnknown = false;
   for (const std::string& tag : tags) {
     // A tag with a space or line break would corrupt the header.
     if (tag.empty() || tag.find_first_of(" \n") != std::string::npos) continue;
@@ -186,6 +195,8 @@ std::string FormatY4mHeader(const VideoInfo& vi, const std::vector<std::string>&
       // A siting variant (420mpeg2, ...) stays when the clip kept its format.
       if (tagged == format) chroma = tag;
       chromaSeen = true;
+    } else if (tag == "I?") {
+      interlaceUnknown = true;
     } else if (tag[0] == 'X') {
       extra += ' ' + tag;
     }
@@ -195,10 +206,35 @@ std::string FormatY4mHeader(const VideoInfo& vi, const std::vector<std::string>&
     const FieldOrder order = GetFieldOrder(vi);
     if (order == FieldOrder::TopFirst) interlace = 't';
     if (order == FieldOrder::BottomFirst) interlace = 'b';
+    if (order == FieldOrder::Unknown && interlaceUnknown) interlace = '?';
   }
   return "YUV4MPEG2 W" + std::to_string(vi.width) + " H" + std::to_string(vi.height) + " F" +
          std::to_string(vi.fps_numerator) + ":" + std::to_string(vi.fps_denominator) + " I" +
          interlace + " " + aspect + " " + chroma + extra + "\n";
+}
+
+std::vector<std::string> Y4mTagsForResult(const std::vector<std::string>& tags,
+                                          const VideoInfo& in, const VideoInfo& out) {
+  std::vector<std::string> result;
+  for (const std::string& tag : tags) {
+    int64_t n, d;
+    const bool sameShape = in.width == out.width && in.height == out.height;
+    if (sameShape || tag.empty() || tag[0] != 'A' ||
+        !ParseRatio(std::string_view(tag).substr(1), &n, &d) || n == 0 || d == 0) {
+      result.push_back(tag);
+      continue;
+    }
+    // The picture's shape, width times aspect over height, stays: terms of
+    // at most 31 bits times sides of at most 16 bits stay within 64 bits.
+    n *= int64_t{in.width} * out.height;
+    d *= int64_t{in.height} * out.width;
+    const int64_t common = std::gcd(n, d);
+    n /= common;
+    d /= common;
+    const bool fits = n <= 0x7fffffff && d <= 0x7fffffff;
+    result.push_back(fits ? "A" + std::to_string(n) + ":" + std::to_string(d) : "A0:0");
+  }
+  return result;
 }
 
 }  // namespace velmo

@@ -22,8 +22,9 @@ struct Y4mHeader {
   Rate rate{25, 1};                             // when there is no F tag
   FieldOrder fieldOrder = FieldOrder::Unknown;  // from It / Ib
   PixelFormat format = PixelFormat::YUV420;     // when there is no C tag
-  // Tags an output of the same clip keeps as written: the A tag, the C tag
-  // and the X tags, in that order.
+  // Tags an output of the same clip keeps as written: the A tag, the C tag,
+  // "I?" when the interlacing was given as unknown, and the X tags, in that
+  // order.
   std::vector<std::string> keptTags;
 };
 
@@ -41,10 +42,20 @@ bool Y4mChromaFormat(std::string_view value, PixelFormat* format);
 bool Y4mCarries(PixelFormat format);
 
 // The header line, '\n' included, for a clip of vi (a format Y4mCarries):
-// W, H, F from the rate, I from the field order (p unless the clip is
-// frame-based with a known field order), A and C from tags when they apply
-// to the clip (else A0:0 and the format's own C), then the X tags.
+// W, H, F from the rate, I from the field order (p for a field-based clip;
+// t or b for a frame-based one with a known field order, else ? when tags
+// hold "I?" and p otherwise), A and C from tags when they apply to the clip
+// (else A0:0 and the format's own C), then the X tags.
 std::string FormatY4mHeader(const VideoInfo& vi, const std::vector<std::string>& tags);
+
+// The tags of an input of a clip of in as they apply to a script's result of
+// out: the A tag (pixel aspect n:d) scaled so that the picture keeps its
+// shape when the width or height changed (SeparateFields makes n:2d, reduced,
+// and Weave the frame's again); an aspect with a 0 term, or of a result of
+// the input's size, stays as written, and one that no longer fits in 31 bits
+// becomes A0:0. Other tags are kept as they are.
+std::vector<std::string> Y4mTagsForResult(const std::vector<std::string>& tags,
+                                          const VideoInfo& in, const VideoInfo& out);
 
 }  // namespace velmo
 

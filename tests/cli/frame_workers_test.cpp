@@ -88,21 +88,27 @@ struct PipelineRun {
   int last = -1;       // -1: the last frame of the result
   int closeAt = -1;    // write raises OutputClosed for this frame
   int stopAfter = -1;  // stopRequested turns true after this many frames
+  // Start with one chain and let the pipeline build the others as frames
+  // wait; the build of chain number failChain (counting from 0) fails.
+  bool grow = false;
+  int failChain = -1;
 };
 
 Outcome RunOn(CountingInput& input, const PipelineRun& run) {
   Environment env;
   SharedSource source(input, env);
-  std::vector<PClip> chains;
-  for (int t = 0; t < run.threads; ++t) {
-    // Every third source frame is slow to arrive, so workers finish out of
-    // order and the writer has to restore it.
+  // Every third source frame is slow to arrive, so workers finish out of
+  // order and the writer has to restore it.
+  auto makeChain = [&] {
     const PClip slowSource = MakeFunctionClip(input.Info(), [&source](int n, IScriptEnvironment*) {
       if (n % 3 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
       return source.Get(n);
     });
-    chains.push_back(ApplyScript(ParseScript(run.script), env, slowSource));
-  }
+    return ApplyScript(ParseScript(run.script), env, slowSource);
+  };
+  std::vector<PClip> chains;
+  for (int t = 0; t < (run.grow ? 1 : run.threads); ++t) chains.push_back(makeChain());
+  std::atomic<int> built{1};
   const VideoInfo& vi = chains[0]->GetVideoInfo();
   const int inFlight = 2 * run.threads;
   source.SetWindow(SourceWindowFor(inFlight, input.Info().num_frames, vi.num_frames));
@@ -110,6 +116,14 @@ Outcome RunOn(CountingInput& input, const PipelineRun& run) {
   Outcome outcome;
   PipelineJob job;
   job.chains = chains;
+  if (run.grow) {
+    job.makeChain = [&] {
+      if (built++ == run.failChain) throw Error("no memory for another chain");
+      return makeChain();
+    };
+    job.maxChains = run.threads;
+    job.concurrentChains = true;
+  }
   job.env = &env;
   job.first = run.first;
   job.last = run.last >= 0 ? run.last : vi.num_frames - 1;
@@ -238,6 +252,35 @@ TEST(FramePipelineTest, StopsWhenTheOutputClosesOrAStopIsAsked) {
     EXPECT_EQ(stopped.result.end, PipelineEnd::Interrupted);
     EXPECT_EQ(stopped.result.written, 6);
     EXPECT_EQ(stopped.numbers, Numbers(0, 6));
+  }
+}
+
+TEST(FramePipelineTest, ChainsAreAddedAsFramesWaitUpToTheMost) {
+  const struct {
+    int frames;
+    int threads;
+    int failChain;
+    int mostChains;  // that may run
+  } cases[] = {
+      {40, 6, -1, 6},
+      {2, 8, -1, 4},  // two frames' four fields never keep more than four chains busy
+      {40, 6, 3, 5},  // the fourth chain cannot be built; builds under way end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.frames) + " frames, " + std::to_string(c.threads) +
+                 " threads, failing chain " + std::to_string(c.failChain));
+    CountingInput input(c.frames, c.frames);
+    PipelineRun run{"AssumeTFF().SeparateFields()", c.threads};
+    run.grow = true;
+    run.failChain = c.failChain;
+    const Outcome outcome = RunOn(input, run);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.result.end, PipelineEnd::Completed);
+    EXPECT_EQ(outcome.numbers, Numbers(0, 2 * c.frames));
+    EXPECT_GE(outcome.result.chains, 1);
+    EXPECT_LE(outcome.result.chains, c.mostChains);
+    EXPECT_EQ(outcome.result.chainFailure,
+              c.failChain >= 0 ? "no memory for another chain" : "");
   }
 }
 

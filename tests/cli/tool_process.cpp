@@ -170,20 +170,27 @@ ProcessResult RunProcessFed(const std::string& program, const std::vector<std::s
 }
 
 PipedProcess::PipedProcess(const std::string& program, const std::vector<std::string>& args,
-                           const ScratchDir& scratch)
+                           const ScratchDir& scratch, bool feedStdin)
     : errPath_(scratch.File("process.err")) {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
+  int inFds[2] = {-1, -1};
+  if (pipe2(fds, O_CLOEXEC) != 0 || (feedStdin && pipe2(inFds, O_CLOEXEC) != 0)) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return;
   }
-  pid_ = Spawn(program, args, {-1, "/dev/null"}, {fds[1], ""}, errPath_);
+  if (feedStdin) signal(SIGPIPE, SIG_IGN);  // as Feed does
+  const Stream in = feedStdin ? Stream{inFds[0], ""} : Stream{-1, "/dev/null"};
+  pid_ = Spawn(program, args, in, {fds[1], ""}, errPath_);
   close(fds[1]);
   out_ = fds[0];
+  if (feedStdin) {
+    close(inFds[0]);
+    in_ = inFds[1];
+  }
 }
 
 PipedProcess::~PipedProcess() {
-  if (pid_ >= 0 || out_ >= 0) Finish();
+  if (pid_ >= 0 || out_ >= 0 || in_ >= 0) Finish();
 }
 
 bool PipedProcess::Read(size_t n, std::string& out) {
@@ -205,6 +212,34 @@ size_t PipedProcess::ReadSome(size_t most, std::string& out) {
   }
 }
 
+bool PipedProcess::Feed(const std::string& bytes) {
+  size_t done = 0;
+  while (in_ >= 0 && done < bytes.size()) {
+    const ssize_t n = write(in_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return done == bytes.size();
+}
+
+void PipedProcess::CloseInput() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
+}
+
+bool PipedProcess::Catches(int number) const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+      return (mask >> (number - 1)) & 1;
+    }
+  }
+  return false;
+}
+
 void PipedProcess::Signal(int number) {
   // kill with a pid of -1 would signal every process the test may signal.
   if (pid_ > 0) kill(pid_, number);
@@ -221,6 +256,7 @@ long PipedProcess::ResidentKiB() const {
 
 ProcessResult PipedProcess::Finish() {
   ProcessResult result;
+  CloseInput();
   if (out_ >= 0) close(out_);
   out_ = -1;
   if (pid_ >= 0) Wait(pid_, result);

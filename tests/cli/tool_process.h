@@ -47,12 +47,13 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 ProcessResult RunProcessFed(const std::string& program, const std::vector<std::string>& args,
                             const ScratchDir& scratch, const std::string& stdinBytes);
 
-// A program started as RunProcess starts it (stdin from /dev/null), but with
-// its stdout on a pipe that the test reads at its own pace.
+// A program started as RunProcess starts it (stdin from /dev/null, or from a
+// pipe that the test writes when feedStdin is set), but with its stdout on a
+// pipe that the test reads at its own pace.
 class PipedProcess {
  public:
   PipedProcess(const std::string& program, const std::vector<std::string>& args,
-               const ScratchDir& scratch);
+               const ScratchDir& scratch, bool feedStdin = false);
   // Closes the pipe and waits for the program if Finish was not called.
   ~PipedProcess();
   PipedProcess(const PipedProcess&) = delete;
@@ -64,9 +65,16 @@ class PipedProcess {
   // Appends what one read of the pipe gives, at most `most` (> 0) bytes, to
   // out; returns how many bytes that was, 0 when the output has ended.
   size_t ReadSome(size_t most, std::string& out);
+  // Writes bytes to the program's stdin (feedStdin only); false when the
+  // program does not take them all.
+  bool Feed(const std::string& bytes);
+  // Closes the program's stdin: it reads the end of input.
+  void CloseInput();
   // Sends the signal number to the program, if it was started and not yet
   // waited for.
   void Signal(int number);
+  // Whether the program has a handler for the signal number now (from /proc).
+  bool Catches(int number) const;
   // The program's resident size now, from /proc; -1 when it cannot be read.
   long ResidentKiB() const;
   // Closes the pipe, waits for the program and returns what RunProcess would
@@ -76,6 +84,7 @@ class PipedProcess {
  private:
   pid_t pid_ = -1;
   int out_ = -1;
+  int in_ = -1;  // the write end of the program's stdin, with feedStdin
   std::string errPath_;
 };
 

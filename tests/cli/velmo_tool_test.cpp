@@ -23,16 +23,16 @@ class VelmoToolTest : public ::testing::Test {
   }
 
   // Runs velmo with stdout on a pipe; reads up to limit bytes of it, sends
-  // SIGINT once interruptAt bytes have arrived (when given), then closes the
-  // pipe.
+  // the signal once interruptAt bytes have arrived (when given), then closes
+  // the pipe.
   ProcessResult VelmoOnPipe(const std::vector<std::string>& args, size_t limit,
-                            size_t interruptAt = SIZE_MAX) {
+                            size_t interruptAt = SIZE_MAX, int signal = SIGINT) {
     PipedProcess velmo(VELMO_TOOL_FILE, args, dir_);
     std::string out;
     bool interrupted = false;
     while (out.size() < limit && velmo.ReadSome(limit - out.size(), out) > 0) {
       if (!interrupted && out.size() >= interruptAt) {
-        velmo.Signal(SIGINT);
+        velmo.Signal(signal);
         interrupted = true;
       }
     }
@@ -167,6 +167,31 @@ TEST_F(VelmoToolTest, SeparatingAndWeavingFieldsRestoresTheFrames) {
   }
 }
 
+TEST_F(VelmoToolTest, TheHeaderSaysWhatTheResultIs) {
+  const struct {
+    const char* input;  // tags after W16 H16
+    const char* script;
+    const char* output;  // header written
+  } cases[] = {
+      {"F25:1 I? A10:11 C420jpeg", "", "W16 H16 F25:1 I? A10:11 C420jpeg"},
+      {"F25:1 I? A10:11 C420jpeg", "SeparateFields()", "W16 H8 F50:1 Ip A5:11 C420jpeg"},
+      {"F25:1 I? A10:11 C420jpeg", "SeparateFields().Weave()", "W16 H16 F25:1 I? A10:11 C420jpeg"},
+      {"F25:1 I? A10:11 C420jpeg", "AssumeTFF()", "W16 H16 F25:1 It A10:11 C420jpeg"},
+      {"F25:1 It A0:0 C420jpeg", "SeparateFields()", "W16 H8 F50:1 Ip A0:0 C420jpeg"},
+      {"F25:1 Ib A1:1 C420jpeg", "AssumeTFF()", "W16 H16 F25:1 It A1:1 C420jpeg"},
+      {"F25:1 It A1:1 C420jpeg", "SeparateFields().AssumeBFF().Weave()",
+       "W16 H16 F25:1 Ib A1:1 C420jpeg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " " + c.script);
+    const std::string stream =
+        Y4m(std::string("YUV4MPEG2 W16 H16 ") + c.input, 16 * 16 * 3 / 2, 2);
+    const ProcessResult r = Velmo({"-i", "-", "-o", "-", c.script}, stream);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(HeaderOf(r.out), std::string("YUV4MPEG2 ") + c.output);
+  }
+}
+
 TEST_F(VelmoToolTest, WritesTheFrameRangeAskedFor) {
   const std::string stream = Y4m(kHeader420, kBytes420, 10);
   const std::string frame = "FRAME\n";
@@ -281,6 +306,7 @@ TEST_F(VelmoToolTest, UsageErrorsExitWithStatus2) {
       {"-i", "testcard", "A()", "B()"},
       {"-i", "testcard", "-s", "4", "-e", "3"},
       {"-i"},
+      {"--help", "ZvNothing"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.back());
@@ -292,6 +318,23 @@ TEST_F(VelmoToolTest, UsageErrorsExitWithStatus2) {
   const ProcessResult help = Velmo({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: velmo"), std::string::npos);
+  EXPECT_NE(help.out.find("ZvRestore(clip, line=true, wn=0.05, x=2, y=2, scale=1.0, fr=10.0)"),
+            std::string::npos)
+      << help.out;
+  const ProcessResult function = Velmo({"--help", "zvblur"});
+  EXPECT_EQ(function.status, 0);
+  EXPECT_EQ(function.out.rfind("ZvBlur(clip, line=true, x=6, y=2, spike=0.0)", 0), 0u)
+      << function.out;
+}
+
+TEST_F(VelmoToolTest, VersionNamesTheModuleAndTheFftwLibrary) {
+  const ProcessResult r = Velmo({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("velmo ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\nmodule: /"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("libvelmo.so\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nFFTW: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("libfftw3f.so.3"), std::string::npos) << r.out;
 }
 
 TEST_F(VelmoToolTest, EveryThreadCountGivesTheSameBytes) {
@@ -340,19 +383,32 @@ TEST_F(VelmoToolTest, AClosedStdoutEndsTheRunWithOneLine) {
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
 }
 
-TEST_F(VelmoToolTest, SigintStopsAfterWholeFrames) {
+TEST_F(VelmoToolTest, AStopSignalEndsTheRunAfterWholeFrames) {
   const size_t frameBytes = 320 * 240 * 3 / 2 + 6;
-  const ProcessResult r = VelmoOnPipe(
-      {"-i", "testcard:320x240:100000", "-o", "-", "-t", "4", "AssumeFieldBased().ZvBlur()"},
-      SIZE_MAX, 3 * frameBytes);
-  EXPECT_EQ(r.status, 130) << r.err;
-  const size_t header = r.out.find('\n') + 1;
-  ASSERT_GT(header, 0u);
-  EXPECT_EQ((r.out.size() - header) % frameBytes, 0u);
-  const size_t frames = (r.out.size() - header) / frameBytes;
-  EXPECT_LT(frames, 100000u);
-  EXPECT_NE(r.err.find("velmo: interrupted "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(" (" + std::to_string(frames) + " frame"), std::string::npos) << r.err;
+  const struct {
+    int signal;
+    int status;
+    const char* says;
+  } cases[] = {
+      {SIGINT, 130, "velmo: interrupted after frame "},
+      {SIGTERM, 143, "velmo: terminated (SIGTERM) after frame "},
+      {SIGHUP, 129, "velmo: hung up (SIGHUP) after frame "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const ProcessResult r = VelmoOnPipe(
+        {"-i", "testcard:320x240:100000", "-o", "-", "-t", "4", "AssumeFieldBased().ZvBlur()"},
+        SIZE_MAX, 3 * frameBytes, c.signal);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    const size_t header = r.out.find('\n') + 1;
+    ASSERT_GT(header, 0u);
+    EXPECT_EQ((r.out.size() - header) % frameBytes, 0u);
+    const size_t frames = (r.out.size() - header) / frameBytes;
+    ASSERT_GT(frames, 0u);
+    EXPECT_LT(frames, 100000u);
+    EXPECT_EQ(r.err, c.says + std::to_string(frames - 1) + " (" + std::to_string(frames) +
+                         " frames written)\n");
+  }
 }
 
 double NumberAfter(const std::string& text, const std::string& label) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/error.h"
 #include "tests/support/test_clips.h"
 
 namespace velmo::test {
@@ -66,6 +67,30 @@ TEST(Module, ExportsOnlyTheEntryPoints) {
   ASSERT_NE(handle, nullptr) << dlerror();
   EXPECT_NE(dlsym(handle, "AvisynthPluginInit3"), nullptr);
   EXPECT_NE(dlsym(handle, "VapourSynthPluginInit2"), nullptr);
+  dlclose(handle);
+}
+
+// A host whose table ends before the entries the module calls is refused with a clear error
+// before anything is registered.
+TEST(Module, RefusesAHostWhoseTableIsTooShort) {
+  using EntryPoint = const char* (*)(IScriptEnvironment*, const AVS_Linkage*);
+  Environment env;
+  void* handle = dlopen(ModulePath(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  const auto entry = reinterpret_cast<EntryPoint>(dlsym(handle, "AvisynthPluginInit3"));
+  ASSERT_NE(entry, nullptr);
+  static AVS_Linkage shortTable = *AVS_linkage;
+  shortTable.Size = kLinkageSizeRequired - 16;
+  try {
+    entry(&env, &shortTable);
+    ADD_FAILURE() << "loaded";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(),
+                 "Velmo: this frame server is too old for the module: its interface table has "
+                 "1576 bytes, the module needs 1592");
+  }
+  EXPECT_FALSE(env.FunctionExists("ZvRestore"));
+  entry(&env, AVS_linkage);  // the module's table is this process's again
   dlclose(handle);
 }
 

@@ -40,10 +40,14 @@ TEST_F(TestCardTest, EveryFormatIsDeterministicAndMoves) {
     for (const auto& size : {std::pair<int, int>{4, 2}, {36, 20}, {200, 120}}) {
       SCOPED_TRACE(size.first);
       const VideoInfo vi = MakeVideoInfo(format, size.first, size.second, 25, 1, 10);
-      const std::string frame3 = Draw(vi, 3);
-      EXPECT_EQ(Draw(vi, 3), frame3);
-      if (size.first >= 36) {
-        EXPECT_NE(Draw(vi, 4), frame3);
+      // Frame numbers whose movement overflows 32-bit arithmetic too.
+      for (int n : {3, 89478486, 2147483646}) {
+        SCOPED_TRACE(n);
+        const std::string frame = Draw(vi, n);
+        EXPECT_EQ(Draw(vi, n), frame);
+        if (size.first >= 36) {
+          EXPECT_NE(Draw(vi, n + 1), frame);
+        }
       }
     }
   }

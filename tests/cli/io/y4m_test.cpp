@@ -97,6 +97,32 @@ TEST_F(Y4mTest, FrameParametersAreReadAndNotCopied) {
   EXPECT_EQ(Copy(Path("in.y4m")), Stream(header, bytes, 3));
 }
 
+// What the header says of the interlacing and the range reaches every frame as the properties
+// a frame server's source sets.
+TEST_F(Y4mTest, FramesCarryTheHeadersFieldsAndRangeAsProperties) {
+  const struct {
+    const char* tags;
+    int fieldBased;  // -1: not set
+    int colorRange;
+  } cases[] = {
+      {"It XCOLORRANGE=FULL", 2, 0}, {"Ib XCOLORRANGE=LIMITED", 1, 1}, {"Ip", 0, -1},
+      {"", 0, -1},                   {"I? XCOLORRANGE=LIMITED", -1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tags);
+    WriteFile(Path("in.y4m"), Stream(std::string("YUV4MPEG2 W4 H2 Cmono ") + c.tags, 8, 2));
+    std::unique_ptr<Input> in = OpenInput({Path("in.y4m"), ""});
+    for (const PVideoFrame& frame : ReadAll(*in)) {
+      const AVSMap* props = env.getFramePropsRO(frame);
+      int error = 0;
+      const int64_t fieldBased = env.propGetInt(props, "_FieldBased", 0, &error);
+      EXPECT_EQ(error ? -1 : fieldBased, c.fieldBased);
+      const int64_t colorRange = env.propGetInt(props, "_ColorRange", 0, &error);
+      EXPECT_EQ(error ? -1 : colorRange, c.colorRange);
+    }
+  }
+}
+
 TEST_F(Y4mTest, ReadsThePlanesInOrderIntoTheFrame) {
   const std::string picture = RandomBytes(PictureBytes(PixelFormat::YUV422, 6, 2), 7);
   WriteFile(Path("in.y4m"), "YUV4MPEG2 W6 H2 C422\nFRAME\n" + picture);
@@ -267,6 +293,14 @@ TEST_F(Y4mTest, WrittenHeaderFollowsTheClip) {
     SetFieldBased(vi, c.fieldBased);
     EXPECT_EQ(FormatY4mHeader(vi, c.tags), c.header);
   }
+  // Interlacing given as unknown stays unknown while the clip says nothing
+  // else about its fields.
+  VideoInfo vi = MakeVideoInfo(PixelFormat::YUV420, 64, 32, 25, 1, 10);
+  EXPECT_EQ(FormatY4mHeader(vi, {"I?"}), "YUV4MPEG2 W64 H32 F25:1 I? A0:0 C420jpeg\n");
+  SetFieldOrder(vi, FieldOrder::BottomFirst);
+  EXPECT_EQ(FormatY4mHeader(vi, {"I?"}), "YUV4MPEG2 W64 H32 F25:1 Ib A0:0 C420jpeg\n");
+  SetFieldBased(vi, true);
+  EXPECT_EQ(FormatY4mHeader(vi, {"I?"}), "YUV4MPEG2 W64 H32 F25:1 Ip A0:0 C420jpeg\n");
   // Even the largest sizes and rates stay within the 80 bytes old readers take.
   const VideoInfo big = MakeVideoInfo(PixelFormat::YUV420, 32768, 32768, 0x7fffffff, 0x7fffffff, 1);
   EXPECT_LT(FormatY4mHeader(big, {}).size(), 80u);
@@ -293,6 +327,29 @@ TEST_F(Y4mTest, ReadsStdinAndNamesIt) {
   }
   dup2(saved, 0);
   close(saved);
+}
+
+TEST(Y4mTagsTest, ThePixelAspectFollowsTheShapeOfTheResult) {
+  const struct {
+    const char* tag;
+    int outWidth, outHeight;  // of a 720x480 input
+    const char* result;
+  } cases[] = {
+      {"A10:11", 720, 240, "A5:11"},      // a field: pixels twice as tall
+      {"A1:1", 720, 240, "A1:2"},
+      {"A0:0", 720, 240, "A0:0"},         // unknown stays unknown
+      {"A20:22", 720, 480, "A20:22"},     // same size: as written, not reduced
+      {"A10:11", 720, 960, "A20:11"},     // woven: twice as many rows
+      {"A2147483647:1", 720, 960, "A0:0"},  // too large to write
+      {"C420jpeg", 720, 240, "C420jpeg"},
+      {"XYSCSS=420JPEG", 720, 240, "XYSCSS=420JPEG"},
+  };
+  const VideoInfo in = MakeVideoInfo(PixelFormat::YUV420, 720, 480, 30000, 1001, 10);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const VideoInfo out = MakeVideoInfo(PixelFormat::YUV420, c.outWidth, c.outHeight, 1, 1, 1);
+    EXPECT_EQ(Y4mTagsForResult({c.tag}, in, out), std::vector<std::string>{c.result});
+  }
 }
 
 }  // namespace

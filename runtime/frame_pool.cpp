@@ -1,0 +1,46 @@
+#include "runtime/frame_pool.h"
+
+#include "runtime/environment.h"
+#include "runtime/frame.h"
+
+namespace velmo {
+
+FramePool::FramePool(const VideoInfo& vi, int align, int slack)
+    : vi_(vi), align_(align), slack_(slack) {
+  // A size the format cannot have fails here rather than at the first Take.
+  Frame* probe = Frame::Create(vi_, align_, slack_, false);
+  free_.push_back(probe);
+  probe->pool_ = this;
+}
+
+FramePool::~FramePool() {
+  for (Frame* frame : free_) delete frame;
+}
+
+PVideoFrame FramePool::Take() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!free_.empty()) {
+      Frame* frame = free_.back();
+      free_.pop_back();
+      // A new picture: none of the last one's properties.
+      frame->properties_ = AVSMap();
+      ++frame->buffer_.sequence;
+      return PVideoFrame(frame);
+    }
+  }
+  Frame* frame = Frame::Create(vi_, align_, slack_, false);
+  frame->pool_ = this;
+  return PVideoFrame(frame);
+}
+
+void FramePool::Return(Frame* frame) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  free_.push_back(frame);
+}
+
+PVideoFrame NewFrameToOverwrite(IScriptEnvironment& env, const VideoInfo& vi) {
+  return static_cast<Environment&>(env).NewFrameToOverwrite(vi);
+}
+
+}  // namespace velmo

@@ -1,0 +1,53 @@
+// Frames for pictures that are written whole before anything reads them, as
+// an input's frames are: handed out again once released instead of being
+// allocated (and page-faulted) afresh for every frame, and their pictures
+// never filled.
+#ifndef VELMO_RUNTIME_FRAME_POOL_H
+#define VELMO_RUNTIME_FRAME_POOL_H
+
+#include <avisynth.h>
+
+#include <mutex>
+#include <vector>
+
+namespace velmo {
+
+class Frame;
+
+class FramePool {
+ public:
+  // Frames of vi's format and size, laid out as Frame::Create lays them out
+  // for align and slack. Throws Error as Frame::Create does.
+  FramePool(const VideoInfo& vi, int align, int slack);
+  // Deletes the frames the pool holds; every frame taken from it must have
+  // been released before.
+  ~FramePool();
+  FramePool(const FramePool&) = delete;
+  FramePool& operator=(const FramePool&) = delete;
+
+  // A released frame of the pool, or a new one. Its picture bytes are
+  // undefined: the caller writes every one of them. Padding bytes are
+  // kGuardByte as long as nothing wrote past a row. Safe to call
+  // from several threads at once, as is releasing the frames.
+  PVideoFrame Take();
+
+ private:
+  friend class Frame;
+  // Keeps a frame whose last reference went, for a later Take.
+  void Return(Frame* frame);
+
+  const VideoInfo vi_;
+  const int align_;
+  const int slack_;
+  std::mutex mutex_;
+  std::vector<Frame*> free_;
+};
+
+// A frame from env's pool for vi's format and size (see FramePool::Take and
+// Environment::NewFrameToOverwrite); env must be the runtime's Environment,
+// as every environment of this process is.
+PVideoFrame NewFrameToOverwrite(IScriptEnvironment& env, const VideoInfo& vi);
+
+}  // namespace velmo
+
+#endif
