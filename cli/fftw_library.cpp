@@ -1,6 +1,7 @@
 #include "cli/fftw_library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <memory>
 
@@ -42,6 +43,13 @@ Binding Bind() {
   if (!binding.library.import_wisdom_from_filename || !binding.library.export_wisdom_to_filename) {
     binding.problem = "libfftw3f.so.3 has no wisdom functions";
     return binding;
+  }
+  if (const char* version = static_cast<const char*>(dlsym(core.get(), "fftwf_version"))) {
+    binding.library.version = version;
+  }
+  struct link_map* map = nullptr;
+  if (dlinfo(core.get(), RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) {
+    binding.library.path = map->l_name;
   }
   if (const auto threads = OpenResident("libfftw3f_threads.so.3")) {
     LookUp(threads.get(), "fftwf_make_planner_thread_safe",

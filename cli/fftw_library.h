@@ -14,6 +14,10 @@ struct FftwLibrary {
   int (*export_wisdom_to_filename)(const char* path) = nullptr;
   // Null when the library's thread support (libfftw3f_threads) is missing.
   void (*make_planner_thread_safe)() = nullptr;
+  // The library's own version text ("fftw-3.3.10-sse2-avx"), empty when it
+  // has none, and the file the loader found.
+  std::string version;
+  std::string path;
 };
 
 // The process's binding of libfftw3f.so.3 and libfftw3f_threads.so.3, made on

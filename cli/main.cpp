@@ -3,9 +3,12 @@
 #include "cli/clip_info.h"
 #include "cli/demo.h"
 #include "cli/estimate_blur.h"
+#include "cli/fftw_library.h"
+#include "cli/function_help.h"
 #include "cli/gain_measure.h"
 #include "cli/interrupt.h"
 #include "cli/io/input.h"
+#include "cli/module_path.h"
 #include "cli/options.h"
 #include "cli/script.h"
 #include "cli/session.h"
@@ -115,15 +118,37 @@ void RunDemoCommand(const Options& options) {
               options.demoOutput.c_str());
 }
 
+// The version, and what this run would load: the module and FFTW.
+void PrintVersion() {
+  std::printf("velmo %s\n", VELMO_VERSION);
+  const std::string module = FindDefaultModule();
+  if (module.empty()) {
+    std::printf("module: " VELMO_MODULE_NAME " not found beside velmo; give it with --plugin PATH\n");
+  } else {
+    std::printf("module: %s\n", module.c_str());
+  }
+  if (const FftwLibrary* fftw = FindFftwLibrary()) {
+    std::printf("FFTW: %s (%s)%s\n", fftw->version.empty() ? "version unknown" : fftw->version.c_str(),
+                fftw->path.c_str(),
+                fftw->make_planner_thread_safe ? ", with thread support" : "");
+  } else {
+    std::printf("FFTW: not loaded: %s\n", FftwLibraryProblem().c_str());
+  }
+}
+
 // The commands that print their results on stdout, and fail when it cannot
 // take them.
 int RunReport(const Options& options) {
   switch (options.mode) {
     case Mode::Help:
-      std::fputs(UsageText().c_str(), stdout);
+      if (options.helpTopic.empty()) {
+        std::fputs((UsageText() + FunctionListText()).c_str(), stdout);
+      } else {
+        std::fputs(FunctionHelpText(*FindFunctionHelp(options.helpTopic)).c_str(), stdout);
+      }
       break;
     case Mode::Version:
-      std::printf("velmo %s\n", VELMO_VERSION);
+      PrintVersion();
       break;
     case Mode::Info:
       RunInfo(options);

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "cli/function_help.h"
+
 #include <charconv>
 
 namespace velmo {
@@ -187,6 +189,10 @@ Options ParseOptions(int argc, const char* const* argv) {
     } else if (word == "-h" || word == "--help") {
       Options help = OnlyMode(Mode::Help);
       help.helpTopic = args.OptionalValue("");
+      if (!help.helpTopic.empty() && !FindFunctionHelp(help.helpTopic)) {
+        throw UsageError("there is no script function named '" + help.helpTopic +
+                         "'; velmo --help lists them");
+      }
       return help;
     } else if (word == "--version") {
       return OnlyMode(Mode::Version);
@@ -211,8 +217,11 @@ Input and output:
                          testcard[:WxH[:FRAMES]] for the built-in test card
       --raw FORMAT:WxH[:FPS]
                          the input is raw video of that format and size
-  -o, --output FILE      write the result to FILE, - for stdout; without -o
-                         the frames are computed and discarded
+  -o, --output FILE      write the result to FILE, - for stdout (/dev/null
+                         takes it too); FILE is created or replaced only once
+                         the first frame is ready, and never when it is the
+                         input; without -o the frames are computed and
+                         discarded
       --format y4m|raw|png
                          output format (default: from the file's extension;
                          y4m on stdout)
@@ -246,8 +255,10 @@ Other commands:
       --demo [OUT.png]   blur and restore the test card; write the three
                          pictures side by side (default demo.png) and print
                          the PSNR of the blurred and the restored picture
-  -h, --help             show this help
-      --version          show the version
+  -y                     overwrite an existing output file (the default)
+  -n                     never overwrite: fail when the output file exists
+  -h, --help [FUNCTION]  show this help, or the arguments of a script function
+      --version          show the version, the module and the FFTW library
 
 Examples:
   velmo -i in.y4m -o out.y4m 'AssumeFieldBased().ZvRestore(x=4, y=1, scale=0.4)'
@@ -260,7 +271,8 @@ Examples:
   velmo -i in.y4m -o out.y4m --estimate-blur
   velmo -i testcard:1920x1080 -p 'AssumeFieldBased().ZvRestore()'
 
-Exit status: 0 success, 1 failure, 2 usage error, 130 interrupted.
+Exit status: 0 success, 1 failure, 2 usage error, 130 interrupted (Ctrl-C),
+143 terminated (SIGTERM), 129 hung up (SIGHUP).
 )";
 }
 

@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMO_BUILD_DIR:-$root/build/release}
 repetitions=${VELMO_BENCH_REPETITIONS:-10}
 
-"$root/scripts/deps.sh" ffmpeg
+"$root/scripts/deps.sh" --test
 "$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 velmo=$build/cli/velmo
 bench=$build/bench

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the tool need, if any
-# is missing. Usage: scripts/deps.sh [extra packages...]
+# Installs the Debian packages that are missing.
+#   scripts/deps.sh [extra packages...]
+#       what building and running the module and the velmo tool need
+#   scripts/deps.sh --test [extra packages...]
+#       that, and what the tests, the benchmarks and the test command use:
+#       GoogleTest, Google Benchmark, the FFTW headers (benchmarks), the
+#       mingw-w64 cross-compiler, clang with its sanitizer and fuzzer
+#       runtimes, and ffmpeg
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libfftw3-dev libfftw3-single3 libpng-dev g++-mingw-w64-x86-64 ffmpeg
-          clang libclang-rt-14-dev "$@")
+packages=(cmake g++ make libfftw3-single3 libpng-dev)
+if [[ ${1:-} == --test ]]; then
+  shift
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev g++-mingw-w64-x86-64
+             clang libclang-rt-14-dev ffmpeg)
+fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

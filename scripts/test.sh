@@ -6,16 +6,16 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-scripts/deps.sh
+scripts/deps.sh --test
 jobs=$(nproc)
 
 echo "== release build and tests" >&2
 scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
-ctest --test-dir build/release --output-on-failure -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$jobs" --no-tests=error
 
 echo "== sanitizer build and tests" >&2
 scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_SANITIZE=address,undefined
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan --output-on-failure -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan --output-on-failure -j "$jobs" --no-tests=error
 
 echo "== Windows cross-compile of the module" >&2
 scripts/build.sh build/mingw -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \

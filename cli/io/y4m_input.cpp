@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace velmo {
 
@@ -36,10 +37,33 @@ int CountFrames(const ByteReader& reader, int64_t frameBytes) {
   return count;
 }
 
+// The frame properties a stream's header gives every frame, by their usual codes: _FieldBased
+// 0 progressive, 1 bottom field first, 2 top field first (none when the interlacing is given as
+// unknown); _ColorRange 0 full, 1 limited, from an XCOLORRANGE tag.
+struct StreamProperties {
+  std::optional<int> fieldBased;
+  std::optional<int> colorRange;
+};
+
+StreamProperties PropertiesOf(const Y4mHeader& header) {
+  StreamProperties properties;
+  const auto& tags = header.keptTags;
+  if (std::find(tags.begin(), tags.end(), "I?") == tags.end()) {
+    properties.fieldBased = header.fieldOrder == FieldOrder::TopFirst      ? 2
+                            : header.fieldOrder == FieldOrder::BottomFirst ? 1
+                                                                           : 0;
+  }
+  for (const std::string& tag : tags) {
+    if (tag == "XCOLORRANGE=FULL") properties.colorRange = 0;
+    if (tag == "XCOLORRANGE=LIMITED") properties.colorRange = 1;
+  }
+  return properties;
+}
+
 class Y4mInput : public Input {
  public:
   Y4mInput(std::unique_ptr<ByteReader> reader, const Y4mHeader& header)
-      : reader_(std::move(reader)), tags_(header.keptTags) {
+      : reader_(std::move(reader)), tags_(header.keptTags), properties_(PropertiesOf(header)) {
     frameBytes_ = PictureBytes(header.format, header.width, header.height);
     vi_ = MakeVideoInfo(header.format, header.width, header.height, header.rate.numerator,
                         header.rate.denominator, CountFrames(*reader_, frameBytes_));
@@ -56,6 +80,13 @@ class Y4mInput : public Input {
     if (got < frameBytes_) {
       throw Error(Where() + "input ended inside frame " + std::to_string(next_) + " (" +
                   std::to_string(got) + " of " + std::to_string(frameBytes_) + " bytes)");
+    }
+    AVSMap* props = env.getFramePropsRW(picture);
+    if (properties_.fieldBased) {
+      env.propSetInt(props, "_FieldBased", *properties_.fieldBased, PROPERTY_REPLACE);
+    }
+    if (properties_.colorRange) {
+      env.propSetInt(props, "_ColorRange", *properties_.colorRange, PROPERTY_REPLACE);
     }
     frame = picture;
     ++next_;
@@ -88,6 +119,7 @@ class Y4mInput : public Input {
 
   std::unique_ptr<ByteReader> reader_;
   std::vector<std::string> tags_;
+  StreamProperties properties_;
   VideoInfo vi_;
   int64_t frameBytes_ = 0;
   int next_ = 0;

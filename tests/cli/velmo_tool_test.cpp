@@ -306,6 +306,7 @@ TEST_F(VelmoToolTest, UsageErrorsExitWithStatus2) {
       {"-i", "testcard", "A()", "B()"},
       {"-i", "testcard", "-s", "4", "-e", "3"},
       {"-i"},
+      {"--help", "ZvNothing"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.back());
@@ -317,6 +318,23 @@ TEST_F(VelmoToolTest, UsageErrorsExitWithStatus2) {
   const ProcessResult help = Velmo({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: velmo"), std::string::npos);
+  EXPECT_NE(help.out.find("ZvRestore(clip, line=true, wn=0.05, x=2, y=2, scale=1.0, fr=10.0)"),
+            std::string::npos)
+      << help.out;
+  const ProcessResult function = Velmo({"--help", "zvblur"});
+  EXPECT_EQ(function.status, 0);
+  EXPECT_EQ(function.out.rfind("ZvBlur(clip, line=true, x=6, y=2, spike=0.0)", 0), 0u)
+      << function.out;
+}
+
+TEST_F(VelmoToolTest, VersionNamesTheModuleAndTheFftwLibrary) {
+  const ProcessResult r = Velmo({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("velmo ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\nmodule: /"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("libvelmo.so\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nFFTW: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("libfftw3f.so.3"), std::string::npos) << r.out;
 }
 
 TEST_F(VelmoToolTest, EveryThreadCountGivesTheSameBytes) {

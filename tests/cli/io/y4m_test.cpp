@@ -97,6 +97,32 @@ TEST_F(Y4mTest, FrameParametersAreReadAndNotCopied) {
   EXPECT_EQ(Copy(Path("in.y4m")), Stream(header, bytes, 3));
 }
 
+// What the header says of the interlacing and the range reaches every frame as the properties
+// a frame server's source sets.
+TEST_F(Y4mTest, FramesCarryTheHeadersFieldsAndRangeAsProperties) {
+  const struct {
+    const char* tags;
+    int fieldBased;  // -1: not set
+    int colorRange;
+  } cases[] = {
+      {"It XCOLORRANGE=FULL", 2, 0}, {"Ib XCOLORRANGE=LIMITED", 1, 1}, {"Ip", 0, -1},
+      {"", 0, -1},                   {"I? XCOLORRANGE=LIMITED", -1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tags);
+    WriteFile(Path("in.y4m"), Stream(std::string("YUV4MPEG2 W4 H2 Cmono ") + c.tags, 8, 2));
+    std::unique_ptr<Input> in = OpenInput({Path("in.y4m"), ""});
+    for (const PVideoFrame& frame : ReadAll(*in)) {
+      const AVSMap* props = env.getFramePropsRO(frame);
+      int error = 0;
+      const int64_t fieldBased = env.propGetInt(props, "_FieldBased", 0, &error);
+      EXPECT_EQ(error ? -1 : fieldBased, c.fieldBased);
+      const int64_t colorRange = env.propGetInt(props, "_ColorRange", 0, &error);
+      EXPECT_EQ(error ? -1 : colorRange, c.colorRange);
+    }
+  }
+}
+
 TEST_F(Y4mTest, ReadsThePlanesInOrderIntoTheFrame) {
   const std::string picture = RandomBytes(PictureBytes(PixelFormat::YUV422, 6, 2), 7);
   WriteFile(Path("in.y4m"), "YUV4MPEG2 W6 H2 C422\nFRAME\n" + picture);
