@@ -6,8 +6,8 @@
 // Usage: mt_mode_bench [--seconds S] [--repetitions R] [--threads N,N,...] [--size WxH]
 // Prints one line per thread count, the best of R runs of S seconds for each mode, the modes
 // taking turns. "filter MiB" is what the filters hold at the end of the run: their transform
-// workspaces (real buffer and half spectrum each; a shared instance makes one per call that
-// found every other busy) and their responses. "RSS MiB" is the growth of the resident size
+// workspaces (a shared instance makes one per call that found every other busy) and their
+// responses. "RSS MiB" is the growth of the resident size
 // from before the instances are built (the allocator's free memory given back first) to the
 // end of the run, frames in flight included; it moves with what the allocator keeps.
 #include <malloc.h>
@@ -97,10 +97,20 @@ PClip BuildRestore(Environment& env, const PClip& clip, const ResponseFilter** f
   return chain;
 }
 
+// What a filter holds: on the out-of-place path, its engines (real buffer and half spectrum
+// each) and its response; on the fused path, the engine it was designed with (kept for its
+// binding), its fused workspaces, and its response in two orders.
 double FilterMib(const ResponseFilter& filter) {
   const double bins = static_cast<double>(filter.spectrumWidth()) * filter.fftHeight();
-  const double workspace = 4.0 * filter.fftWidth() * filter.fftHeight() + 8.0 * bins;
-  return (filter.engines() * workspace + 4.0 * bins) / (1024.0 * 1024.0);
+  const double engine = 4.0 * filter.fftWidth() * filter.fftHeight() + 8.0 * bins;
+  const double bytes =
+      filter.fused()
+          ? engine +
+                filter.engines() * 4.0 *
+                    FusedTransform::WorkspaceFloats(filter.fftWidth(), filter.fftHeight()) +
+                8.0 * bins
+          : filter.engines() * engine + 4.0 * bins;
+  return bytes / (1024.0 * 1024.0);
 }
 
 // Runs n threads for seconds, thread i pulling frames from chains[i % chains.size()].
