@@ -25,7 +25,15 @@ std::unique_ptr<ByteReader> ByteReader::Open(const std::string& path) {
 ByteReader::ByteReader(int fd, bool owned, std::string name)
     : fd_(fd), owned_(owned), name_(std::move(name)), buffer_(kBufferSize) {
   struct stat st;
-  if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+  // A 1 MB pipe lets the program writing it run ahead by a third of an HD
+  // frame instead of 64 KB, so that fewer reads wait for it. The system may
+  // refuse (a limit for unprivileged users); the pipe then stays as it is.
+  constexpr int kPipeSize = 1 << 20;
+  if (fstat(fd_, &st) != 0) return;
+  if (S_ISFIFO(st.st_mode) && fcntl(fd_, F_GETPIPE_SZ) < kPipeSize) {
+    fcntl(fd_, F_SETPIPE_SZ, kPipeSize);
+  }
+  if (S_ISREG(st.st_mode)) {
     const off_t start = lseek(fd_, 0, SEEK_CUR);
     if (start >= 0 && start <= st.st_size) {
       fileSize_ = st.st_size;
