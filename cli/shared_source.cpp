@@ -35,7 +35,10 @@ SharedSource::~SharedSource() {
     stopReadAhead_ = true;
   }
   readDone_.notify_all();
-  if (readAhead_.joinable()) readAhead_.join();
+  if (!readAhead_.joinable()) return;
+  // A read waiting on a stalled pipe would never end by itself.
+  input_.CancelReads();
+  readAhead_.join();
 }
 
 void SharedSource::StartReadAhead(int frames) {

@@ -25,7 +25,8 @@ class SharedSource {
   // Reads from input, which must outlive this; frames are allocated from
   // env.
   SharedSource(Input& input, IScriptEnvironment& env);
-  // Stops the read-ahead, waiting for a read it has begun.
+  // Stops the read-ahead; a read of it waiting on a pipe is cancelled (see
+  // Input::CancelReads).
   ~SharedSource();
   SharedSource(const SharedSource&) = delete;
   SharedSource& operator=(const SharedSource&) = delete;
@@ -38,9 +39,7 @@ class SharedSource {
   int FramesRead();
 
   // Reads on a thread of its own, up to frames beyond the latest frame asked
-  // for, so that chains find their frames read. Only for inputs whose reads
-  // never wait on another program (files, the test card): the destructor
-  // waits for a read under way. Once only.
+  // for, so that chains find their frames read. Once only.
   void StartReadAhead(int frames);
 
   // Source frame n, reading forward as needed; safe to call from several

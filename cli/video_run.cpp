@@ -177,9 +177,8 @@ int RunVideo(const Options& options) {
   threads = fitting;
   const int inFlight = 2 * threads;
   source.SetWindow(SourceWindowFor(inFlight, sourceInfo.num_frames, vi.num_frames));
-  // A file is read ahead, a frame for every chain; a pipe only as frames are
-  // asked for, since its next read may wait forever on a stalled program.
-  if (lengthKnown && !testCard) source.StartReadAhead(threads);
+  // The input is read ahead on a thread of its own, a frame for every chain.
+  if (!testCard) source.StartReadAhead(threads);
 
   // The other chains plan the same transforms, so the wisdom is complete now;
   // saving it before the output is opened keeps a failure from leaving one.

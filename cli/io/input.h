@@ -38,6 +38,10 @@ class Input {
   // The order of packed RGB samples the input came in (rgb24 and the like are
   // red first), which a raw output of the same clip keeps.
   virtual RgbOrder PixelOrder() const { return RgbOrder::Blue; }
+  // Makes a Read that waits on a pipe, now or later, fail with Error; safe to
+  // call from any thread while another reads. For ending a run whose reader
+  // thread may wait on a stalled program.
+  virtual void CancelReads() {}
 };
 
 // A frame count standing for "until the input ends": large, yet small enough
