@@ -19,6 +19,8 @@
 #include "bench/fft_pair.h"
 #include "bench/wisdom_file.h"
 #include "core/fft/fft_engine.h"
+#include "core/fft/fused_transform.h"
+#include "core/filter/channel_transfer.h"
 #include "core/frame/plane_transfer.h"
 #include "core/frame/plane_transfer_plain.h"
 #include "runtime/error.h"
@@ -53,6 +55,10 @@ struct Rig {
   PVideoFrame source;
   PVideoFrame destination;
   FftEngine engine;
+  // The fused path over the same picture, with its own plans and workspace.
+  std::unique_ptr<FusedTransform> fused;
+  FusedWorkspace workspace;
+  std::vector<float> arranged;  // the response in the fused path's order
 
   void Load(const GlueLoops& loops) {
     loops.load(source->GetReadPtr(), step, engine.realBuffer(), source->GetPitch(), width,
@@ -71,6 +77,12 @@ struct Rig {
     Multiply(loops, design.response.data());
     engine.Inverse();
     Store(loops);
+  }
+  void Fused() {
+    ChannelRows rows({source->GetReadPtr(), source->GetPitch(), step},
+                     {destination->GetWritePtr(), destination->GetPitch(), step},
+                     {SampleType::UInt8, 8}, width);
+    fused->Filter(workspace.get(), arranged.data(), rows);
   }
 };
 
@@ -104,6 +116,17 @@ std::unique_ptr<Rig> MakeRig(Environment& env, const ClipSize& size, const ClipF
       !rig->engine.Plan()) {
     throw Error("cannot plan the engine for " + rig->key);
   }
+  const FftApi& api = rig->engine.api();
+  if (!HasFusedEntryPoints(api)) throw Error("the FFT library lacks the fused path");
+  rig->workspace = FusedWorkspace(
+      api, FusedTransform::WorkspaceFloats(rig->design.fftWidth, rig->design.fftHeight));
+  rig->fused = std::make_unique<FusedTransform>(api);
+  if (!rig->workspace || !rig->fused->Plan(rig->design.fftWidth, rig->design.fftHeight,
+                                           rig->height, rig->workspace.get())) {
+    throw Error("cannot plan the fused path for " + rig->key);
+  }
+  rig->arranged.resize(rig->design.response.size());
+  rig->fused->ArrangeResponse(rig->design.response.data(), rig->arranged.data());
   return rig;
 }
 
@@ -143,6 +166,16 @@ void RegisterSize(Environment& env, SizeRig& s) {
         e.Forward();
         e.Inverse();
       }
+    });
+    // The fused floor: the fused path's transforms alone, on its workspace, from zeros.
+    Register("fused_floor/" + rig->key, [rig](benchmark::State& state) {
+      std::fill_n(rig->workspace.get(),
+                  FusedTransform::WorkspaceFloats(rig->design.fftWidth, rig->design.fftHeight),
+                  0.0f);
+      for (auto _ : state) rig->fused->Transforms(rig->workspace.get());
+    });
+    Register("fused/" + rig->key, [rig](benchmark::State& state) {
+      for (auto _ : state) rig->Fused();
     });
     Register("channel/" + rig->key, [rig](benchmark::State& state) {
       for (auto _ : state) rig->Channel(kFast);
@@ -244,9 +277,9 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
 // Prints a time and its ratio to floor, or dashes for what did not run.
 void PrintRatio(double value, double floor) {
   if (value < 0 || floor <= 0) {
-    std::printf(" %8s %6s", "-", "-");
+    std::printf(" %6s %6s", "-", "-");
   } else {
-    std::printf(" %8.2f %6.3f", value, value / floor);
+    std::printf(" %6.2f %6.3f", value, value / floor);
   }
 }
 
@@ -255,16 +288,21 @@ std::string FormatName(const SizeRig& s, const Rig& rig) {
 }
 
 void PrintSummary(const std::vector<SizeRig>& sizes, const CollectingReporter& times) {
-  constexpr double kTarget = 1.05;
-  std::printf("\nPer channel, one thread: milliseconds (fastest repetition) and the ratio to "
-              "the floor, the bare\nFFT pair on the filter's own buffers and plans. pair: the "
-              "same pair through FFTW linked\ndirectly, on buffers of its own. GetFrame: a whole "
-              "frame through the module, per channel.\nNewFrame: the host making one frame, "
-              "within GetFrame. Target: fast / floor <= %.2f.\n",
-              kTarget);
-  std::printf("%-16s %-6s %-10s %8s %8s %6s %8s %6s %8s %6s %8s %6s %8s  %s\n", "size",
-              "format", "transform", "floor", "pair", "ratio", "fast", "ratio", "plain",
-              "ratio", "GetFrame", "ratio", "NewFrame", "target");
+  constexpr double kTargetFloor = 0.95;
+  constexpr double kTargetFusedFloor = 1.10;
+  std::printf(
+      "\nPer channel, one thread: milliseconds (fastest repetition) and the ratio to the floor, "
+      "the bare\nout-of-place FFT pair on the filter's own buffers and plans. pair: the same "
+      "pair through FFTW\nlinked directly, on buffers of its own. fused floor: the fused path's "
+      "transforms alone. fused:\none channel through the fused path; plain pair: one channel "
+      "through the fast glue loops around\nthe out-of-place pair, plain loops: the same with the "
+      "plain loops. GetFrame: a whole frame\nthrough the module, per channel, also against the "
+      "fused floor. NewFrame: the host making one\nframe, within GetFrame. Targets: GetFrame <= "
+      "%.2f x floor and <= %.2f x fused floor.\n",
+      kTargetFloor, kTargetFusedFloor);
+  std::printf("%-16s %-6s %-10s %7s %13s %13s %13s %13s %13s %13s %6s %8s  %s\n", "size",
+              "format", "transform", "floor", "pair", "fused floor", "fused", "plain pair",
+              "plain loops", "GetFrame", "/fused", "NewFrame", "target");
   int held = 0;
   int measured = 0;
   for (const SizeRig& s : sizes) {
@@ -274,24 +312,32 @@ void PrintSummary(const std::vector<SizeRig>& sizes, const CollectingReporter& t
       std::printf("%-16s %-6s %-10s", s.size->name, FormatName(s, *rig).c_str(),
                   transform.c_str());
       if (floor < 0) {
-        std::printf(" %8s", "-");
+        std::printf(" %7s", "-");
       } else {
-        std::printf(" %8.2f", floor);
+        std::printf(" %7.2f", floor);
       }
       PrintRatio(times.Milliseconds("pair/" + s.key), floor);
-      const double fast = times.Milliseconds("channel/" + rig->key);
-      PrintRatio(fast, floor);
+      const double fusedFloor = times.Milliseconds("fused_floor/" + rig->key);
+      PrintRatio(fusedFloor, floor);
+      PrintRatio(times.Milliseconds("fused/" + rig->key), floor);
+      PrintRatio(times.Milliseconds("channel/" + rig->key), floor);
       PrintRatio(times.Milliseconds("channel_plain/" + rig->key), floor);
-      const double frame = times.Milliseconds("getframe/" + rig->key);
-      PrintRatio(frame < 0 ? frame : frame / rig->channels, floor);
+      double frame = times.Milliseconds("getframe/" + rig->key);
+      if (frame >= 0) frame /= rig->channels;
+      PrintRatio(frame, floor);
+      if (frame < 0 || fusedFloor <= 0) {
+        std::printf(" %6s", "-");
+      } else {
+        std::printf(" %6.3f", frame / fusedFloor);
+      }
       const double newFrame = times.Milliseconds("newframe/" + rig->key);
       if (newFrame < 0) {
         std::printf(" %8s", "-");
       } else {
         std::printf(" %8.3f", newFrame);
       }
-      if (fast >= 0 && floor > 0) {
-        const bool holds = fast / floor <= kTarget;
+      if (frame >= 0 && floor > 0 && fusedFloor > 0) {
+        const bool holds = frame / floor <= kTargetFloor && frame / fusedFloor <= kTargetFusedFloor;
         held += holds;
         ++measured;
         std::printf("  %s", holds ? "holds" : "does not hold");
@@ -299,7 +345,9 @@ void PrintSummary(const std::vector<SizeRig>& sizes, const CollectingReporter& t
       std::printf("\n");
     }
   }
-  std::printf("target per channel <= %.2f x floor: holds at %d of %d\n", kTarget, held, measured);
+  std::printf("target GetFrame per channel <= %.2f x floor and <= %.2f x fused floor: holds at %d "
+              "of %d\n",
+              kTargetFloor, kTargetFusedFloor, held, measured);
 
   std::printf("\nThe glue loops alone (their data as warm as repeated calls leave it): "
               "milliseconds (fastest), fast / plain\n");

@@ -17,7 +17,8 @@ std::vector<int> SpreadFrames(int first, int last) {
   const long long count = static_cast<long long>(last) - first + 1;
   const long long n = count < kEstimateFrames ? count : kEstimateFrames;
   std::vector<int> frames;
-  for (long long i = 0; i < n; ++i) frames.push_back(static_cast<int>(first + (2 * i + 1) * count / (2 * n)));
+  for (long long i = 0; i < n; ++i)
+    frames.push_back(static_cast<int>(first + (2 * i + 1) * count / (2 * n)));
   return frames;
 }
 
@@ -44,8 +45,8 @@ std::string Fixed2(double value) {
 
 }  // namespace
 
-BlurEstimateReport EstimateClipBlur(IScriptEnvironment& env, const PClip& clip, int first,
-                                    int last, bool lengthKnown) {
+BlurEstimateReport EstimateClipBlur(IScriptEnvironment& env, const PClip& clip, int first, int last,
+                                    bool lengthKnown) {
   const VideoInfo& vi = clip->GetVideoInfo();
   BlurEstimateReport report;
   std::vector<int> wanted;
@@ -53,7 +54,7 @@ BlurEstimateReport EstimateClipBlur(IScriptEnvironment& env, const PClip& clip, 
     if (last < first) throw Error("velmo: --estimate-blur: the script's result has no frames");
     wanted = SpreadFrames(first, last);
   } else {
-    for (int n = first; n < first + kEstimateFrames && n <= last; ++n) wanted.push_back(n);
+    for (int n = first; n - first < kEstimateFrames && n <= last; ++n) wanted.push_back(n);
   }
   try {
     BlurEstimator estimator(vi.width, vi.height);
@@ -126,17 +127,16 @@ std::string DescribeBlurEstimate(const BlurEstimateReport& report, const std::st
   std::string frames;
   for (int n : report.frames) frames += (frames.empty() ? "" : ", ") + std::to_string(n);
   const BlurVerdict& v = report.verdict;
-  std::string text = "searched: lines with max(x, |y|) up to " + std::to_string(report.range.maxLine) +
-                     " and disks of radius 1 to " + std::to_string(report.range.maxDisk) +
-                     ", in the luma of frame" + (report.frames.size() == 1 ? " " : "s ") + frames +
-                     "\n";
+  std::string text = "searched: lines with max(x, |y|) up to " +
+                     std::to_string(report.range.maxLine) + " and disks of radius 1 to " +
+                     std::to_string(report.range.maxDisk) + ", in the luma of frame" +
+                     (report.frames.size() == 1 ? " " : "s ") + frames + "\n";
   const std::string scores = "score " + Fixed2(v.winner.score) + ", " + std::to_string(v.agreeing) +
                              " of " + std::to_string(v.pictures) + " frames agree; next " +
                              DescribeBlur(v.runnerUp.blur) + ", " + Fixed2(v.runnerUp.score);
   if (!v.confident) {
     return text + "blur: no confident estimate (best " + DescribeBlur(v.winner.blur) + ", " +
-           scores + ")\n" +
-           "a confident estimate scores at least " + Fixed2(kConfidentScore) +
+           scores + ")\n" + "a confident estimate scores at least " + Fixed2(kConfidentScore) +
            " and comes first on most frames; the clip may be sharp, flat, very noisy or "
            "periodic, or blurred beyond the range searched\n";
   }

@@ -26,8 +26,8 @@ struct BlurEstimateReport {
 // evenly over first..last when lengthKnown, else the first ones from first on
 // (up to last) that the input has. Throws Error when no frame could be read,
 // the frames are too small, or FFTW is missing.
-BlurEstimateReport EstimateClipBlur(IScriptEnvironment& env, const PClip& clip, int first,
-                                    int last, bool lengthKnown);
+BlurEstimateReport EstimateClipBlur(IScriptEnvironment& env, const PClip& clip, int first, int last,
+                                    bool lengthKnown);
 
 // The call restoring that blur: "ZvDeblur(x=6, y=2)", "ZvDeblur(line=false, x=4)".
 std::string DeblurCall(const BlurShape& blur);

@@ -12,8 +12,7 @@ AVSValue Create_ZvDeblur(AVSValue args, void*, IScriptEnvironment* env) {
   // The temporary handle goes at once; args keeps the clip, and so vi, alive.
   const VideoInfo& vi = args[0].AsClip()->GetVideoInfo();
   return ReportingFilterErrors(env, [&]() -> AVSValue {
-    const std::optional<velmo::PictureFormat> format = DescribePixelType(vi.pixel_type);
-    velmo::CheckDeblurInput(format);
+    const InputClip input = CheckInputClip(vi, velmo::ScriptFunction::Deblur);
     velmo::DeblurArguments a;
     a.line = args[1].AsBool(a.line);
     a.x = args[2].AsInt(a.x);
@@ -22,11 +21,10 @@ AVSValue Create_ZvDeblur(AVSValue args, void*, IScriptEnvironment* env) {
     const char* prior = args[5].AsString(a.prior.c_str());
     a.prior = prior != nullptr ? prior : "";
     a.iter = args[6].AsInt(a.iter);
-    const bool bottomUp = format->family == velmo::ColorFamily::Rgb && format->packed;
     // Held until the clip is whole: a failing construction leaves nothing behind.
     auto clip = std::make_unique<ChannelFilterClip>(
-        args[0].AsClip(), *format,
-        velmo::MakeDeblurFilter(vi.width, vi.height, bottomUp, a.line, a.x, a.y, a.noise,
+        args[0].AsClip(), input.format,
+        velmo::MakeDeblurFilter(vi.width, vi.height, input.bottomUp, a.line, a.x, a.y, a.noise,
                                 a.prior, a.iter));
     return clip.release();
   });

@@ -17,15 +17,18 @@ struct FilterInstance {
   VSVideoInfo vi;
   PictureFormat format;
   std::unique_ptr<const ChannelFilter> filter;
+  bool refuseInterlaced;
 };
 
 // Throws FilterError when frame n carries _FieldBased 1 (bottom field first) or 2 (top field
-// first): its rows interleave two fields, which the filter would smear into each other.
+// first) and is not a single field (_Field): its rows interleave two fields, which the filter
+// would smear into each other.
 void CheckProgressive(const VSFrame* frame, int n, const VSAPI* vsapi) {
+  const VSMap* properties = vsapi->getFramePropertiesRO(frame);
   int error = peSuccess;
-  const int64_t fieldBased =
-      vsapi->mapGetInt(vsapi->getFramePropertiesRO(frame), "_FieldBased", 0, &error);
+  const int64_t fieldBased = vsapi->mapGetInt(properties, "_FieldBased", 0, &error);
   if (error != peSuccess || (fieldBased != 1 && fieldBased != 2)) return;
+  if (vsapi->mapNumElements(properties, "_Field") > 0) return;
   ThrowFilterError(
       "frame %d is interlaced (_FieldBased %d): separate its fields first "
       "(std.SeparateFields), or mark it progressive (_FieldBased 0)",
@@ -45,7 +48,7 @@ const VSFrame* VELMO_VS_CC GetFilteredFrame(int n, int activationReason, void* i
   FrameRef source(vsapi->getFrameFilter(n, instance.clip.get(), frameCtx), FrameRelease{vsapi});
   VSFrame* result = nullptr;
   const std::string error = ErrorMessageOf(instance.function, [&] {
-    CheckProgressive(source.get(), n, vsapi);
+    if (instance.refuseInterlaced) CheckProgressive(source.get(), n, vsapi);
     result = FilterFrame(source.get(), instance.vi, instance.format, *instance.filter, core,
                          vsapi);
   });
@@ -60,11 +63,11 @@ void VELMO_VS_CC FreeFilter(void* instanceData, VSCore*, const VSAPI*) {
 }  // namespace
 
 void CreateFilterNode(VSMap* out, const char* function, NodeRef clip, const PictureFormat& format,
-                      std::unique_ptr<const ChannelFilter> filter, VSCore* core,
-                      const VSAPI* vsapi) {
+                      std::unique_ptr<const ChannelFilter> filter, bool refuseInterlaced,
+                      VSCore* core, const VSAPI* vsapi) {
   const VSVideoInfo vi = *vsapi->getVideoInfo(clip.get());
   auto instance = std::make_unique<FilterInstance>(
-      FilterInstance{function, std::move(clip), vi, format, std::move(filter)});
+      FilterInstance{function, std::move(clip), vi, format, std::move(filter), refuseInterlaced});
   // Output frame n needs input frame n alone.
   const VSFilterDependency dependency{instance->clip.get(), rpStrictSpatial};
   vsapi->createVideoFilter(out, function, &vi, GetFilteredFrame, FreeFilter, fmParallel,

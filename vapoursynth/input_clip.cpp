@@ -1,38 +1,13 @@
 #include "vapoursynth/input_clip.h"
 
-#include <string>
-
 #include "core/filter/filter_error.h"
 
 namespace velmo::vs {
 
-namespace {
-
-// The host's name of format ("YUV420P10", "RGBS", ...).
-std::string FormatName(const VSVideoFormat& format, const VSAPI* vsapi) {
-  char name[32] = "?";
-  vsapi->getVideoFormatName(&format, name);
-  return name;
+void CheckConstantFormat(const VSVideoInfo& vi) {
+  if (vi.format.colorFamily == cfUndefined || vi.width == 0 || vi.height == 0)
+    throw FilterError("the clip must have one format and one frame size for all its frames");
 }
-
-// The host's name of the 8-bit format nearest to format, which the filters take.
-std::string SupportedNear(const PictureFormat& format, VSCore* core, const VSAPI* vsapi) {
-  int family = cfYUV;
-  int ssW = 1;
-  int ssH = 1;
-  if (format.family != ColorFamily::Yuv) {
-    family = format.family == ColorFamily::Gray ? cfGray : cfRGB;
-    ssW = ssH = 0;
-  } else if (format.subsamplingHeight == 0 && format.subsamplingWidth <= 2) {
-    ssW = format.subsamplingWidth;
-    ssH = 0;
-  }
-  VSVideoFormat near{};
-  vsapi->queryVideoFormat(&near, family, stInteger, 8, ssW, ssH, core);
-  return FormatName(near, vsapi);
-}
-
-}  // namespace
 
 std::optional<PictureFormat> PictureFormatOf(const VSVideoFormat& format) {
   std::optional<SampleFormat> sample;
@@ -58,19 +33,26 @@ std::optional<PictureFormat> PictureFormatOf(const VSVideoFormat& format) {
   }
 }
 
-PictureFormat CheckInputClip(ScriptFunction function, const VSVideoInfo& vi, VSCore* core,
-                             const VSAPI* vsapi) {
-  if (vi.format.colorFamily == cfUndefined || vi.width == 0 || vi.height == 0)
-    throw FilterError("the clip must have one format and one frame size for all its frames");
-  const std::optional<PictureFormat> format = PictureFormatOf(vi.format);
-  try {
-    const std::string near = format ? SupportedNear(*format, core, vsapi) : "";
-    velmo::CheckInputClip(function, format, near.c_str(), vi.width, vi.height, true);
-  } catch (const FilterError& error) {
-    if (format) throw;
-    throw FilterError(std::string(error.what()) + ": " + FormatName(vi.format, vsapi));
+std::string FormatName(const VSVideoFormat& format, const VSAPI* vsapi) {
+  char name[32] = "?";
+  vsapi->getVideoFormatName(&format, name);
+  return name;
+}
+
+std::string SupportedNear(const PictureFormat& format, VSCore* core, const VSAPI* vsapi) {
+  int family = cfYUV;
+  int ssW = 1;
+  int ssH = 1;
+  if (format.family != ColorFamily::Yuv) {
+    family = format.family == ColorFamily::Gray ? cfGray : cfRGB;
+    ssW = ssH = 0;
+  } else if (format.subsamplingHeight == 0 && format.subsamplingWidth <= 2) {
+    ssW = format.subsamplingWidth;
+    ssH = 0;
   }
-  return *format;
+  VSVideoFormat near{};
+  vsapi->queryVideoFormat(&near, family, stInteger, 8, ssW, ssH, core);
+  return FormatName(near, vsapi);
 }
 
 }  // namespace velmo::vs

@@ -81,14 +81,17 @@ BlurEstimator::BlurEstimator(int width, int height, const BlurSearchRange& range
   if (range.maxLine < 0 || range.maxDisk < 0 || range.maxLine + range.maxDisk == 0 ||
       2 * range.maxLine >= tile_ || 2 * range.maxDisk >= tile_) {
     throw std::invalid_argument("the blur estimate on " + std::to_string(width) + "x" +
-                                std::to_string(height) + " pictures searches lines and disks up "
-                                "to " + std::to_string(tile_ / 2 - 1) + " pixels");
+                                std::to_string(height) +
+                                " pictures searches lines and disks up "
+                                "to " +
+                                std::to_string(tile_ / 2 - 1) + " pixels");
   }
 
   const int t = tile_;
   window_.resize(static_cast<std::size_t>(t));
   for (int i = 0; i < t; ++i) {
-    window_[static_cast<std::size_t>(i)] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * i / t));
+    window_[static_cast<std::size_t>(i)] =
+        static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * i / t));
   }
 
   // The band over the half spectrum; a bin of column c > 0 stands for itself and its mirror
@@ -178,7 +181,8 @@ void BlurEstimator::AddPicture(const float* picture, std::ptrdiff_t pitch) {
         const float* row = picture + (top + r) * pitch + left;
         float* out = tile + static_cast<std::ptrdiff_t>(r) * t;
         const float wr = window_[static_cast<std::size_t>(r)];
-        for (int c = 0; c < t; ++c) out[c] = (row[c] - mean) * wr * window_[static_cast<std::size_t>(c)];
+        for (int c = 0; c < t; ++c)
+          out[c] = (row[c] - mean) * wr * window_[static_cast<std::size_t>(c)];
       }
       engine_->Forward();
       for (std::size_t i = 0; i < n; ++i) {
@@ -222,7 +226,8 @@ std::vector<std::vector<BlurScore>> BlurEstimator::Rank() {
     for (std::size_t p = 0; p < pictures_.size(); ++p) {
       double score = 0.0;
       if (shaped && !pictures_[p].empty()) {
-        for (std::size_t i = 0; i < n; ++i) score += static_cast<double>(whitened[i]) * pictures_[p][i];
+        for (std::size_t i = 0; i < n; ++i)
+          score += static_cast<double>(whitened[i]) * pictures_[p][i];
       }
       rankings[p].push_back({shape, score});
     }

@@ -76,10 +76,10 @@ class BlurEstimator {
   const int width_;
   const int height_;
   int tile_ = 0;
-  std::vector<float> window_;        // the Hann taper of one tile side
-  std::vector<std::size_t> band_;    // half-spectrum bins inside the band of radii
-  std::vector<double> bandWeight_;   // sqrt of each band bin's multiplicity in the full plane
-  std::vector<double> basis_;        // 3 orthonormal (weighted) trend vectors over the band
+  std::vector<float> window_;       // the Hann taper of one tile side
+  std::vector<std::size_t> band_;   // half-spectrum bins inside the band of radii
+  std::vector<double> bandWeight_;  // sqrt of each band bin's multiplicity in the full plane
+  std::vector<double> basis_;       // 3 orthonormal (weighted) trend vectors over the band
   std::unique_ptr<FftEngine> engine_;
   std::vector<std::vector<float>> pictures_;  // whitened spectra; empty for a flat picture
 };
@@ -89,7 +89,7 @@ struct BlurVerdict {
   BlurScore winner;    // the highest mean score over the pictures
   BlurScore runnerUp;  // the second highest
   int pictures = 0;
-  int agreeing = 0;    // pictures whose own best candidate is the winner
+  int agreeing = 0;  // pictures whose own best candidate is the winner
   bool confident = false;
 };
 

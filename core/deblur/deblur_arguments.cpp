@@ -18,10 +18,6 @@ bool SameWord(const std::string& text, const char* word) {
 
 }  // namespace
 
-void CheckDeblurInput(const std::optional<PictureFormat>& format) {
-  if (!format) throw FilterError("ZvDeblur: This color format is not supported here");
-}
-
 DeblurSettings CheckDeblurArguments(const DeblurArguments& a) {
   if (a.x < 0 || a.x > 50) throw FilterError("ZvDeblur: x must be between 0 and 50");
   if (a.y < -50 || a.y > 50) throw FilterError("ZvDeblur: y must be between -50 and 50");

@@ -1,20 +1,15 @@
 #pragma once
 // The script function ZvDeblur(clip, line=true, x=2, y=2, noise=-1.0, prior="sparse", iter=6)
-// in host-free form: the checks of its clip and arguments, with their messages, and the
-// factory every host adapter builds its filter with.
+// in host-free form: the checks of its arguments, with their messages, and the factory every
+// host adapter builds its filter with. Its clip is checked by CheckInputClip
+// (ScriptFunction::Deblur): any format the filters take, any size, frame- or field-based.
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "core/deblur/deblur_filter.h"
-#include "core/filter/picture_format.h"
 
 namespace velmo {
-
-// The clip: any colour format the module knows (nullopt: "ZvDeblur: This color format is not
-// supported here"). Frame- and field-based clips of any size are taken.
-void CheckDeblurInput(const std::optional<PictureFormat>& format);
 
 // The arguments as a script gives them, each defaulting to what a script that omits it gets.
 struct DeblurArguments {

@@ -7,6 +7,10 @@
 
 #include "core/deblur/noise_weights.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmo {
 
 namespace {
@@ -90,6 +94,26 @@ void StoreRows(const float* buffer, int fftWidth, int width, int height, float s
   }
 }
 
+#if defined(__SSE2__)
+// The first width - width % 16 samples of a contiguous 8-bit row, 16 per step: the conversion
+// rounds to nearest in the default rounding mode and the packs saturate to 0..255. The minimum
+// is taken with 255 first so that NaN stays NaN, converts to INT_MIN and saturates to 0.
+int StoreBytes(const float* in, float scale, uint8_t* out, int width) {
+  const __m128 factor = _mm_set1_ps(scale);
+  const __m128 top = _mm_set1_ps(255.0f);
+  auto convert = [&](const float* p) {
+    return _mm_cvtps_epi32(_mm_min_ps(top, _mm_mul_ps(_mm_loadu_ps(p), factor)));
+  };
+  int c = 0;
+  for (; c + 16 <= width; c += 16) {
+    const __m128i low = _mm_packs_epi32(convert(in + c), convert(in + c + 4));
+    const __m128i high = _mm_packs_epi32(convert(in + c + 8), convert(in + c + 12));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_packus_epi16(low, high));
+  }
+  return c;
+}
+#endif
+
 }  // namespace
 
 double LoadScaledChannel(const ChannelRef& source, SampleFormat format, int width, int height,
@@ -110,6 +134,18 @@ void StoreRoundedChannel(const float* buffer, int fftWidth, int width, int heigh
                   const MutableChannelRef& destination, SampleFormat format) {
   switch (format.type) {
     case SampleType::UInt8:
+#if defined(__SSE2__)
+      if (destination.step == 1) {
+        for (int r = 0; r < height; ++r) {
+          const float* const in = buffer + static_cast<ptrdiff_t>(r) * fftWidth;
+          uint8_t* const out = destination.data + r * destination.pitch;
+          const int done = StoreBytes(in, toLevels, out, width);
+          StoreRows<uint8_t>(in + done, fftWidth, width - done, 1, toLevels, 255.0f,
+                             {out + done, destination.pitch, 1});
+        }
+        return;
+      }
+#endif
       StoreRows<uint8_t>(buffer, fftWidth, width, height, toLevels, 255.0f, destination);
       return;
     case SampleType::UInt16:

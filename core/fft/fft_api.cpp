@@ -72,6 +72,13 @@ void LibraryHandle::Release() {
   if (handle_ != nullptr) ReleasePlatformLibrary(std::exchange(handle_, nullptr));
 }
 
+bool HasFusedEntryPoints(const FftApi& api) {
+  const FftFusedEntryPoints& f = api.fused;
+  return f.fftwf_plan_many_dft != nullptr && f.fftwf_plan_many_dft_r2c != nullptr &&
+         f.fftwf_plan_many_dft_c2r != nullptr && f.fftwf_execute_dft != nullptr &&
+         f.fftwf_execute_dft_r2c != nullptr && f.fftwf_execute_dft_c2r != nullptr;
+}
+
 std::mutex& FftPlannerLock() {
   static std::mutex lock;
   return lock;
@@ -103,6 +110,16 @@ bool BindFftApi(FftApi& api, const std::vector<std::string>& fileNames) {
   LookUp(library, "fftwf_plan_dft_c2r_2d", bound.fftwf_plan_dft_c2r_2d);
   LookUp(library, "fftwf_destroy_plan", bound.fftwf_destroy_plan);
   LookUp(library, "fftwf_execute", bound.fftwf_execute);
+  // The fused path is taken whole or not at all.
+  FftApi found;
+  FftFusedEntryPoints& fused = found.fused;
+  LookUp(library, "fftwf_plan_many_dft", fused.fftwf_plan_many_dft);
+  LookUp(library, "fftwf_plan_many_dft_r2c", fused.fftwf_plan_many_dft_r2c);
+  LookUp(library, "fftwf_plan_many_dft_c2r", fused.fftwf_plan_many_dft_c2r);
+  LookUp(library, "fftwf_execute_dft", fused.fftwf_execute_dft);
+  LookUp(library, "fftwf_execute_dft_r2c", fused.fftwf_execute_dft_r2c);
+  LookUp(library, "fftwf_execute_dft_c2r", fused.fftwf_execute_dft_c2r);
+  if (HasFusedEntryPoints(found)) bound.fused = fused;
   // A library missing any entry point is given back here, as library leaves scope.
   if (bound.fftwf_free == nullptr || bound.fftwf_malloc == nullptr ||
       bound.fftwf_plan_dft_r2c_2d == nullptr || bound.fftwf_plan_dft_c2r_2d == nullptr ||

@@ -50,6 +50,9 @@ class FftEngine {
   // (r, c) at floats 2 * (r * spectrumWidth + c) and the next; null until allocated.
   float* spectrum() { return spectrum_; }
   const float* spectrum() const { return spectrum_; }
+  // The library binding, for what else is made with it (it outlives nothing made with it that
+  // this engine does not own: keep the engine alive as long as those).
+  const FftApi& api() const { return api_; }
   // The transform size given to Allocate; 0 before.
   int fftWidth() const { return fftWidth_; }
   int fftHeight() const { return fftHeight_; }

@@ -27,13 +27,16 @@ bool InRange(double value, float low, float high) {
 void CheckInputClip(ScriptFunction function, const std::optional<PictureFormat>& format,
                     const char* supportedExample, int width, int height, bool fieldBased) {
   const bool restore = function == ScriptFunction::Restore;
+  const bool deblur = function == ScriptFunction::Deblur;
   if (!format)
     ThrowFilterError("%s: This color format is not supported here",
-                     restore ? "ZvRestore" : "zvBlur");
+                     restore ? "ZvRestore" : deblur ? "ZvDeblur" : "zvBlur");
   if (!IsSupportedFormat(*format))
     ThrowFilterError("%s: %s is not supported; use an 8-bit format such as %s",
-                     restore ? "ZvRestore" : "ZvBlur", DescribeFormat(*format).c_str(),
-                     supportedExample);
+                     restore ? "ZvRestore" : deblur ? "ZvDeblur" : "ZvBlur",
+                     DescribeFormat(*format).c_str(), supportedExample);
+  // ZvDeblur pads the picture itself and takes frames of any size, frame- or field-based.
+  if (deblur) return;
   if (width % 4 != 0 || height % 4 != 0)
     throw FilterError(restore ? "ZvRestore:Frame width and height must be  divisible by 4"
                               : "ZvBlur:Frame width and height must be  divisible by 4");

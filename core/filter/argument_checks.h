@@ -9,11 +9,12 @@
 
 namespace velmo {
 
-enum class ScriptFunction { Restore, Blur };
+enum class ScriptFunction { Restore, Blur, Deblur };
 
-// The input clip: its colour format, then width and height multiples of 4, then field-based.
+// The input clip: its colour format, then (not for Deblur, which takes any size, frame- or
+// field-based) width and height multiples of 4, then field-based.
 // A format that is none of the planar, RGB and YUY2 families (nullopt) gets "ZvRestore: This
-// color format is not supported here" ("zvBlur: ..."); one of them that the filters do not
+// color format is not supported here" ("zvBlur: ...", "ZvDeblur: ..."); one of them that the filters do not
 // take (IsSupportedFormat) gets "ZvRestore: 16-bit planar YUV 4:1:1 is not supported; use an
 // 8-bit format such as YV411", with DescribeFormat's words and supportedExample, the host's
 // name of a format the filters take, at the end.

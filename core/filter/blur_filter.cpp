@@ -41,7 +41,8 @@ std::unique_ptr<ResponseFilter> MakeBlurFilter(int width, int height, bool botto
   DesignMagnitudeResponse(*engine, response.data());
 
   return std::make_unique<ResponseFilter>(width, height, std::move(response), std::move(engine),
-                                          EngineFactory(fftWidth, fftHeight, kName, kBindMessage));
+                                          EngineFactory(fftWidth, fftHeight, kName, kBindMessage),
+                                          kName);
 }
 
 }  // namespace velmo

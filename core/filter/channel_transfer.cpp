@@ -48,4 +48,15 @@ void StoreChannel(const float* source, int fftWidth, int width, int height,
   }
 }
 
+void ChannelRows::Load(int first, int count, float* rows, int stride) {
+  const ChannelRef part{source_.data + first * source_.pitch, source_.pitch, source_.step};
+  LoadChannel(part, format_, width_, count, rows, stride, count);
+}
+
+void ChannelRows::Store(int first, int count, const float* rows, int stride) {
+  const MutableChannelRef part{destination_.data + first * destination_.pitch,
+                               destination_.pitch, destination_.step};
+  StoreChannel(rows, stride, width_, count, part, format_);
+}
+
 }  // namespace velmo

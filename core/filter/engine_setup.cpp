@@ -10,13 +10,38 @@ std::unique_ptr<FftEngine> BindEngine(const char* bindMessage) {
   return engine;
 }
 
+namespace {
+
+[[noreturn]] void ThrowAllocationFailure(const char* filterName, int fftWidth, int fftHeight) {
+  ThrowFilterError("%s: the FFT library could not allocate the buffers of a %dx%d transform",
+                   filterName, fftWidth, fftHeight);
+}
+
+[[noreturn]] void ThrowPlanningFailure(const char* filterName, int fftWidth, int fftHeight) {
+  ThrowFilterError("%s: the FFT library could not plan a %dx%d transform", filterName, fftWidth,
+                   fftHeight);
+}
+
+}  // namespace
+
 void PrepareEngine(FftEngine& engine, int fftWidth, int fftHeight, const char* filterName) {
   if (!engine.Allocate(fftWidth, fftHeight))
-    ThrowFilterError("%s: the FFT library could not allocate the buffers of a %dx%d transform",
-                     filterName, fftWidth, fftHeight);
-  if (!engine.Plan())
-    ThrowFilterError("%s: the FFT library could not plan a %dx%d transform", filterName,
-                     fftWidth, fftHeight);
+    ThrowAllocationFailure(filterName, fftWidth, fftHeight);
+  if (!engine.Plan()) ThrowPlanningFailure(filterName, fftWidth, fftHeight);
+}
+
+std::unique_ptr<FusedWorkspace> AllocateWorkspace(const FftApi& api, int fftWidth,
+                                                  int fftHeight, const char* filterName) {
+  auto workspace = std::make_unique<FusedWorkspace>(
+      api, FusedTransform::WorkspaceFloats(fftWidth, fftHeight));
+  if (!*workspace) ThrowAllocationFailure(filterName, fftWidth, fftHeight);
+  return workspace;
+}
+
+void PlanFused(FusedTransform& fused, int fftWidth, int fftHeight, int pictureRows,
+               FusedWorkspace& workspace, const char* filterName) {
+  if (!fused.Plan(fftWidth, fftHeight, pictureRows, workspace.get()))
+    ThrowPlanningFailure(filterName, fftWidth, fftHeight);
 }
 
 EnginePool::Factory EngineFactory(int fftWidth, int fftHeight, const char* filterName,

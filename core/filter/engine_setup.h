@@ -6,6 +6,7 @@
 
 #include "core/fft/engine_pool.h"
 #include "core/fft/fft_engine.h"
+#include "core/fft/fused_transform.h"
 
 namespace velmo {
 
@@ -22,5 +23,16 @@ void PrepareEngine(FftEngine& engine, int fftWidth, int fftHeight, const char* f
 // pool of a filter whose first engine was made the same way. The texts must outlive it.
 EnginePool::Factory EngineFactory(int fftWidth, int fftHeight, const char* filterName,
                                   const char* bindMessage);
+
+// A workspace of the fused transform path for a fftWidth x fftHeight transform, from api's
+// allocator. Throws FilterError "<filterName>: the FFT library could not allocate the buffers
+// of a WxH transform" when the library has no memory for it.
+std::unique_ptr<FusedWorkspace> AllocateWorkspace(const FftApi& api, int fftWidth,
+                                                  int fftHeight, const char* filterName);
+
+// Plans fused for a fftWidth x fftHeight transform of pictures of pictureRows rows on
+// workspace. Throws FilterError "<filterName>: the FFT library could not plan a WxH transform".
+void PlanFused(FusedTransform& fused, int fftWidth, int fftHeight, int pictureRows,
+               FusedWorkspace& workspace, const char* filterName);
 
 }  // namespace velmo

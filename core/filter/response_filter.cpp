@@ -2,24 +2,50 @@
 
 #include <utility>
 
-#include "core/filter/filter_error.h"
 #include "core/filter/channel_transfer.h"
+#include "core/filter/engine_setup.h"
+#include "core/filter/filter_error.h"
 #include "core/frame/plane_transfer.h"
 
 namespace velmo {
 
 ResponseFilter::ResponseFilter(int width, int height, std::vector<float> response,
-                               std::unique_ptr<FftEngine> engine, EnginePool::Factory makeEngine)
+                               std::unique_ptr<FftEngine> engine, EnginePool::Factory makeEngine,
+                               const char* filterName)
     : ChannelFilter(width, height),
       fftWidth_(engine->fftWidth()),
       fftHeight_(engine->fftHeight()),
-      response_(std::move(response)),
-      pool_(std::move(engine), std::move(makeEngine)) {}
+      response_(std::move(response)) {
+  if (!HasFusedEntryPoints(engine->api())) {
+    pool_ = std::make_unique<EnginePool>(std::move(engine), std::move(makeEngine));
+    return;
+  }
+  binding_ = std::move(engine);
+  const FftApi& api = binding_->api();
+  const int fftWidth = fftWidth_;
+  const int fftHeight = fftHeight_;
+  std::unique_ptr<FusedWorkspace> first = AllocateWorkspace(api, fftWidth, fftHeight, filterName);
+  fused_ = std::make_unique<FusedTransform>(api);
+  PlanFused(*fused_, fftWidth, fftHeight, height, *first, filterName);
+  arranged_.resize(response_.size());
+  fused_->ArrangeResponse(response_.data(), arranged_.data());
+  // Further workspaces need no planning: every one runs the plans made on the first.
+  workspaces_ = std::make_unique<LendingPool<FusedWorkspace>>(
+      std::move(first), [&api, fftWidth, fftHeight, filterName] {
+        return AllocateWorkspace(api, fftWidth, fftHeight, filterName);
+      });
+}
 
 void ResponseFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,
                             SampleFormat format) const {
   CheckSampleFormat(format);
-  EnginePool::Lease engine = pool_.Acquire();
+  if (fused_) {
+    LendingPool<FusedWorkspace>::Lease workspace = workspaces_->Acquire();
+    ChannelRows rows(source, destination, format, width());
+    fused_->Filter(workspace->get(), arranged_.data(), rows);
+    return;
+  }
+  EnginePool::Lease engine = pool_->Acquire();
   LoadChannel(source, format, width(), height(), engine->realBuffer(), fftWidth_, fftHeight_);
   engine->Forward();
   MultiplySpectrum(engine->spectrumWidth(), engine->spectrum(), response_.data(), fftHeight_);

@@ -105,7 +105,8 @@ std::unique_ptr<ResponseFilter> MakeRestoreFilter(int width, int height, bool bo
   DesignMagnitudeResponse(*engine, response.data());
 
   return std::make_unique<ResponseFilter>(width, height, std::move(response), std::move(engine),
-                                          EngineFactory(fftWidth, fftHeight, kName, kBindMessage));
+                                          EngineFactory(fftWidth, fftHeight, kName, kBindMessage),
+                                          kName);
 }
 
 }  // namespace velmo

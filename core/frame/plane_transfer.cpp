@@ -227,6 +227,14 @@ void MultiplySpectrum(int spectrumWidth, float* spectrum, const float* response,
   MultiplyBins(spectrum, response, static_cast<ptrdiff_t>(spectrumWidth) * fftHeight);
 }
 
+void MultiplySpectrumRows(int bins, int rows, float* spectrum, int spectrumStride,
+                          const float* response) {
+  for (int r = 0; r < rows; ++r) {
+    MultiplyBins(spectrum + 2 * static_cast<ptrdiff_t>(r) * spectrumStride,
+                 response + static_cast<ptrdiff_t>(r) * bins, bins);
+  }
+}
+
 void StorePlane(int height, int fftWidth, const float* source, int width, uint8_t* destination,
                 int destinationPitch, int step) {
   WithStep(step, [&](auto constant) {

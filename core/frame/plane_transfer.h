@@ -32,6 +32,12 @@ void LoadPlane(const uint8_t* source, int step, float* destination, int sourcePi
 // response[k], one single-precision product each, for every k < spectrumWidth * fftHeight.
 void MultiplySpectrum(int spectrumWidth, float* spectrum, const float* response, int fftHeight);
 
+// The same product on a block of a spectrum's columns: bins 0 .. bins - 1 of each of rows rows
+// whose starts are spectrumStride bins apart, multiplied by response, bins gains for each row
+// one row after another.
+void MultiplySpectrumRows(int bins, int rows, float* spectrum, int spectrumStride,
+                          const float* response);
+
 // Writes source[r * fftWidth + c] for r < height, c < width to sample (r, c) of the
 // destination channel: 0 below 0.0 and for NaN, 255 above 255.0, otherwise the value with its
 // fraction dropped, independent of the rounding mode. Writes no other byte: neither the other

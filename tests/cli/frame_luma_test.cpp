@@ -31,9 +31,9 @@ void Put(BYTE* p, int bytes, float level) {
 }
 
 TEST(FrameLumaTest, ReadsTheLumaOfEveryKindOfFormatTopRowFirst) {
-  const PixelFormat formats[] = {PixelFormat::Y8,     PixelFormat::YUV420, PixelFormat::YUY2,
-                                 PixelFormat::RGB24,  PixelFormat::RGB32,  PixelFormat::RGB48,
-                                 PixelFormat::RGBP,   PixelFormat::RGBP16, PixelFormat::Y16,
+  const PixelFormat formats[] = {PixelFormat::Y8,        PixelFormat::YUV420, PixelFormat::YUY2,
+                                 PixelFormat::RGB24,     PixelFormat::RGB32,  PixelFormat::RGB48,
+                                 PixelFormat::RGBP,      PixelFormat::RGBP16, PixelFormat::Y16,
                                  PixelFormat::YUV420P10, PixelFormat::Y32};
   Environment env;
   for (PixelFormat format : formats) {
@@ -66,9 +66,9 @@ TEST(FrameLumaTest, ReadsTheLumaOfEveryKindOfFormatTopRowFirst) {
     ASSERT_EQ(luma.size(), static_cast<size_t>(kWidth * kHeight));
     for (int r = 0; r < kHeight; ++r) {
       for (int c = 0; c < kWidth; ++c) {
-        const float expected = rgb ? 0.114f * Level(0, r, c) + 0.587f * Level(1, r, c) +
-                                         0.299f * Level(2, r, c)
-                                   : Level(0, r, c);
+        const float expected =
+            rgb ? 0.114f * Level(0, r, c) + 0.587f * Level(1, r, c) + 0.299f * Level(2, r, c)
+                : Level(0, r, c);
         EXPECT_NEAR(luma[r * kWidth + c], expected, 1e-3) << "at " << r << ", " << c;
       }
     }

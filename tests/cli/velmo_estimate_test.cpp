@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -35,7 +35,8 @@ std::vector<std::vector<float>> Frames(const Blur& blur) {
 }
 
 std::string Byte(float level) {
-  return std::string(1, static_cast<char>(static_cast<uint8_t>(std::fmin(std::fmax(level, 0), 255))));
+  return std::string(1,
+                     static_cast<char>(static_cast<uint8_t>(std::fmin(std::fmax(level, 0), 255))));
 }
 
 std::string MonoY4m(const std::vector<std::vector<float>>& frames) {
@@ -82,8 +83,7 @@ TEST_F(VelmoEstimateTest, FindsTheBlurOfAY4mAndPrintsTheRecipe) {
 TEST_F(VelmoEstimateTest, ReadsEveryInputAndGivesRgbTheDirectionOnScreen) {
   // The same on-screen blur through a y4m stream of unknown length, a raw RGB
   // file (stored bottom-up once read) and a disk through the script.
-  const std::string y4m = dir_.File("disk.y4m");
-  WriteFile(y4m, MonoY4m(Frames({false, 4, 0})));
+  const std::string stream = MonoY4m(Frames({false, 4, 0}));
   const std::string rgb = dir_.File("line.rgb");
   WriteFile(rgb, GreyBgr24(Frames({true, 2, 5})));
   const std::string rawFormat = "bgr24:" + std::to_string(kWidth) + "x" + std::to_string(kHeight);
@@ -91,23 +91,28 @@ TEST_F(VelmoEstimateTest, ReadsEveryInputAndGivesRgbTheDirectionOnScreen) {
   WriteFile(sharp, MonoY4m(Frames({true, 0, 0})));
   const struct {
     std::vector<std::string> args;
-    std::string stdinPath;
+    std::string stdinBytes;
     std::string blur;
     std::string recipe;
   } cases[] = {
-      {{"-i", "-", "--estimate-blur"}, y4m, "blur: disk x=4 (",
+      {{"-i", "-", "--estimate-blur"},
+       stream,
+       "blur: disk x=4 (",
        "restore with: velmo -i - -o - 'ZvDeblur(line=false, x=4)'"},
-      {{"-i", rgb, "--raw", rawFormat, "--estimate-blur"}, "/dev/null", "blur: line x=2 y=5 (",
+      {{"-i", rgb, "--raw", rawFormat, "--estimate-blur"},
+       "",
+       "blur: line x=2 y=5 (",
        "restore with: velmo --raw " + rawFormat + " -i " + rgb +
            " -o out.raw 'ZvDeblur(x=2, y=5)'"},
-      {{"-i", sharp, "--estimate-blur", "AssumeFieldBased().ZvBlur(x=6, y=2)"}, "/dev/null",
+      {{"-i", sharp, "--estimate-blur", "AssumeFieldBased().ZvBlur(x=6, y=2)"},
+       "",
        "blur: line x=6 y=2 (",
        "restore with: velmo -i " + sharp +
            " -o out.y4m 'AssumeFieldBased().ZvBlur(x=6, y=2).ZvDeblur(x=6, y=2)'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.blur);
-    const ProcessResult r = RunProcess(VELMO_TOOL_FILE, c.args, dir_, c.stdinPath);
+    const ProcessResult r = RunProcessFed(VELMO_TOOL_FILE, c.args, dir_, c.stdinBytes);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\n" + c.blur), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n" + c.recipe + "\n"), std::string::npos) << r.out;
@@ -137,9 +142,9 @@ TEST_F(VelmoEstimateTest, RestoresInOneRunAsThePrintedCommandDoes) {
       RunProcess(VELMO_TOOL_FILE, {"-i", in, "-o", oneRun, "--estimate-blur"}, dir_);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("\nrestore with: velmo -i " + in + " -o " + oneRun +
-                       " 'ZvDeblur(x=4, y=-3)'\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("\nrestore with: velmo -i " + in + " -o " + oneRun + " 'ZvDeblur(x=4, y=-3)'\n"),
+      std::string::npos)
       << r.err;
 
   const std::string recipe = dir_.File("recipe.y4m");
@@ -174,18 +179,23 @@ TEST_F(VelmoEstimateTest, WritesNothingWhenAskedToRestoreWithoutAConfidentEstima
 }
 
 TEST_F(VelmoEstimateTest, RefusesWhatItCannotEstimate) {
+  const std::string stream = MonoY4m(Frames({true, 4, -3}));
   const struct {
     std::vector<std::string> args;
+    std::string stdinBytes;
     std::string message;
   } cases[] = {
-      {{"-i", "testcard:48x48:3", "--estimate-blur"},
+      {{"-i", "testcard:48x48:3", "--estimate-blur"}, "",
        "velmo: --estimate-blur: the picture is 48x48; the blur estimate needs at least 64x64\n"},
-      {{"-i", "testcard:320x240:3", "-s", "5", "--estimate-blur"},
+      {{"-i", "testcard:320x240:3", "-s", "5", "--estimate-blur"}, "",
        "velmo: the start frame 5 is beyond the last frame of the script's result, 2\n"},
+      // A stream's length is known only once it has ended.
+      {{"-i", "-", "-s", "7", "--estimate-blur"}, stream,
+       "velmo: --estimate-blur: the input ended before frame 7\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    const ProcessResult r = RunProcess(VELMO_TOOL_FILE, c.args, dir_);
+    const ProcessResult r = RunProcessFed(VELMO_TOOL_FILE, c.args, dir_, c.stdinBytes);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(r.out, "");

@@ -4,6 +4,7 @@
 // thread gets.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@ struct FilterCase {
 const FilterCase kCases[] = {
     {"ZvRestore", PixelFormat::YUV420, {{"x", 3}, {"y", 1}, {"scale", 0.4f}}},
     {"ZvBlur", PixelFormat::RGB32, {{"line", false}, {"x", 3}, {"spike", 0.2f}}},
+    {"ZvDeblur", PixelFormat::YUY2, {{"x", 3}, {"y", -1}}},
 };
 
 // Frames of the clip made by one thread, in order.
@@ -87,7 +89,7 @@ TEST(FilterThreads, FiltersBuiltOnManyThreadsAtOnce) {
   std::vector<std::unique_ptr<ModuleEnvironment>> modules;
   for (int t = 0; t < kThreads; ++t) modules.push_back(std::make_unique<ModuleEnvironment>());
   auto filtered = [](Environment& env, int t) {
-    const FilterCase& c = kCases[t % 2];
+    const FilterCase& c = kCases[t % std::size(kCases)];
     const PClip source = MakeClip(env, c.format, 64 + 8 * t, 48 + 4 * t, 2, NoiseByte);
     const PClip filter = Call(env, c.function, source, c.args);
     return std::vector<std::vector<BYTE>>{FrameBytes(filter, 0, &env),

@@ -89,7 +89,8 @@ TEST_P(FrameFormats, AnyOrderGivesTheSameFrames) {
   for (int n : {3, 1, 1, 0, 2, 3}) EXPECT_EQ(FrameBytes(output, n, &module.env), sequential[n]);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFilters, FrameFormats, ::testing::Values("ZvRestore", "ZvBlur"));
+INSTANTIATE_TEST_SUITE_P(EveryFilter, FrameFormats,
+                         ::testing::Values("ZvRestore", "ZvBlur", "ZvDeblur"));
 
 // A clip with audio, which the runtime's own clips do not carry: the filters must describe
 // and forward it unchanged.

@@ -24,7 +24,7 @@ TEST(Module, LoadsAndDescribesItself) {
   EXPECT_EQ(module.description, "Velmo  Plugin");
 }
 
-TEST(Module, RegistersBothFunctionsWithTheirParameters) {
+TEST(Module, RegistersEveryFunctionWithItsParameters) {
   ModuleEnvironment module;
   std::vector<FunctionInfo> functions = module.env.Functions();
   auto params = [&](const std::string& name) {
@@ -34,6 +34,7 @@ TEST(Module, RegistersBothFunctionsWithTheirParameters) {
   };
   EXPECT_EQ(params("ZvRestore"), "c[line]b[wn]f[x]i[y]i[scale]f[fr]f");
   EXPECT_EQ(params("ZvBlur"), "c[line]b[x]i[y]i[spike]f");
+  EXPECT_EQ(params("ZvDeblur"), "c[line]b[x]i[y]i[noise]f[prior]s[iter]i");
 }
 
 // The names the module's dynamic symbol table defines, read from the file's ELF sections.

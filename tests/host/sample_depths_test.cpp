@@ -75,10 +75,11 @@ TEST_P(SampleDepths, WideFormatsGiveTheNarrowResultAndKeepChromaAndAlpha) {
   ModuleEnvironment module;
   // Rows with slack beyond their bytes, so that pitch and row size must not be confused.
   module.env.SetPitchSlack(24);
-  const std::vector<Argument> args =
-      std::string(GetParam()) == "ZvRestore"
-          ? std::vector<Argument>{{"x", 3}, {"y", 1}, {"scale", 0.9f}}
-          : std::vector<Argument>{{"x", 3}, {"y", 1}};
+  // ZvDeblur with a given noise: an estimate counts in each depth's own steps.
+  const std::string function = GetParam();
+  std::vector<Argument> args{{"x", 3}, {"y", 1}};
+  if (function == "ZvRestore") args.push_back({"scale", 0.9f});
+  if (function == "ZvDeblur") args.push_back({"noise", 2.0f});
   for (const DepthCase& c : kCases) {
     SCOPED_TRACE(FormatName(c.wide));
     const PClip narrowSource = MakeClip(module.env, c.narrow, kWidth, kHeight, 1, NoiseByte);
@@ -104,10 +105,12 @@ TEST_P(SampleDepths, WideFormatsGiveTheNarrowResultAndKeepChromaAndAlpha) {
           continue;
         }
         ++filtered;
-        // The 8-bit result truncates; the 16-bit one rounds to 1/257 of a level.
+        // The 8-bit result truncates (ZvDeblur's rounds to nearest); the 16-bit one rounds to
+        // 1/257 of a level.
         const int level = reference[i];
+        const double centre = function == "ZvDeblur" ? level : level + 0.5;
         if (level != 0 && level != 255) {
-          ASSERT_NEAR(level + 0.5, Sample(c.wide, out, i), 0.5 + 0.5 / 257 + 2e-3);
+          ASSERT_NEAR(centre, Sample(c.wide, out, i), 0.5 + 0.5 / 257 + 2e-3);
         }
       }
       EXPECT_EQ(filtered > 0, p == 0 || (IsPlanarRgb(c.wide) && p < 3));
@@ -115,7 +118,8 @@ TEST_P(SampleDepths, WideFormatsGiveTheNarrowResultAndKeepChromaAndAlpha) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFilters, SampleDepths, ::testing::Values("ZvRestore", "ZvBlur"));
+INSTANTIATE_TEST_SUITE_P(EveryFilter, SampleDepths,
+                         ::testing::Values("ZvRestore", "ZvBlur", "ZvDeblur"));
 
 }  // namespace
 }  // namespace velmo::test

@@ -46,7 +46,8 @@ std::vector<float> BlurredCrop(const Scene& scene, int width, int height, bool l
   std::vector<Tap> taps;
   for (int r = 0; r < kSide; ++r) {
     for (int c = 0; c < kSide; ++c) {
-      if (psf[r * kSide + c] != 0.0f) taps.push_back({r - kSide / 2, c - kSide / 2, psf[r * kSide + c]});
+      if (psf[r * kSide + c] != 0.0f)
+        taps.push_back({r - kSide / 2, c - kSide / 2, psf[r * kSide + c]});
     }
   }
   const int top = (scene.height - height) / 2, left = (scene.width - width) / 2;

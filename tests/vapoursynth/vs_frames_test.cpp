@@ -62,14 +62,19 @@ struct FilterCase {
   std::function<void(Map&)> vsArgs;
 };
 
-// A line with y != 0, whose direction on screen the storage order must not change, and a disk.
-const FilterCase kFilters[] = {
+// A line with y != 0, whose direction on screen the storage order must not change, a disk, and
+// a true blur restored. Made when a test runs: an AVSValue needs the runtime's table.
+std::vector<FilterCase> Filters() {
+  return {
     {"ZvRestore", "Restore", {{"x", 3}, {"y", 1}, {"scale", 0.4f}},
      [](Map& a) { a.Int("x", 3).Int("y", 1).Float("scale", 0.4f); }},
     {"ZvBlur", "Blur", {{"x", 3}, {"y", -2}}, [](Map& a) { a.Int("x", 3).Int("y", -2); }},
     {"ZvBlur", "Blur", {{"line", false}, {"x", 3}, {"spike", 0.2f}},
      [](Map& a) { a.Int("line", 0).Int("x", 3).Float("spike", 0.2f); }},
-};
+    {"ZvDeblur", "Deblur", {{"x", 3}, {"y", 1}, {"iter", 2}},
+     [](Map& a) { a.Int("x", 3).Int("y", 1).Int("iter", 2); }},
+  };
+}
 
 // Where sample column s of row r (memory order) of AviSynth+ plane storage index i is in the
 // VapourSynth picture.
@@ -132,7 +137,7 @@ TEST_F(VsFrames, GiveTheAviSynthPicturesInEveryFormat) {
           const Position at = VsPosition(f.layout, PlaneIndex(plane), r, c / bytes);
           return SampleByte(format, pattern(n, at.plane, at.row, at.column), c % bytes);
         });
-    for (const FilterCase& filter : kFilters) {
+    for (const FilterCase& filter : Filters()) {
       SCOPED_TRACE(std::string(f.name) + " " + filter.vsName + " " +
                    std::to_string(filter.avsArgs.size()));
       CallResult vs = Call(filter.vsName, source.get(), filter.vsArgs);
@@ -241,14 +246,15 @@ TEST_F(VsFrames, KeepTheFramesProperties) {
 TEST_F(VsFrames, RefuseInterlacedFramesOneByOne) {
   const VSVideoFormat format = Format(pfYUV420P8);
   // Frame 0 says nothing, 1 is top field first, 2 bottom field first, 3 progressive, 4 a
-  // single field (of the top field).
-  NodeRef source = MakeClip(format, kWidth, kHeight, 5, NoiseSamples(format),
+  // single field (of the top field), 5 a single field still carrying its frame's order.
+  NodeRef source = MakeClip(format, kWidth, kHeight, 6, NoiseSamples(format),
                             [&](int n, VSMap* props) {
                               Map m = Map::Borrowed(api(), props);
                               if (n == 1) m.Int("_FieldBased", 2);
                               if (n == 2) m.Int("_FieldBased", 1);
                               if (n == 3) m.Int("_FieldBased", 0);
                               if (n == 4) m.Int("_Field", 1);
+                              if (n == 5) m.Int("_Field", 0).Int("_FieldBased", 1);
                             });
   CallResult restored = Call("Restore", source.get());
   ASSERT_EQ(restored.error, "");
@@ -258,11 +264,15 @@ TEST_F(VsFrames, RefuseInterlacedFramesOneByOne) {
       "(std.SeparateFields), or mark it progressive (_FieldBased 0)",
       "Restore: frame 2 is interlaced (_FieldBased 1): separate its fields first "
       "(std.SeparateFields), or mark it progressive (_FieldBased 0)",
-      "", ""};
-  for (int n = 0; n < 5; ++n) {
+      "", "", ""};
+  for (int n = 0; n < 6; ++n) {
     SCOPED_TRACE(n);
     EXPECT_EQ(FrameError(restored.node.get(), n), expected[n]);
   }
+  // Deblur, like ZvDeblur, takes interlaced frames as they are.
+  CallResult deblurred = Call("Deblur", source.get());
+  ASSERT_EQ(deblurred.error, "");
+  EXPECT_EQ(FrameError(deblurred.node.get(), 1), "");
   // A filter after it gets the error of its input frame, unchanged.
   CallResult blurred = Call("Blur", restored.node.get());
   ASSERT_EQ(blurred.error, "");

@@ -26,6 +26,9 @@ TEST_F(VsModuleTest, DeclaresThePluginAndRegistersItsFunctions) {
       {"Restore",
        "clip:vnode;line:int:opt;wn:float:opt;x:int:opt;y:int:opt;scale:float:opt;fr:float:opt;"},
       {"Blur", "clip:vnode;line:int:opt;x:int:opt;y:int:opt;spike:float:opt;"},
+      {"Deblur",
+       "clip:vnode;line:int:opt;x:int:opt;y:int:opt;noise:float:opt;prior:data:opt;"
+       "iter:int:opt;"},
   };
   ASSERT_EQ(plugin->functions.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -103,6 +106,19 @@ const ArgumentCase kArgumentCases[] = {
      "Blur:value of spike must be 0.0 to 0.5 only"},
     {"spike NaN", "Blur", [](Map& a) { a.Float("spike", kNaN); },
      "Blur:value of spike must be 0.0 to 0.5 only"},
+    {"Deblur defaults", "Deblur", [](Map&) {}, ""},
+    {"Deblur x 51", "Deblur", [](Map& a) { a.Int("x", 51); },
+     "Deblur: x must be between 0 and 50"},
+    {"Deblur prior in capitals", "Deblur", [](Map& a) { a.Data("prior", "SMOOTH"); }, ""},
+    {"Deblur prior unknown", "Deblur", [](Map& a) { a.Data("prior", "fancy"); },
+     "Deblur: prior must be \"sparse\" or \"smooth\""},
+    {"Deblur prior with a NUL", "Deblur",
+     [](Map& a) { a.Data("prior", std::string("smooth\0x", 8)); },
+     "Deblur: prior must be \"sparse\" or \"smooth\""},
+    {"Deblur iter 0", "Deblur", [](Map& a) { a.Int("iter", 0); },
+     "Deblur: iter must be between 1 and 20"},
+    {"Deblur prior given as a number", "Deblur", [](Map& a) { a.Int("prior", 1); },
+     "Deblur: argument prior is not of the correct type"},
 };
 
 TEST_F(VsModuleTest, ChecksArgumentsWithTheAviSynthMessages) {
@@ -121,34 +137,41 @@ TEST_F(VsModuleTest, ChecksTheInputClip) {
     int height;
     const char* restoreMessage;
     const char* blurMessage;
+    const char* deblurMessage;
   };
   const ClipCase cases[] = {
       {"width 66", pfGray8, 66, 48, "Restore:Frame width and height must be  divisible by 4",
-       "Blur:Frame width and height must be  divisible by 4"},
+       "Blur:Frame width and height must be  divisible by 4", ""},
       {"height 50", pfRGB24, 64, 50, "Restore:Frame width and height must be  divisible by 4",
-       "Blur:Frame width and height must be  divisible by 4"},
+       "Blur:Frame width and height must be  divisible by 4", ""},
       {"half floats", MakeVideoFormatId(cfYUV, stFloat, 16, 0, 0), 64, 48,
        "Restore: This color format is not supported here: YUV444PH",
-       "Blur: This color format is not supported here: YUV444PH"},
+       "Blur: This color format is not supported here: YUV444PH",
+       "Deblur: This color format is not supported here: YUV444PH"},
       {"32-bit integers", MakeVideoFormatId(cfGray, stInteger, 32, 0, 0), 64, 48,
        "Restore: This color format is not supported here: Gray32",
-       "Blur: This color format is not supported here: Gray32"},
+       "Blur: This color format is not supported here: Gray32",
+       "Deblur: This color format is not supported here: Gray32"},
       // The format is refused before the size is looked at.
       {"half floats of width 66", MakeVideoFormatId(cfGray, stFloat, 16, 0, 0), 66, 48,
        "Restore: This color format is not supported here: GrayH",
-       "Blur: This color format is not supported here: GrayH"},
+       "Blur: This color format is not supported here: GrayH",
+       "Deblur: This color format is not supported here: GrayH"},
       // Formats the core describes but the filters do not take.
       {"4:1:0", pfYUV410P8, 64, 48,
        "Restore: 8-bit planar YUV 4:1:0 is not supported; use an 8-bit format such as YUV420P8",
-       "Blur: 8-bit planar YUV 4:1:0 is not supported; use an 8-bit format such as YUV420P8"},
+       "Blur: 8-bit planar YUV 4:1:0 is not supported; use an 8-bit format such as YUV420P8",
+       ""},
       {"4:1:1 in 10 bits", MakeVideoFormatId(cfYUV, stInteger, 10, 2, 0), 64, 48,
        "Restore: 10-bit planar YUV 4:1:1 is not supported; use an 8-bit format such as "
        "YUV411P8",
-       "Blur: 10-bit planar YUV 4:1:1 is not supported; use an 8-bit format such as YUV411P8"},
+       "Blur: 10-bit planar YUV 4:1:1 is not supported; use an 8-bit format such as YUV411P8",
+       ""},
       {"4:4:0", pfYUV440P8, 64, 48,
        "Restore: 8-bit planar YUV 4:4:0 is not supported; use an 8-bit format such as YUV420P8",
-       "Blur: 8-bit planar YUV 4:4:0 is not supported; use an 8-bit format such as YUV420P8"},
-      {"RGB in 9 bits", MakeVideoFormatId(cfRGB, stInteger, 9, 0, 0), 64, 48, "", ""},
+       "Blur: 8-bit planar YUV 4:4:0 is not supported; use an 8-bit format such as YUV420P8",
+       ""},
+      {"RGB in 9 bits", MakeVideoFormatId(cfRGB, stInteger, 9, 0, 0), 64, 48, "", "", ""},
   };
   for (const ClipCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,6 +179,8 @@ TEST_F(VsModuleTest, ChecksTheInputClip) {
     NodeRef clip = MakeClip(format, c.width, c.height, 1, NoiseSamples(format));
     EXPECT_EQ(Call("Restore", clip.get()).error, c.restoreMessage);
     EXPECT_EQ(Call("Blur", clip.get(), [](Map& a) { a.Int("x", 2); }).error, c.blurMessage);
+    // Deblur takes frames of any size, and every format the core describes.
+    EXPECT_EQ(Call("Deblur", clip.get()).error, c.deblurMessage);
   }
 }
 
@@ -168,6 +193,8 @@ TEST_F(VsModuleTest, RefusesAClipOfVariableFormatOrSize) {
     NodeRef clip(host.MakeSourceClip(vi, {frame}), NodeRelease{api()});
     EXPECT_EQ(Call("Restore", clip.get()).error,
               "Restore: the clip must have one format and one frame size for all its frames");
+    EXPECT_EQ(Call("Deblur", clip.get()).error,
+              "Deblur: the clip must have one format and one frame size for all its frames");
   }
 }
 

@@ -32,7 +32,7 @@ BlurVerdict Estimate(const std::vector<std::vector<float>>& frames) {
 
 TEST(BlurEstimateTest, FindsLinesAndDisksOnASmallBlurredPicture) {
   const BlurShape cases[] = {
-      {true, 6, 2},  {true, 4, 0},  {true, 0, 5},  {true, 3, -7},
+      {true, 6, 2},   {true, 4, 0},  {true, 0, 5},  {true, 3, -7},
       {true, 12, -3}, {false, 3, 0}, {false, 6, 0},
   };
   for (const BlurShape& blur : cases) {
@@ -80,8 +80,10 @@ TEST(BlurEstimateTest, VoteNeedsAMajorityOfPictures) {
       {"all agree", {ranking({a, 0.9}, {b, 0.2}), ranking({a, 0.8}, {b, 0.3})}, true, 2},
       {"below the score", {ranking({a, 0.25}, {b, 0.1}), ranking({a, 0.28}, {b, 0.1})}, false, 2},
       {"split", {ranking({a, 0.9}, {b, 0.2}), ranking({b, 0.6}, {a, 0.5})}, false, 1},
-      {"two of three", {ranking({a, 0.9}, {b, 0.2}), ranking({b, 0.6}, {a, 0.5}),
-                        ranking({a, 0.7}, {b, 0.4})}, true, 2},
+      {"two of three",
+       {ranking({a, 0.9}, {b, 0.2}), ranking({b, 0.6}, {a, 0.5}), ranking({a, 0.7}, {b, 0.4})},
+       true,
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/deblur/deblur_arguments.h"
+#include "core/filter/argument_checks.h"
 #include "core/filter/filter_error.h"
 
 namespace velmo {
@@ -64,13 +65,21 @@ TEST(DeblurArguments, SettingsCarryTheArguments) {
   EXPECT_EQ(s.iterations, 4);
 }
 
-TEST(DeblurArguments, UnknownColourFormat) {
-  try {
-    CheckDeblurInput(std::nullopt);
-    FAIL();
-  } catch (const FilterError& error) {
-    EXPECT_STREQ(error.what(), "ZvDeblur: This color format is not supported here");
-  }
+// The clip: a format the filters take, then nothing more; an odd, frame-based size passes.
+TEST(DeblurArguments, InputClip) {
+  auto message = [](const std::optional<PictureFormat>& format) -> std::string {
+    try {
+      CheckInputClip(ScriptFunction::Deblur, format, "YUY2", 7, 3, false);
+    } catch (const FilterError& error) {
+      return error.what();
+    }
+    return "";
+  };
+  EXPECT_EQ(message(std::nullopt), "ZvDeblur: This color format is not supported here");
+  EXPECT_EQ(message(PictureFormat{ColorFamily::Yuv, true, false, {SampleType::UInt16, 16}, 1, 0}),
+            "ZvDeblur: 16-bit packed YUV 4:2:2 is not supported; use an 8-bit format such as YUY2");
+  EXPECT_EQ(message(PictureFormat{ColorFamily::Gray, false, false, {SampleType::UInt8, 8}, 0, 0}),
+            "");
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "core/deblur/deblur_arguments.h"
 #include "core/deblur/deblur_filter.h"
 #include "core/deblur/deblur_geometry.h"
+#include "core/deblur/sample_transfer.h"
 
 namespace velmo {
 namespace {
@@ -226,6 +228,42 @@ TEST(DeblurFilter, OneInstanceServesManyThreads) {
   EXPECT_LE(filter.workspaces(), 5u);
   for (const auto& result : results) {
     for (size_t i = 0; i < alone.size(); ++i) EXPECT_NEAR(result[i], alone[i], 1) << i;
+  }
+}
+
+// The store of contiguous 8-bit rows (16 samples at a time) against the sample-by-sample store
+// of strided ones: rounding to nearest with ties to even, clamping, NaN and infinities as 0 or
+// 255, and rows whose length is no multiple of 16.
+TEST(DeblurFilter, ContiguousAndStridedStoresAgree) {
+  const float special[] = {0.5f, 1.5f, 2.5f, 254.5f, 255.49f, 255.5f, -0.5f, -0.49f, 1e9f,
+                           -1e9f, std::nanf(""), INFINITY, -INFINITY, 127.5f, 3.49999f, 0.0f};
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> value(-40.0f, 300.0f);
+  for (int width : {1, 15, 16, 17, 40}) {
+    SCOPED_TRACE(width);
+    const int height = 3, fftWidth = width + 5;
+    std::vector<float> buffer(static_cast<size_t>(fftWidth) * height);
+    for (size_t i = 0; i < buffer.size(); ++i) {
+      buffer[i] = i % 3 == 0 ? special[i / 3 % 16] : value(rng);
+    }
+    for (float toLevels : {1.0f, 255.0f}) {
+      std::vector<float> scaled(buffer);
+      for (float& v : scaled) v /= toLevels;
+      std::vector<uint8_t> contiguous(static_cast<size_t>(width) * height);
+      std::vector<uint8_t> strided(2 * contiguous.size());
+      StoreRoundedChannel(scaled.data(), fftWidth, width, height, toLevels,
+                          {contiguous.data(), width, 1}, kUInt8);
+      StoreRoundedChannel(scaled.data(), fftWidth, width, height, toLevels,
+                          {strided.data(), 2 * width, 2}, kUInt8);
+      for (size_t i = 0; i < contiguous.size(); ++i) {
+        EXPECT_EQ(contiguous[i], strided[2 * i]) << i << ": " << scaled[i / width * fftWidth + i % width];
+      }
+    }
+    const float ties[] = {0.5f, 1.5f, 2.5f, 254.5f};
+    const uint8_t even[] = {0, 2, 2, 254};
+    uint8_t out[4];
+    StoreRoundedChannel(ties, 4, 4, 1, 1.0f, {out, 4, 1}, kUInt8);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], even[i]);
   }
 }
 

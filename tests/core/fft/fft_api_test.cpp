@@ -105,6 +105,34 @@ TEST(BindFftApi, ReleasesALibraryLackingAnEntryPoint) {
   }
 }
 
+// The fused path's entry points come with the library when it has all of them, and a library
+// lacking any of them binds all the same, for the plain path alone.
+TEST(BindFftApi, TakesTheFusedEntryPointsAllOrNone) {
+  for (const std::string& file : {FakeFftwFile(), std::string(kRealLibrary)}) {
+    SCOPED_TRACE(file);
+    FftApi api;
+    ASSERT_TRUE(BindFftApi(api, {file}));
+    EXPECT_TRUE(HasFusedEntryPoints(api));
+  }
+  for (const char* name : {"fftwf_plan_many_dft", "fftwf_plan_many_dft_r2c",
+                           "fftwf_plan_many_dft_c2r", "fftwf_execute_dft",
+                           "fftwf_execute_dft_r2c", "fftwf_execute_dft_c2r"}) {
+    SCOPED_TRACE(name);
+    FftApi api;
+    ASSERT_TRUE(BindFftApi(api, {FakeFftwWithout(name)}));
+    EXPECT_FALSE(HasFusedEntryPoints(api));
+    const FftFusedEntryPoints& f = api.fused;
+    for (const void* kept : {reinterpret_cast<const void*>(f.fftwf_plan_many_dft),
+                             reinterpret_cast<const void*>(f.fftwf_plan_many_dft_r2c),
+                             reinterpret_cast<const void*>(f.fftwf_plan_many_dft_c2r),
+                             reinterpret_cast<const void*>(f.fftwf_execute_dft),
+                             reinterpret_cast<const void*>(f.fftwf_execute_dft_r2c),
+                             reinterpret_cast<const void*>(f.fftwf_execute_dft_c2r)}) {
+      EXPECT_EQ(kept, nullptr);
+    }
+  }
+}
+
 // The library bound last stays mapped once every load is given back.
 TEST(BindFftApi, KeepsABoundLibraryMapped) {
   {

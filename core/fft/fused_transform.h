@@ -1,0 +1,132 @@
+#pragma once
+// The fast form of a filter's per-channel work: the forward transform, the multiplication by a
+// real response and the inverse transform over a fftWidth x fftHeight area whose top rows hold
+// the picture and whose other rows are zero, computed in one buffer and in an order that keeps
+// the data in the caches:
+//
+// 1. rows: for each group of a few picture rows, the caller loads them into the buffer, and
+//    their real-to-complex row transforms run at once, in place (each row padded to
+//    2 * (fftWidth / 2 + 1) floats, room for its half spectrum). The zero rows below the picture
+//    have zero row spectra and are not transformed.
+// 2. columns: for each block of a few complex columns, the zero rows' bins are cleared, the
+//    columns are transformed forward, multiplied by the response and transformed back, while
+//    the block stays in the cache.
+// 3. rows again: for each group of picture rows, the complex-to-real row transforms run and the
+//    caller stores the rows at once. Rows below the picture are never turned back.
+//
+// The result equals that of FftEngine's two-dimensional pair with the same multiplication, up to
+// the rounding of the different order of operations. The plans are made once; Filter then runs
+// on any workspace, from any number of threads at once, each with a workspace of its own.
+
+#include <cstddef>
+
+#include "core/fft/fft_api.h"
+
+// Where Filter takes a picture's rows from and puts them back, a group of rows at a time.
+class PictureRows {
+ public:
+  virtual ~PictureRows() = default;
+  // Writes picture rows first .. first + count - 1 to rows: row first + i starts at
+  // rows + i * stride, and its floats 0 .. fftWidth - 1 must be the row's samples followed by
+  // +0.0 (floats from fftWidth up to stride may be written too).
+  virtual void Load(int first, int count, float* rows, int stride) = 0;
+  // Takes the filtered picture rows first .. first + count - 1 from rows, laid out as in Load;
+  // floats 0 .. width - 1 of each row are the row's filtered samples.
+  virtual void Store(int first, int count, const float* rows, int stride) = 0;
+};
+
+// A block of floats from the FFT library's allocator, aligned as its plans need and given back
+// through it. The library binding must outlive it. Move-only.
+class FusedWorkspace {
+ public:
+  FusedWorkspace() = default;
+  // floats floats from api's allocator; holds nothing (and converts to false) if they could not
+  // be had.
+  FusedWorkspace(const FftApi& api, std::size_t floats);
+  ~FusedWorkspace();
+  FusedWorkspace(FusedWorkspace&& other) noexcept;
+  FusedWorkspace& operator=(FusedWorkspace&& other) noexcept;
+  FusedWorkspace(const FusedWorkspace&) = delete;
+  FusedWorkspace& operator=(const FusedWorkspace&) = delete;
+
+  float* get() const { return floats_; }
+  explicit operator bool() const { return floats_ != nullptr; }
+
+ private:
+  void (*free_)(void*) = nullptr;
+  float* floats_ = nullptr;
+};
+
+class FusedTransform {
+ public:
+  // api must hold the fused entry points (HasFusedEntryPoints) and outlive this object.
+  explicit FusedTransform(const FftApi& api) : api_(api) {}
+  ~FusedTransform();
+  FusedTransform(const FusedTransform&) = delete;
+  FusedTransform& operator=(const FusedTransform&) = delete;
+
+  // Floats per row of the buffer, 2 * (fftWidth / 2 + 1), and floats of a whole workspace,
+  // fftHeight such rows.
+  static int Stride(int fftWidth) { return 2 * (fftWidth / 2 + 1); }
+  static std::size_t WorkspaceFloats(int fftWidth, int fftHeight) {
+    return static_cast<std::size_t>(Stride(fftWidth)) * static_cast<std::size_t>(fftHeight);
+  }
+
+  // Makes, measuring, the plans for a fftWidth x fftHeight area with the picture in its first
+  // pictureRows rows, on workspace (WorkspaceFloats floats from api's allocator), which it
+  // overwrites. Plans under FftPlannerLock, as the destructor destroys them.
+  // Returns false, keeping whatever plans it made for release, if a plan could not be made,
+  // if the sizes are out of range (below 1, or pictureRows above fftHeight), or if it has
+  // planned before.
+  bool Plan(int fftWidth, int fftHeight, int pictureRows, float* workspace);
+
+  // Writes to arranged the (fftWidth / 2 + 1) * fftHeight gains of response, one per bin in the
+  // half spectrum's row-major order, in the order Filter reads them: column block after column
+  // block, row after row within a block. Requires successful planning.
+  void ArrangeResponse(const float* response, float* arranged) const;
+
+  // Filters one picture through workspace (WorkspaceFloats floats from the library's
+  // allocator, contents ignored): loads its rows from rows, multiplies each bin of the
+  // unnormalised forward transform by its gain in arranged (a response arranged by
+  // ArrangeResponse), and stores the unnormalised inverse transform's picture rows through
+  // rows. Requires successful planning. Safe to call from several threads at once on
+  // different workspaces.
+  void Filter(float* workspace, const float* arranged, PictureRows& rows) const;
+
+  // The transforms of Filter alone, in the same order, without the rows' load and store, the
+  // clearing of the zero rows and the multiplication: what Filter costs at the least.
+  void Transforms(float* workspace) const;
+
+  int fftWidth() const { return fftWidth_; }
+  int fftHeight() const { return fftHeight_; }
+  int pictureRows() const { return pictureRows_; }
+
+ private:
+  // Plans of one kind: one for a full group (of rows or columns) and one for the shorter group
+  // left at the end, null when there is none.
+  struct GroupPlans {
+    fftwf_plan full = nullptr;
+    fftwf_plan last = nullptr;
+  };
+
+  // The row groups and column blocks, in order: calls each(first, count, plan) with the plan
+  // of that group's size.
+  template <class Each>
+  void ForRowGroups(const GroupPlans& plans, Each each) const;
+  template <class Each>
+  void ForColumnBlocks(const GroupPlans& plans, Each each) const;
+  void DestroyPlans(GroupPlans& plans);
+
+  const FftApi& api_;
+  int fftWidth_ = 0;
+  int fftHeight_ = 0;
+  int pictureRows_ = 0;
+  int spectrumWidth_ = 0;
+  int rowGroup_ = 0;
+  int columnBlock_ = 0;
+  GroupPlans forwardRows_;
+  GroupPlans forwardColumns_;
+  GroupPlans inverseColumns_;
+  GroupPlans inverseRows_;
+  bool planned_ = false;
+};

@@ -1,0 +1,123 @@
+// The filters run the fused transform path; on random pictures of every sample type it gives
+// what the out-of-place transform pair gives with the same response, within one level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/fft/fft_engine.h"
+#include "core/filter/blur_filter.h"
+#include "core/filter/channel_transfer.h"
+#include "core/filter/restore_filter.h"
+#include "core/frame/plane_transfer.h"
+
+namespace velmo {
+namespace {
+
+struct Kind {
+  const char* name;
+  SampleFormat format;
+  int bytes;
+  double tolerance;  // integers: one level; floats: rounding noise well below one 8-bit level
+};
+
+// A channel of random samples of the kind, in rows of width samples without gaps.
+std::vector<uint8_t> RandomChannel(const Kind& kind, int width, int height, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * kind.bytes);
+  for (size_t i = 0; i < bytes.size(); i += kind.bytes) {
+    if (kind.format.type == SampleType::Float32) {
+      const float v = std::uniform_real_distribution<float>(0.0f, 1.0f)(generator);
+      std::memcpy(&bytes[i], &v, sizeof v);
+    } else {
+      const uint32_t top = (1u << kind.format.bits) - 1;
+      const uint32_t v = std::uniform_int_distribution<uint32_t>(0, top)(generator);
+      for (int b = 0; b < kind.bytes; ++b) bytes[i + b] = static_cast<uint8_t>(v >> (8 * b));
+    }
+  }
+  return bytes;
+}
+
+double Sample(const Kind& kind, const uint8_t* at) {
+  if (kind.format.type == SampleType::Float32) {
+    float v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+  }
+  return kind.bytes == 1 ? at[0] : at[0] | (at[1] << 8);
+}
+
+// The channel through the out-of-place pair with the filter's response.
+std::vector<uint8_t> PlainPair(const ResponseFilter& filter, const Kind& kind,
+                               const std::vector<uint8_t>& source) {
+  FftEngine engine;
+  EXPECT_TRUE(engine.Bind());
+  EXPECT_TRUE(engine.Allocate(filter.fftWidth(), filter.fftHeight()));
+  EXPECT_TRUE(engine.Plan());
+  const int w = filter.width();
+  const int h = filter.height();
+  std::vector<uint8_t> out(source.size());
+  LoadChannel({source.data(), w * kind.bytes, kind.bytes}, kind.format, w, h, engine.realBuffer(),
+              filter.fftWidth(), filter.fftHeight());
+  engine.Forward();
+  MultiplySpectrum(engine.spectrumWidth(), engine.spectrum(), filter.response().data(),
+                   filter.fftHeight());
+  engine.Inverse();
+  StoreChannel(engine.realBuffer(), filter.fftWidth(), w, h,
+               {out.data(), w * kind.bytes, kind.bytes}, kind.format);
+  return out;
+}
+
+TEST(FusedPath, AgreesWithTheOutOfPlacePairWithinOneLevel) {
+  const Kind kinds[] = {{"8-bit", {SampleType::UInt8, 8}, 1, 1.0},
+                        {"10-bit", {SampleType::UInt16, 10}, 2, 1.0},
+                        {"16-bit", {SampleType::UInt16, 16}, 2, 1.0},
+                        {"float", {SampleType::Float32, 32}, 4, 1e-4}};
+  struct Case {
+    const char* name;
+    std::unique_ptr<ResponseFilter> filter;
+  };
+  Case cases[] = {
+      // The transform sizes of a 720x480 clip, and of narrow and odd ones.
+      {"restore 720x480", MakeRestoreFilter(720, 480, false, true, 0.05f, 3, 2, 1.0f, 10.0f)},
+      {"restore 100x36", MakeRestoreFilter(100, 36, true, false, 0.05f, 2, 0, 1.0f, 10.0f)},
+      {"blur 64x48 odd width", MakeBlurFilter(64, 48, false, false, 3, 0, 0.2f)},
+      {"blur 37x9 line", MakeBlurFilter(37, 9, false, true, 2, 1, 0.0f)},
+  };
+  for (const Case& c : cases) {
+    const ResponseFilter& filter = *c.filter;
+    SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(filter.fftWidth()) + "x" +
+                 std::to_string(filter.fftHeight()));
+    EXPECT_TRUE(filter.fused());
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(kind.name);
+      const int w = filter.width();
+      const std::vector<uint8_t> source = RandomChannel(kind, w, filter.height(), 17);
+      const std::vector<uint8_t> plain = PlainPair(filter, kind, source);
+      std::vector<uint8_t> fused(source.size());
+      filter.Filter({source.data(), w * kind.bytes, kind.bytes},
+                    {fused.data(), w * kind.bytes, kind.bytes}, kind.format);
+      double worst = 0.0;
+      size_t differing = 0;
+      for (size_t i = 0; i < source.size(); i += kind.bytes) {
+        const double d = std::abs(Sample(kind, &fused[i]) - Sample(kind, &plain[i]));
+        worst = std::max(worst, d);
+        differing += d != 0.0;
+      }
+      EXPECT_LE(worst, kind.tolerance);
+      // Rounding noise moves an integer sample across a level boundary only now and then.
+      if (kind.format.type != SampleType::Float32) {
+        EXPECT_LE(differing, source.size() / kind.bytes / 100 + 1);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmo
