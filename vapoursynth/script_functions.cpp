@@ -129,7 +129,7 @@ void VELMO_VS_CC CreateBlur(const VSMap* in, VSMap* out, void*, VSCore* core,
 void VELMO_VS_CC CreateDeblur(const VSMap* in, VSMap* out, void*, VSCore* core,
                               const VSAPI* vsapi) {
   CreateFunction("Deblur", Fields::Taken, in, out, core, vsapi, [&](const InputClip& clip) {
-    CheckDeblurInput(clip.format);
+    CheckFilterInput(ScriptFunction::Deblur, clip);
     DeblurArguments a;
     a.line = OptionalBool(in, "line", a.line, vsapi);
     a.x = OptionalInt(in, "x", a.x, vsapi);

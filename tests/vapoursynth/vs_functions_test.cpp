@@ -161,16 +161,17 @@ TEST_F(VsModuleTest, ChecksTheInputClip) {
       {"4:1:0", pfYUV410P8, 64, 48,
        "Restore: 8-bit planar YUV 4:1:0 is not supported; use an 8-bit format such as YUV420P8",
        "Blur: 8-bit planar YUV 4:1:0 is not supported; use an 8-bit format such as YUV420P8",
-       ""},
+       "Deblur: 8-bit planar YUV 4:1:0 is not supported; use an 8-bit format such as YUV420P8"},
       {"4:1:1 in 10 bits", MakeVideoFormatId(cfYUV, stInteger, 10, 2, 0), 64, 48,
        "Restore: 10-bit planar YUV 4:1:1 is not supported; use an 8-bit format such as "
        "YUV411P8",
        "Blur: 10-bit planar YUV 4:1:1 is not supported; use an 8-bit format such as YUV411P8",
-       ""},
+       "Deblur: 10-bit planar YUV 4:1:1 is not supported; use an 8-bit format such as "
+       "YUV411P8"},
       {"4:4:0", pfYUV440P8, 64, 48,
        "Restore: 8-bit planar YUV 4:4:0 is not supported; use an 8-bit format such as YUV420P8",
        "Blur: 8-bit planar YUV 4:4:0 is not supported; use an 8-bit format such as YUV420P8",
-       ""},
+       "Deblur: 8-bit planar YUV 4:4:0 is not supported; use an 8-bit format such as YUV420P8"},
       {"RGB in 9 bits", MakeVideoFormatId(cfRGB, stInteger, 9, 0, 0), 64, 48, "", "", ""},
   };
   for (const ClipCase& c : cases) {
@@ -179,7 +180,7 @@ TEST_F(VsModuleTest, ChecksTheInputClip) {
     NodeRef clip = MakeClip(format, c.width, c.height, 1, NoiseSamples(format));
     EXPECT_EQ(Call("Restore", clip.get()).error, c.restoreMessage);
     EXPECT_EQ(Call("Blur", clip.get(), [](Map& a) { a.Int("x", 2); }).error, c.blurMessage);
-    // Deblur takes frames of any size, and every format the core describes.
+    // Deblur takes frames of any size, in every format the other filters take.
     EXPECT_EQ(Call("Deblur", clip.get()).error, c.deblurMessage);
   }
 }
