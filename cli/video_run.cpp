@@ -86,11 +86,11 @@ void ReadFirstFrame(const Options& options, const Input& input, SharedSource& so
 
 // The first chain, built while a notice on stderr says that FFTW plans.
 PClip BuildFirstChain(const Options& options, Session& session, const Script& script,
-                      const PClip& source) {
+                      const PClip& source, std::vector<PClip>* steps) {
   const bool terminal = isatty(2) != 0;
   std::optional<PlanningNotice> notice;
   if (options.progress || terminal) notice.emplace(stderr, terminal);
-  return session.Apply(script, source);
+  return session.Apply(script, source, steps);
 }
 
 // A failed or interrupted run: the output is closed if frames went to it.
@@ -151,7 +151,12 @@ int RunVideo(const Options& options) {
   if (InterruptRequested()) return Interrupted(nullptr, none, 0);
 
   const int64_t residentBefore = ResidentBytes();
-  std::vector<PClip> chains{BuildFirstChain(options, session, script, sourceClip())};
+  std::vector<PClip> steps;
+  std::vector<PClip> chains{BuildFirstChain(options, session, script, sourceClip(), &steps)};
+  // One chain serves every worker when each of its filters says it may (the
+  // source does): one set of transforms and responses instead of one per
+  // thread, each thread's working buffers made as it first needs them.
+  const bool shareChain = ServeManyThreads(steps);
   const int64_t chainBytes = ResidentBytes() - residentBefore;
   if (InterruptRequested()) return Interrupted(nullptr, none, 0);
   const VideoInfo vi = chains[0]->GetVideoInfo();
@@ -199,9 +204,10 @@ int RunVideo(const Options& options) {
   job.chains = chains;
   // Further chains are built as frames wait for them, planned from the
   // wisdom the first one left in the planner.
-  job.makeChain = [&] { return session.Apply(script, sourceClip()); };
+  job.makeChain = [&] { return shareChain ? chains[0] : session.Apply(script, sourceClip()); };
   job.maxChains = threads;
-  job.concurrentChains = AllowConcurrentPlanning();
+  const bool concurrentPlanning = AllowConcurrentPlanning();
+  job.concurrentChains = shareChain || concurrentPlanning;
   // A stream of unknown length: one chain more only once the input has given
   // as many frames, so that a short stream does not build chains for
   // nothing.
