@@ -1,12 +1,15 @@
 // One ZvRestore instance shared by N threads (the host's "nice" mode) against N instances, one
-// per thread (its "multi-instance" mode), through the built module: frames per second and the
-// memory each mode adds, on 1080i fields (1920x540 YV12).
+// per thread (its "multi-instance" mode): frames per second and memory, on 1080i fields
+// (1920x540 YV12). The filters are built in this process by the module's apply-function, so
+// that their transform workspaces can be counted.
 //
 // Usage: mt_mode_bench [--seconds S] [--repetitions R] [--threads N,N,...] [--size WxH]
 // Prints one line per thread count, the best of R runs of S seconds for each mode, the modes
-// taking turns. Memory is the growth of the resident size from before the mode's instances are
-// built (the allocator's free memory given back first) to the end of its run, with those
-// instances still alive.
+// taking turns. "filter MiB" is what the filters hold at the end of the run: their transform
+// workspaces (a shared instance makes one per call that found every other busy) and their
+// responses. "RSS MiB" is the growth of the resident size
+// from before the instances are built (the allocator's free memory given back first) to the
+// end of the run, frames in flight included; it moves with what the allocator keeps.
 #include <malloc.h>
 
 #include <algorithm>
@@ -21,6 +24,10 @@
 
 #include "bench/bench_clips.h"
 #include "bench/concurrent_rate.h"
+#include "core/filter/response_filter.h"
+#include "host/apply_functions.h"
+#include "host/channel_filter_clip.h"
+#include "runtime/error.h"
 
 namespace velmo::bench {
 namespace {
@@ -76,8 +83,35 @@ double ResidentMiB() {
 
 struct Figure {
   double fps = 0.0;
-  double mib = 0.0;
+  double filterMib = 0.0;
+  double rssMib = 0.0;
 };
+
+// ZvRestore with its default arguments over clip, and its filter.
+PClip BuildRestore(Environment& env, const PClip& clip, const ResponseFilter** filter) {
+  AVSValue args[7] = {AVSValue(clip)};
+  PClip chain = Create_ZvRestore(AVSValue(args, 7), nullptr, &env).AsClip();
+  const auto* clipClass = dynamic_cast<const ChannelFilterClip*>(chain.operator->());
+  *filter = clipClass ? dynamic_cast<const ResponseFilter*>(&clipClass->filter()) : nullptr;
+  if (*filter == nullptr) throw Error("ZvRestore built in process holds no response filter");
+  return chain;
+}
+
+// What a filter holds: on the out-of-place path, its engines (real buffer and half spectrum
+// each) and its response; on the fused path, the engine it was designed with (kept for its
+// binding), its fused workspaces, and its response in two orders.
+double FilterMib(const ResponseFilter& filter) {
+  const double bins = static_cast<double>(filter.spectrumWidth()) * filter.fftHeight();
+  const double engine = 4.0 * filter.fftWidth() * filter.fftHeight() + 8.0 * bins;
+  const double bytes =
+      filter.fused()
+          ? engine +
+                filter.engines() * 4.0 *
+                    FusedTransform::WorkspaceFloats(filter.fftWidth(), filter.fftHeight()) +
+                8.0 * bins
+          : filter.engines() * engine + 4.0 * bins;
+  return bytes / (1024.0 * 1024.0);
+}
 
 // Runs n threads for seconds, thread i pulling frames from chains[i % chains.size()].
 Figure Measure(Environment& env, const PClip& card, int n, int instances, double seconds,
@@ -87,19 +121,20 @@ Figure Measure(Environment& env, const PClip& card, int n, int instances, double
   malloc_trim(0);
   const double before = ResidentMiB();
   std::vector<PClip> chains;
-  for (int i = 0; i < instances; ++i) chains.push_back(RestoreChain(env, card));
+  std::vector<const ResponseFilter*> filters(instances);
+  for (int i = 0; i < instances; ++i) chains.push_back(BuildRestore(env, card, &filters[i]));
   std::vector<int> next(n, 0);
   Figure figure;
   figure.fps = ConcurrentRate(n, seconds, [&](int i) {
     chains[i % chains.size()]->GetFrame(next[i]++ % frames, &env);
   });
-  figure.mib = ResidentMiB() - before;
+  figure.rssMib = ResidentMiB() - before;
+  for (const ResponseFilter* filter : filters) figure.filterMib += FilterMib(*filter);
   return figure;
 }
 
 int Run(const Settings& s) {
   Environment env;
-  LoadModule(env);
   constexpr int kFrames = 4;
   const PClip card = MakeCardClip(env, PixelFormat::YUV420, s.width, s.height, kFrames);
   // Plans every transform once, so that neither mode pays for the planner's first measurement
@@ -108,8 +143,8 @@ int Run(const Settings& s) {
   std::printf("One instance for N threads (nice) against N instances (multi-instance), %dx%d "
               "YV12 ZvRestore(), best of %d x %.1f s\n",
               s.width, s.height, s.repetitions, s.seconds);
-  std::printf("%7s %10s %10s %11s %10s %10s\n", "threads", "nice fps", "multi fps",
-              "nice/multi", "nice MiB", "multi MiB");
+  std::printf("%7s %10s %10s %11s %17s %17s %15s\n", "threads", "nice fps", "multi fps",
+              "nice/multi", "filter MiB nice", "filter MiB multi", "RSS MiB n / m");
   for (int n : s.threads) {
     Figure nice;
     Figure multi;
@@ -127,14 +162,17 @@ int Run(const Settings& s) {
       }
       if (a.fps > nice.fps) nice.fps = a.fps;
       if (b.fps > multi.fps) multi.fps = b.fps;
-      // The memory of the first repetition: later ones can reuse pages freed by earlier ones.
+      // Memory of the first repetition: later ones can reuse pages freed by earlier ones.
       if (r == 0) {
-        nice.mib = a.mib;
-        multi.mib = b.mib;
+        nice.filterMib = a.filterMib;
+        nice.rssMib = a.rssMib;
+        multi.filterMib = b.filterMib;
+        multi.rssMib = b.rssMib;
       }
     }
-    std::printf("%7d %10.2f %10.2f %11.3f %10.1f %10.1f\n", n, nice.fps, multi.fps,
-                nice.fps / multi.fps, nice.mib, multi.mib);
+    std::printf("%7d %10.2f %10.2f %11.3f %17.1f %17.1f %7.0f / %5.0f\n", n, nice.fps,
+                multi.fps, nice.fps / multi.fps, nice.filterMib, multi.filterMib, nice.rssMib,
+                multi.rssMib);
     std::fflush(stdout);
   }
   return 0;

@@ -5,7 +5,9 @@
 #include "runtime/error.h"
 #include "runtime/video_format.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace velmo {
@@ -45,7 +47,8 @@ std::string Fixed2(double value) {
 
 }  // namespace
 
-BlurEstimateReport EstimateClipBlur(IScriptEnvironment& env, const PClip& clip, int first, int last,
+BlurEstimateReport EstimateClipBlur(IScriptEnvironment& env, const PClip& clip,
+                                    const BlurSearchRange& range, int first, int last,
                                     bool lengthKnown) {
   const VideoInfo& vi = clip->GetVideoInfo();
   BlurEstimateReport report;
@@ -57,7 +60,7 @@ BlurEstimateReport EstimateClipBlur(IScriptEnvironment& env, const PClip& clip, 
     for (int n = first; n - first < kEstimateFrames && n <= last; ++n) wanted.push_back(n);
   }
   try {
-    BlurEstimator estimator(vi.width, vi.height);
+    BlurEstimator estimator(vi.width, vi.height, range);
     report.range = estimator.range();
     for (int n : wanted) {
       PVideoFrame frame;
@@ -140,8 +143,20 @@ std::string DescribeBlurEstimate(const BlurEstimateReport& report, const std::st
            " and comes first on most frames; the clip may be sharp, flat, very noisy or "
            "periodic, or blurred beyond the range searched\n";
   }
-  return text + "blur: " + DescribeBlur(v.winner.blur) + " (" + scores + ")\n" +
-         "restore with: " + command + "\n";
+  text += "blur: " + DescribeBlur(v.winner.blur) + " (" + scores + ")\n";
+  // A blur longer than the range shares every other zero with one about half
+  // as long, so an estimate at the range's end may be such a half.
+  const BlurShape& w = v.winner.blur;
+  const int end = w.line ? report.range.maxLine : report.range.maxDisk;
+  const bool atEdge =
+      (w.line ? std::max(w.x, std::abs(w.y)) : w.x) == end && end < kMaxEstimateExtent;
+  if (atEdge) {
+    text += "the estimate is at the end of the range searched, so the blur may be about twice as "
+            "long: try --estimate-range " +
+            std::to_string(std::min(2 * report.range.maxLine, kMaxEstimateExtent)) + "," +
+            std::to_string(std::min(2 * report.range.maxDisk, kMaxEstimateExtent)) + "\n";
+  }
+  return text + "restore with: " + command + "\n";
 }
 
 }  // namespace velmo

@@ -22,11 +22,12 @@ struct BlurEstimateReport {
   BlurVerdict verdict;
 };
 
-// Estimates the blur of clip on the luma of kEstimateFrames frames: spread
-// evenly over first..last when lengthKnown, else the first ones from first on
-// (up to last) that the input has. Throws Error when no frame could be read,
-// the frames are too small, or FFTW is missing.
-BlurEstimateReport EstimateClipBlur(IScriptEnvironment& env, const PClip& clip, int first, int last,
+// Estimates the blur of clip on the luma of kEstimateFrames frames, searching
+// range: spread evenly over first..last when lengthKnown, else the first ones
+// from first on (up to last) that the input has. Throws Error when no frame
+// could be read, the frames are too small for the range, or FFTW is missing.
+BlurEstimateReport EstimateClipBlur(IScriptEnvironment& env, const PClip& clip,
+                                    const BlurSearchRange& range, int first, int last,
                                     bool lengthKnown);
 
 // The call restoring that blur: "ZvDeblur(x=6, y=2)", "ZvDeblur(line=false, x=4)".

@@ -79,8 +79,10 @@ Estimate EstimateBlurOf(const Options& options) {
   ScriptResult result(options);
   const VideoInfo& vi = result.clip->GetVideoInfo();
   const FrameRange range = ChooseRange(options, vi.num_frames, result.lengthKnown);
-  const BlurEstimateReport report = EstimateClipBlur(result.session.env(), result.clip,
-                                                     range.first, range.last, result.lengthKnown);
+  BlurSearchRange searched;
+  if (options.estimateLine > 0) searched = {options.estimateLine, options.estimateDisk};
+  const BlurEstimateReport report = EstimateClipBlur(
+      result.session.env(), result.clip, searched, range.first, range.last, result.lengthKnown);
   result.session.SaveWisdom();
   const BlurShape& blur = report.verdict.winner.blur;
   Estimate estimate;

@@ -109,6 +109,9 @@ void Validate(const Options& options, bool hasScript, bool formatGiven, bool yes
     return;
   }
   if (options.input.empty()) throw UsageError("no input: give -i FILE, -i - or -i testcard");
+  if (options.estimateLine > 0 && options.mode != Mode::EstimateBlur) {
+    throw UsageError("--estimate-range goes with --estimate-blur");
+  }
   if (options.mode == Mode::EstimateBlur && !options.output.empty() && options.input == "-") {
     throw UsageError("--estimate-blur with -o reads the input twice: give it as a file, not -");
   }
@@ -162,6 +165,14 @@ Options ParseOptions(int argc, const char* const* argv) {
     } else if (word == "--measure-gain") {
       args.NoValue(word);
       SetMode(options, Mode::MeasureGain, word, modeOption);
+    } else if (word == "--estimate-range") {
+      const std::string value = args.Value(word);
+      const size_t comma = value.find(',');
+      if (comma == std::string::npos) {
+        throw UsageError("--estimate-range needs LINE,DISK, such as 30,20, not '" + value + "'");
+      }
+      options.estimateLine = ParseCount(word, value.substr(0, comma), 1, kMaxEstimateExtent);
+      options.estimateDisk = ParseCount(word, value.substr(comma + 1), 1, kMaxEstimateExtent);
     } else if (word == "--estimate-blur") {
       args.NoValue(word);
       SetMode(options, Mode::EstimateBlur, word, modeOption);
@@ -252,6 +263,11 @@ Other commands:
                          max(x, |y|) up to 15 and disks of radius 1 to 12.
                          With -o (and an input file), print that on stderr
                          and restore the input into the output at once
+      --estimate-range LINE,DISK
+                         search lines with max(x, |y|) up to LINE and disks
+                         up to radius DISK instead (1 to 50; a longer range
+                         takes longer, and frames under 256 pixels on a side
+                         allow less)
       --demo [OUT.png]   blur and restore the test card; write the three
                          pictures side by side (default demo.png) and print
                          the PSNR of the blurred and the restored picture

@@ -36,6 +36,10 @@ struct Options {
   bool overwrite = true;                     // -y (the default) or -n
   std::string helpTopic;                     // --help FUNCTION; empty: the usage text
   std::string demoOutput = "demo.png";
+  // --estimate-range LINE,DISK: the longest line and the largest disk the
+  // blur estimate searches; 0: its defaults.
+  int estimateLine = 0;
+  int estimateDisk = 0;
 };
 
 // A command line that cannot be understood; the message says what is wrong.
@@ -56,6 +60,8 @@ constexpr int kMaxThreads = 256;
 // Largest -s and -e accepted: one below the largest int, so that the frame
 // after it can be counted.
 constexpr int kMaxFrameNumber = std::numeric_limits<int>::max() - 1;
+// Largest LINE and DISK of --estimate-range: the extents ZvDeblur takes.
+constexpr int kMaxEstimateExtent = 50;
 
 }  // namespace velmo
 

@@ -191,8 +191,9 @@ int RunVideo(const Options& options) {
   std::optional<DeferredOutput> output;
   if (!options.output.empty()) {
     const std::vector<std::string> tags = Y4mTagsForResult(input->PassThroughTags(), sourceInfo, vi);
-    output.emplace(OutputSpec{options.output, options.format, tags, input->PixelOrder()}, vi,
-                   inputFile, overwrite);
+    output.emplace(OutputSpec{options.output, options.format, tags, input->PixelOrder(),
+                              input->PngMetadata()},
+                   vi, inputFile, overwrite);
   }
 
   std::optional<Progress> progress;

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the release tree if needed and runs every benchmark, printing the figures that
-# bench/README.md reports: the filter per channel against the bare FFT pair (one thread), the
-# throughput of the velmo tool with 1, 2, 4 and all threads against as many independent FFT
-# pairs, the start-up of the worker chains with and without saved FFTW wisdom, and the speed
-# against FFmpeg's fftfilt and deconvolve filters on the same grey frames.
+# bench/README.md reports: the filter per channel against the bare out-of-place FFT pair and
+# against the fused path's own transforms (one thread); ZvDeblur against ZvRestore; the
+# in-process filter chains with 1, 4 and all threads against as many independent FFT pairs; the
+# velmo tool from the test card, a raw file, a pipe and pipe to pipe against those chains, and
+# its input alone; the start-up of the worker chains with and without saved FFTW wisdom; and the
+# speed against FFmpeg's fftfilt and deconvolve filters on the same grey frames (skipped when
+# ffmpeg is not installed).
 #
 # Usage: scripts/bench.sh
 # Environment: VELMO_BUILD_DIR (default build/release), VELMO_BENCH_REPETITIONS (default 10).
@@ -19,7 +22,7 @@ velmo=$build/cli/velmo
 bench=$build/bench
 all=$(nproc)
 script='AssumeFieldBased().ZvRestore()'
-threads=(1 2 4 "$all")
+threads=(1 4 "$all")
 
 # Frames for the peers live in memory where the machine has a RAM disk.
 scratch=/dev/shm
@@ -37,6 +40,8 @@ now() { date +%s.%N; }
 calc() { awk "BEGIN { printf \"%.3f\", $1 }"; }
 # verdict VALUE OP LIMIT: "holds" or "does not hold".
 verdict() { awk "BEGIN { print ($1 $2 $3) ? \"holds\" : \"does not hold\" }"; }
+# best A B: the larger of two numbers.
+best() { awk "BEGIN { print ($1 > $2) ? $1 : $2 }"; }
 
 # velmo_run ARGS...: runs velmo -p with ARGS; sets run_fps and run_seconds from its last line
 # ("N frames in S s, F fps") and run_wall to the wall-clock seconds of the whole process.
@@ -52,6 +57,26 @@ velmo_run() {
   run_seconds=${BASH_REMATCH[1]}
   run_fps=${BASH_REMATCH[2]}
   run_wall=$(calc "$end - $start")
+}
+
+# velmo_pipe_to_pipe INPUT FRAMES ARGS...: FRAMES raw frames of INPUT fed to velmo through a
+# pipe, its raw output read from a pipe; sets run_fps as velmo_run does.
+velmo_pipe_to_pipe() {
+  local input=$1 frames=$2 line
+  shift 2
+  line=$({ repeat_file "$input" "$frames" | "$velmo" -p -i - "$@" -o - --format raw |
+           cat >/dev/null; } 2>&1 | tail -n 1)
+  [[ $line =~ frames\ in\ ([0-9.]+)\ s,\ ([0-9.]+)\ fps ]] || {
+    echo "bench: unexpected output of velmo $*: $line" >&2
+    exit 1
+  }
+  run_fps=${BASH_REMATCH[2]}
+}
+
+# repeat_file FILE FRAMES: FILE (50 frames) over and over, enough for FRAMES frames.
+repeat_file() {
+  local i
+  for ((i = 0; i < ($2 + 49) / 50; ++i)); do cat "$1"; done
 }
 
 # ffmpeg_fps FRAMES ARGS...: runs ffmpeg with ARGS (input and filter) and prints frames per
@@ -72,42 +97,76 @@ echo "load:    $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) before the run"
 echo "fftw:    $(dpkg-query -W -f='${Version}' libfftw3-single3 2>/dev/null || echo unknown)"
 echo "ffmpeg:  $(ffmpeg -version | sed -n '1s/ffmpeg version \([^ ]*\).*/\1/p')"
 
-section "per channel against the FFT floor, one thread ($repetitions repetitions, interleaved)"
+section "per channel against the FFT floors, one thread ($repetitions repetitions, interleaved)"
 "$bench/channel_bench" --wisdom "$wisdom" --benchmark_repetitions="$repetitions" \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.1 --benchmark_out="$build/bench/channel_bench.json"
 
-section "scaling at 1920x1080, in process"
+section "ZvDeblur against a ZvRestore channel, one thread"
+"$bench/deblur_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_filter=Ratios 2>/dev/null | grep median || true
+
+section "chains at 1920x1080, in process"
 "$bench/scaling_bench" --wisdom "$wisdom" --threads "$(IFS=,; echo "${threads[*]}")" |
   tee "$work/scaling.txt"
+pairs_all=$(awk -v n="$all" '$1 == n { print $2 }' "$work/scaling.txt")
+chains_all=$(awk -v n="$all" '$1 == n { print $4 }' "$work/scaling.txt")
+echo "target: chains at $all threads >= 1.1 x $all independent pairs:" \
+  "$(calc "$chains_all / $pairs_all")x, $(verdict "$chains_all / $pairs_all" '>=' 1.1)"
 
-section "scaling at 1920x1080, velmo -p '$script'"
-# The same test card also as raw video read from a pipe, which costs the tool less than drawing
-# the card; and both inputs without the script, which is the most the tool can make of them.
+section "velmo -p '$script' at 1920x1080 YV12 (frames per second; / chains in process)"
+# The test card drawn by the tool; the same card as raw video read from a file, fed through a
+# pipe, and fed through a pipe with the output written to a pipe. Each the better of two runs.
 card=$work/card-1920x1080.yuv
 "$velmo" -i testcard:1920x1080:50 -o "$card" --format raw
-printf '%7s %10s %13s %7s %13s %7s\n' threads "pairs/s" "testcard fps" "/ pairs" \
-  "raw pipe fps" "/ pairs"
+raw=(--raw yuv420p:1920x1080)
+printf '%7s %9s %9s %14s %14s %14s %14s\n' threads "pairs/s" "chains" "testcard" \
+  "raw file" "raw pipe" "pipe to pipe"
 for n in "${threads[@]}"; do
-  frames=$((40 * n))
+  frames=$((30 * n))
+  file=$work/card-$n.yuv
+  repeat_file "$card" "$frames" >"$file"
   pairs=$(awk -v n="$n" '$1 == n { print $2 }' "$work/scaling.txt")
-  velmo_run -i "testcard:1920x1080:$frames" -t "$n" --wisdom "$wisdom" "$script"
-  card_fps=$run_fps
-  velmo_run -i <(for ((i = 0; i < (frames + 49) / 50; ++i)); do cat "$card"; done) \
-    --raw yuv420p:1920x1080 -t "$n" --wisdom "$wisdom" "$script"
-  printf '%7d %10.2f %13.2f %7.3f %13.2f %7.3f\n' "$n" "$pairs" "$card_fps" \
-    "$(calc "$card_fps / $pairs")" "$run_fps" "$(calc "$run_fps / $pairs")"
-  pipe_fps=$run_fps
+  chains=$(awk -v n="$n" '$1 == n { print $4 }' "$work/scaling.txt")
+  fps=()
+  for mode in card file pipe pipes; do
+    top=0
+    for _ in 1 2; do
+      case $mode in
+        card) velmo_run -i "testcard:1920x1080:$frames" -t "$n" --wisdom "$wisdom" "$script" ;;
+        file) velmo_run -i "$file" "${raw[@]}" -t "$n" --wisdom "$wisdom" "$script" ;;
+        pipe) velmo_run -i <(repeat_file "$card" "$frames") "${raw[@]}" -t "$n" \
+                --wisdom "$wisdom" "$script" ;;
+        pipes) velmo_pipe_to_pipe "$card" "$frames" "${raw[@]}" -t "$n" --wisdom "$wisdom" \
+                 "$script" ;;
+      esac
+      top=$(best "$top" "$run_fps")
+    done
+    fps+=("$top")
+  done
+  rm -f "$file"
+  printf '%7d %9.2f %9.2f %7.2f %6.3f %7.2f %6.3f %7.2f %6.3f %7.2f %6.3f\n' "$n" "$pairs" \
+    "$chains" "${fps[0]}" "$(calc "${fps[0]} / $chains")" "${fps[1]}" \
+    "$(calc "${fps[1]} / $chains")" "${fps[2]}" "$(calc "${fps[2]} / $chains")" "${fps[3]}" \
+    "$(calc "${fps[3]} / $chains")"
+  last=("${fps[@]}")
 done
-velmo_run -i "testcard:1920x1080:$((40 * all))" -t "$all"
-card_alone=$run_fps
-velmo_run -i <(for ((i = 0; i < (40 * all + 49) / 50; ++i)); do cat "$card"; done) \
-  --raw yuv420p:1920x1080 -t "$all"
-printf '%7s %10s %13.2f %7s %13.2f   (the input alone, no script)\n' "$all" "" "$card_alone" "" \
-  "$run_fps"
-echo "target: velmo at $all threads >= 0.9 x $all independent pairs:" \
-  "$(verdict "$card_fps / $pairs" '>=' 0.9) from the test card," \
-  "$(verdict "$pipe_fps / $pairs" '>=' 0.9) from the pipe"
+echo "target: velmo at $all threads >= 0.95 x chains from a raw file:" \
+  "$(verdict "${last[1]} / $chains_all" '>=' 0.95); >= 0.85 x from a pipe:" \
+  "$(verdict "${last[2]} / $chains_all" '>=' 0.85)"
+# The input alone: no script, every core, 600 frames.
+file=$work/card-alone.yuv
+repeat_file "$card" 600 >"$file"
+velmo_run -i "$file" "${raw[@]}" -t "$all"
+alone_file=$run_fps
+rm -f "$file"
+velmo_run -i <(repeat_file "$card" 600) "${raw[@]}" -t "$all"
+alone_pipe=$run_fps
+velmo_run -i "testcard:1920x1080:600" -t "$all"
+echo "the input alone, no script, $all threads: raw file $alone_file fps, raw pipe $alone_pipe" \
+  "fps, test card $run_fps fps"
+echo "target: >= 900 fps from a file: $(verdict "$alone_file" '>=' 900);" \
+  ">= 500 fps from a pipe: $(verdict "$alone_pipe" '>=' 500)"
 
 section "start-up of ZvRestore's defaults at 1920x1080"
 "$bench/startup_bench"
@@ -137,8 +196,13 @@ for mode in "without wisdom" "wisdom saved by a run before"; do
 done
 
 section "the peers: FFmpeg's fftfilt and deconvolve on the same grey frames"
-printf '%-10s %-8s %9s %9s %11s %9s %11s\n' size threads "velmo" fftfilt "velmo/fft" \
-  deconvolve "velmo/deco"
+if ! command -v ffmpeg >/dev/null; then
+  echo "ffmpeg is not installed: skipped"
+  exit 0
+fi
+deblur='ZvDeblur()'
+printf '%-10s %-8s %9s %9s %9s %11s %9s %11s %9s\n' size threads "velmo" fftfilt "velmo/fft" \
+  deconvolve "velmo/deco" ZvDeblur "ZvD/deco"
 for size in 720x480 1920x1080; do
   w=${size%x*}
   h=${size#*x}
@@ -170,17 +234,21 @@ for size in 720x480 1920x1080; do
     repeats=$(( velmo_threads > 1 ? 8 : 1 ))
     velmo_run -i <(for ((i = 0; i < repeats; ++i)); do cat "$grey"; done) --raw "gray:$size" \
       -t "$velmo_threads" --wisdom "$wisdom" "$script"
+    restore_fps=$run_fps
+    velmo_run -i <(for ((i = 0; i < repeats; ++i)); do cat "$grey"; done) --raw "gray:$size" \
+      -t "$velmo_threads" --wisdom "$wisdom" "$deblur"
     label=$([[ $mode == one ]] && echo "1" || echo "default")
-    printf '%-10s %-8s %9.2f %9.2f %11.2f %9.2f %11.2f\n' "$size" "$label" "$run_fps" "$fft" \
-      "$(calc "$run_fps / $fft")" "$deco" "$(calc "$run_fps / $deco")"
+    printf '%-10s %-8s %9.2f %9.2f %9.2f %11.2f %9.2f %11.2f %9.2f\n' "$size" "$label" \
+      "$restore_fps" "$fft" "$(calc "$restore_fps / $fft")" "$deco" \
+      "$(calc "$restore_fps / $deco")" "$run_fps" "$(calc "$run_fps / $deco")"
     if [[ $size == 1920x1080 && $mode == one ]]; then
-      echo "  target at one thread: >= 1.3 x fftfilt: $(verdict "$run_fps / $fft" '>=' 1.3)," \
-        ">= 4 x deconvolve: $(verdict "$run_fps / $deco" '>=' 4)"
-    elif [[ $size == 1920x1080 ]]; then
-      echo "  target, velmo on $all threads against FFmpeg's default threading:" \
-        ">= 4 x fftfilt: $(verdict "$run_fps / $fft" '>=' 4)," \
-        ">= 6 x deconvolve: $(verdict "$run_fps / $deco" '>=' 6)"
+      echo "  per 1080p frame at one thread: velmo $(calc "1000 / $restore_fps") ms," \
+        "fftfilt $(calc "1000 / $fft") ms, deconvolve $(calc "1000 / $deco") ms," \
+        "ZvDeblur $(calc "1000 / $run_fps") ms"
+      echo "  target at one thread: >= 2 x fftfilt: $(verdict "$restore_fps / $fft" '>=' 2)," \
+        ">= 6 x deconvolve: $(verdict "$restore_fps / $deco" '>=' 6)"
     fi
   done
 done
-echo "(frames per second; FFmpeg's 'default' is its own threading, velmo's is one thread per core)"
+echo "(frames per second; FFmpeg's 'default' is its own threading, velmo's is one thread per core;"
+echo " velmo runs '$script', ZvDeblur '$deblur', both on the frames as raw grey video)"

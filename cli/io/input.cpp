@@ -8,6 +8,8 @@
 #include "cli/io/y4m_input.h"
 #include "runtime/error.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 namespace velmo {
@@ -17,6 +19,11 @@ std::unique_ptr<Input> OpenInput(const InputSpec& request) {
   // The description is checked before the file is touched.
   const bool raw = !request.raw.empty();
   const RawFormat rawFormat = raw ? ParseRawFormat(request.raw) : RawFormat{};
+  struct stat status;
+  if (!raw && request.path.find('%') != std::string::npos &&
+      stat(request.path.c_str(), &status) != 0) {
+    if (std::unique_ptr<Input> sequence = OpenPngSequenceInput(request.path)) return sequence;
+  }
   std::unique_ptr<ByteReader> reader = ByteReader::Open(request.path);
   const uint8_t* head;
   const size_t n = reader->Peek(9, &head);

@@ -13,6 +13,8 @@
 
 namespace velmo {
 
+struct PngChunks;
+
 // What the user asked to read: -i FILE (or "-" for stdin, "testcard[:WxH[:FRAMES]]"),
 // with --raw FORMAT:WxH[:FPS] when the input is raw video.
 struct InputSpec {
@@ -42,6 +44,9 @@ class Input {
   // call from any thread while another reads. For ending a run whose reader
   // thread may wait on a stalled program.
   virtual void CancelReads() {}
+  // The ancillary chunks of a PNG input (colour profile, gamma, pixel size,
+  // text), which a PNG output of the same clip carries; nullptr for others.
+  virtual std::shared_ptr<const PngChunks> PngMetadata() const { return nullptr; }
 };
 
 // A frame count standing for "until the input ends": large, yet small enough
@@ -49,7 +54,9 @@ class Input {
 constexpr int kUnknownFrameCount = 1 << 28;
 
 // Opens the input: a y4m file is recognised by its magic; PNG by its
-// signature; "testcard..." names the built-in card; raw needs request.raw.
+// signature; "testcard..." names the built-in card; raw needs request.raw; a
+// path with a frame number in it ("frame%04d.png") that names no file is a
+// PNG sequence (see OpenPngSequenceInput).
 // Throws Error with a message naming the input on any failure.
 std::unique_ptr<Input> OpenInput(const InputSpec& request);
 

@@ -10,7 +10,7 @@ namespace velmo {
 std::unique_ptr<Output> OpenOutput(const OutputSpec& request, const VideoInfo& vi) {
   switch (ChooseOutputFormat(request, FormatOf(vi))) {
     case OutputFormat::Png:
-      return OpenPngOutput(request.path, vi);
+      return OpenPngOutput(request.path, vi, request.pngChunks);
     case OutputFormat::Raw:
       return OpenRawOutput(ByteWriter::Create(request.path), vi, request.rgbOrder);
     default:

@@ -12,6 +12,8 @@
 
 namespace velmo {
 
+struct PngChunks;
+
 enum class OutputFormat { Auto, Y4m, Raw, Png };
 
 struct OutputSpec {
@@ -19,6 +21,7 @@ struct OutputSpec {
   OutputFormat format = OutputFormat::Auto;  // Auto: by extension; stdout: y4m
   std::vector<std::string> passThroughTags;  // y4m X tags of the input
   RgbOrder rgbOrder = RgbOrder::Blue;        // of packed RGB in raw output
+  std::shared_ptr<const PngChunks> pngChunks = nullptr;  // of a PNG input, for a PNG output
 };
 
 class Output {

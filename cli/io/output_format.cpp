@@ -13,7 +13,9 @@ namespace velmo {
 namespace {
 
 bool PngCarries(PixelFormat format) {
-  return format == PixelFormat::RGB24 || format == PixelFormat::RGB32 || format == PixelFormat::Y8;
+  return format == PixelFormat::RGB24 || format == PixelFormat::RGB32 ||
+         format == PixelFormat::Y8 || format == PixelFormat::RGB48 ||
+         format == PixelFormat::RGB64 || format == PixelFormat::Y16;
 }
 
 std::string LowerExtension(const std::string& path) {
@@ -61,8 +63,8 @@ OutputFormat ChooseOutputFormat(const OutputSpec& request, PixelFormat format) {
   }
   if (chosen == OutputFormat::Png && !PngCarries(format)) {
     throw Error(name + ": " + FormatName(format) +
-                " cannot be written as PNG (it takes RGB24, RGB32 or Y8); write YUV4MPEG2 or raw "
-                "video instead");
+                " cannot be written as PNG (it takes RGB24, RGB32, Y8, RGB48, RGB64 or Y16); write "
+                "YUV4MPEG2 or raw video instead");
   }
   return chosen;
 }

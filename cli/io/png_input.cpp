@@ -1,13 +1,18 @@
 #include "cli/io/png_input.h"
 
+#include "cli/io/frame_name_pattern.h"
 #include "cli/io/picture_size.h"
+#include "cli/io/png_chunks.h"
 #include "cli/io/png_io.h"
 #include "runtime/error.h"
 #include "runtime/frame_pool.h"
 #include "runtime/frame_rows.h"
 #include "runtime/video_format.h"
 
+#include <sys/stat.h>
+
 #include <csetjmp>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -41,21 +46,35 @@ bool HasAlpha(const PngHeader& h) {
   return (h.type & PNG_COLOR_MASK_ALPHA) != 0 || h.transparentColour;
 }
 
-// Grey becomes Y8; everything with alpha (grey with alpha too, which has no
-// format of its own) RGB32; other colour RGB24.
+// Grey becomes Y8 or Y16; everything with alpha (grey with alpha too, which
+// has no format of its own) RGB32 or RGB64; other colour RGB24 or RGB48. 16-bit
+// pictures keep their 16 bits; the others are 8-bit (palettes and grey of 1,
+// 2 or 4 bits expanded).
 PixelFormat FormatOfPng(const PngHeader& h) {
-  if (HasAlpha(h)) return PixelFormat::RGB32;
-  return IsGrey(h) ? PixelFormat::Y8 : PixelFormat::RGB24;
+  const bool deep = h.depth == 16;
+  if (HasAlpha(h)) return deep ? PixelFormat::RGB64 : PixelFormat::RGB32;
+  if (IsGrey(h)) return deep ? PixelFormat::Y16 : PixelFormat::Y8;
+  return deep ? PixelFormat::RGB48 : PixelFormat::RGB24;
 }
 
-// Sets the transforms to 8-bit grey, BGR or BGRA and returns the bytes of a
-// decoded row. Runs under setjmp: trivially destructible locals only.
+bool LittleEndian() {
+  const uint16_t one = 1;
+  uint8_t first;
+  std::memcpy(&first, &one, 1);
+  return first == 1;
+}
+
+// Sets the transforms to grey, BGR or BGRA of 8 or 16 bits (in the machine's
+// byte order) and returns the bytes of a decoded row. The samples are kept as
+// stored: no gamma or colour conversion, so that the chunks carried to an
+// output still describe them. Runs under setjmp: trivially destructible
+// locals only.
 bool SetPngTransforms(png_structp png, png_infop info, const PngHeader* h, size_t* rowBytes) {
   if (setjmp(png_jmpbuf(png))) return false;
   if (h->type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (h->type == PNG_COLOR_TYPE_GRAY && h->depth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (h->transparentColour) png_set_tRNS_to_alpha(png);
-  if (h->depth == 16) png_set_scale_16(png);
+  if (h->depth == 16 && LittleEndian()) png_set_swap(png);
   if (IsGrey(*h) && HasAlpha(*h)) png_set_gray_to_rgb(png);
   if (!IsGrey(*h) || HasAlpha(*h)) png_set_bgr(png);
   png_set_interlace_handling(png);
@@ -64,12 +83,13 @@ bool SetPngTransforms(png_structp png, png_infop info, const PngHeader* h, size_
   return true;
 }
 
-// Decodes the picture into rows (one pointer per picture row, top first).
-// Runs under setjmp: trivially destructible locals only.
-bool ReadPngPixels(png_structp png, png_bytepp rows) {
+// Decodes the picture into rows (one pointer per picture row, top first), and
+// the chunks after it into info. Runs under setjmp: trivially destructible
+// locals only.
+bool ReadPngPixels(png_structp png, png_infop info, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_image(png, rows);
-  png_read_end(png, nullptr);
+  png_read_end(png, info);
   return true;
 }
 
@@ -98,38 +118,42 @@ class PngReadStruct {
   png_infop info_ = nullptr;
 };
 
-class PngInput : public Input {
+// One PNG picture: its header read at construction, its pixels on Decode.
+class PngPicture {
  public:
-  explicit PngInput(std::unique_ptr<ByteReader> reader)
+  explicit PngPicture(std::unique_ptr<ByteReader> reader)
       : reader_(std::move(reader)), io_(), png_(&io_) {
     io_.reader = reader_.get();
     PngHeader header{};
     if (!ReadPngHeader(png_.png(), png_.info(), &header)) Fail();
     // Checked before libpng sets up anything sized by the picture.
-    const PixelFormat format = FormatOfPng(header);
-    const std::string problem = PictureSizeProblem(format, header.width, header.height);
+    format_ = FormatOfPng(header);
+    const std::string problem = PictureSizeProblem(format_, header.width, header.height);
     if (!problem.empty()) throw Error(reader_->Name() + ": PNG picture: " + problem);
-    vi_ = MakeVideoInfo(format, static_cast<int>(header.width), static_cast<int>(header.height), 25,
-                        1, 1);
+    width_ = static_cast<int>(header.width);
+    height_ = static_cast<int>(header.height);
     size_t rowBytes = 0;
     if (!SetPngTransforms(png_.png(), png_.info(), &header, &rowBytes)) Fail();
-    if (rowBytes != static_cast<size_t>(PlaneRowSize(format, 0, vi_.width))) {
+    if (rowBytes != static_cast<size_t>(PlaneRowSize(format_, 0, width_))) {
       throw Error(reader_->Name() + ": PNG picture has an unexpected row layout");
     }
   }
 
-  const VideoInfo& Info() const override { return vi_; }
+  const std::string& Name() const { return reader_->Name(); }
+  PixelFormat Format() const { return format_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
 
-  bool Read(IScriptEnvironment& env, PVideoFrame& frame) override {
-    if (done_) return false;
-    // libpng cannot be called again once it has failed, so there is one try.
-    done_ = true;
-    PVideoFrame picture = NewFrameToOverwrite(env, vi_);
-    std::vector<png_bytep> rows(vi_.height);
-    for (int r = 0; r < vi_.height; ++r) rows[r] = WriteRow(picture, 0, r);
-    if (!ReadPngPixels(png_.png(), rows.data())) Fail();
-    frame = picture;
-    return true;
+  // Decodes the pixels into a new frame of vi (this picture's format and size) and collects
+  // the picture's chunks into *chunks. Once only: libpng cannot be called again once it has
+  // failed.
+  PVideoFrame Decode(IScriptEnvironment& env, const VideoInfo& vi, PngChunks* chunks) {
+    PVideoFrame picture = NewFrameToOverwrite(env, vi);
+    std::vector<png_bytep> rows(height_);
+    for (int r = 0; r < height_; ++r) rows[r] = WriteRow(picture, 0, r);
+    if (!ReadPngPixels(png_.png(), png_.info(), rows.data())) Fail();
+    CollectPngChunks(png_.png(), png_.info(), chunks);
+    return picture;
   }
 
  private:
@@ -138,14 +162,104 @@ class PngInput : public Input {
   std::unique_ptr<ByteReader> reader_;
   PngIo io_;
   PngReadStruct png_;
-  VideoInfo vi_;
+  PixelFormat format_ = PixelFormat::RGB24;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+// The chunks of the first picture, which the clip's PNG output carries.
+class PngInputBase : public Input {
+ public:
+  const VideoInfo& Info() const override { return vi_; }
+  std::shared_ptr<const PngChunks> PngMetadata() const override { return chunks_; }
+
+ protected:
+  VideoInfo vi_{};
+  std::shared_ptr<PngChunks> chunks_ = std::make_shared<PngChunks>();
+};
+
+class PngInput : public PngInputBase {
+ public:
+  explicit PngInput(std::unique_ptr<ByteReader> reader) : picture_(std::move(reader)) {
+    vi_ = MakeVideoInfo(picture_.Format(), picture_.Width(), picture_.Height(), 25, 1, 1);
+  }
+
+  bool Read(IScriptEnvironment& env, PVideoFrame& frame) override {
+    if (done_) return false;
+    done_ = true;
+    frame = picture_.Decode(env, vi_, chunks_.get());
+    return true;
+  }
+
+ private:
+  PngPicture picture_;
   bool done_ = false;
+};
+
+bool FileExists(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0;
+}
+
+// Numbered pictures from the first number of 0 to 4 that exists, as long as the numbers run
+// on; each has the first one's format and size.
+class PngSequenceInput : public PngInputBase {
+ public:
+  PngSequenceInput(const std::string& path, const FrameNamePattern& pattern)
+      : path_(path), pattern_(pattern) {
+    for (first_ = 0; first_ <= 4 && !FileExists(FrameFileName(pattern_, first_)); ++first_) {
+    }
+    if (first_ > 4) {
+      throw Error(path_ + ": no picture of this sequence exists (looked for " +
+                  FrameFileName(pattern_, 0) + " to " + FrameFileName(pattern_, 4) + ")");
+    }
+    int count = 1;
+    while (count < kUnknownFrameCount - 1 && FileExists(FrameFileName(pattern_, first_ + count))) {
+      ++count;
+    }
+    next_ = std::make_unique<PngPicture>(ByteReader::Open(FrameFileName(pattern_, first_)));
+    vi_ = MakeVideoInfo(next_->Format(), next_->Width(), next_->Height(), 25, 1, count);
+  }
+
+  bool Read(IScriptEnvironment& env, PVideoFrame& frame) override {
+    if (read_ == vi_.num_frames) return false;
+    if (!next_) {
+      next_ = std::make_unique<PngPicture>(ByteReader::Open(FrameFileName(pattern_, first_ + read_)));
+      if (next_->Format() != FormatOf(vi_) || next_->Width() != vi_.width ||
+          next_->Height() != vi_.height) {
+        throw Error(next_->Name() + ": frame " + std::to_string(read_) + " is a " +
+                    std::to_string(next_->Width()) + "x" + std::to_string(next_->Height()) + " " +
+                    FormatName(next_->Format()) + " picture, unlike the " +
+                    std::to_string(vi_.width) + "x" + std::to_string(vi_.height) + " " +
+                    FormatName(FormatOf(vi_)) + " pictures before it");
+      }
+    }
+    // The chunks of later pictures are read and dropped: the first one's describe the clip.
+    PngChunks later;
+    frame = next_->Decode(env, vi_, read_ == 0 ? chunks_.get() : &later);
+    next_.reset();
+    ++read_;
+    return true;
+  }
+
+ private:
+  std::string path_;
+  FrameNamePattern pattern_;
+  int first_ = 0;
+  int read_ = 0;
+  std::unique_ptr<PngPicture> next_;
 };
 
 }  // namespace
 
 std::unique_ptr<Input> OpenPngInput(std::unique_ptr<ByteReader> reader) {
   return std::make_unique<PngInput>(std::move(reader));
+}
+
+std::unique_ptr<Input> OpenPngSequenceInput(const std::string& path) {
+  FrameNamePattern pattern;
+  if (!ParseFrameNamePattern(path, &pattern)) return nullptr;
+  return std::make_unique<PngSequenceInput>(path, pattern);
 }
 
 }  // namespace velmo

@@ -10,6 +10,8 @@
 #include "runtime/video_format.h"
 
 #include <csetjmp>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -17,15 +19,26 @@ namespace velmo {
 
 namespace {
 
-// Writes a whole picture from rows (one pointer per picture row, top first).
-// Runs under setjmp: trivially destructible locals only.
-bool WritePngPicture(png_structp png, png_infop info, int width, int height, int type,
-                     png_bytepp rows) {
+bool LittleEndian() {
+  const uint16_t one = 1;
+  uint8_t first;
+  std::memcpy(&first, &one, 1);
+  return first == 1;
+}
+
+// Writes a whole picture of depth bits from rows (one pointer per picture
+// row, top first, samples in the machine's byte order), with chunks when
+// given; texts is scratch for them. Runs under setjmp: trivially destructible
+// locals only.
+bool WritePngPicture(png_structp png, png_infop info, int width, int height, int depth, int type,
+                     png_bytepp rows, const PngChunks* chunks, std::vector<png_text>* texts) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, width, height, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, depth, type, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (chunks != nullptr) SetPngChunks(png, info, *chunks, texts);
   png_write_info(png, info);
   if (type != PNG_COLOR_TYPE_GRAY) png_set_bgr(png);
+  if (depth == 16 && LittleEndian()) png_set_swap(png);
   png_write_image(png, rows);
   png_write_end(png, nullptr);
   return true;
@@ -58,12 +71,14 @@ class PngWriteStruct {
 
 class PngOutput : public Output {
  public:
-  PngOutput(const std::string& path, const VideoInfo& vi) : path_(path), vi_(vi) {
+  PngOutput(const std::string& path, const VideoInfo& vi, std::shared_ptr<const PngChunks> chunks)
+      : path_(path), vi_(vi), chunks_(std::move(chunks)) {
     perFrame_ = ParseFrameNamePattern(path, &pattern_);
     const PixelFormat format = FormatOf(vi);
-    type_ = format == PixelFormat::Y8      ? PNG_COLOR_TYPE_GRAY
-            : format == PixelFormat::RGB32 ? PNG_COLOR_TYPE_RGB_ALPHA
-                                           : PNG_COLOR_TYPE_RGB;
+    type_ = IsLumaOnly(format) ? PNG_COLOR_TYPE_GRAY
+            : HasAlpha(format) ? PNG_COLOR_TYPE_RGB_ALPHA
+                               : PNG_COLOR_TYPE_RGB;
+    depth_ = SampleBits(format);
   }
 
   void Write(const PVideoFrame& frame, int n) override {
@@ -81,9 +96,11 @@ class PngOutput : public Output {
     for (int r = 0; r < vi_.height; ++r) rows[r] = const_cast<BYTE*>(ReadRow(frame, 0, r));
     PngIo io;
     io.writer = writer.get();
+    std::vector<png_text> texts;
     {
       PngWriteStruct png(&io);
-      if (!WritePngPicture(png.png(), png.info(), vi_.width, vi_.height, type_, rows.data())) {
+      if (!WritePngPicture(png.png(), png.info(), vi_.width, vi_.height, depth_, type_,
+                           rows.data(), chunks_.get(), &texts)) {
         ThrowPngFailure(io, writer->Name(), n);
       }
     }
@@ -96,7 +113,9 @@ class PngOutput : public Output {
  private:
   std::string path_;
   VideoInfo vi_;
+  std::shared_ptr<const PngChunks> chunks_;
   int type_ = PNG_COLOR_TYPE_RGB;
+  int depth_ = 8;
   bool perFrame_ = false;
   FrameNamePattern pattern_;
   int written_ = 0;
@@ -104,8 +123,9 @@ class PngOutput : public Output {
 
 }  // namespace
 
-std::unique_ptr<Output> OpenPngOutput(const std::string& path, const VideoInfo& vi) {
-  return std::make_unique<PngOutput>(path, vi);
+std::unique_ptr<Output> OpenPngOutput(const std::string& path, const VideoInfo& vi,
+                                      std::shared_ptr<const PngChunks> chunks) {
+  return std::make_unique<PngOutput>(path, vi, std::move(chunks));
 }
 
 }  // namespace velmo

@@ -150,8 +150,14 @@ Y4mHeader ParseY4mHeader(std::string_view line, const std::string& name) {
         break;
       case 'C':
         if (!Y4mChromaFormat(value, &header.format)) {
+          // The frame server has no format of 9-bit samples.
+          const bool nineBits = value.size() > 2 && value.substr(value.size() - 2) == "p9";
           throw Error(name + ": YUV4MPEG2 colour space C" + Printable(value) +
-                      " is not supported (use one of " + ChromaNames() + ")");
+                      " is not supported (use one of " + ChromaNames() + ")" +
+                      (nineBits || value == "mono9"
+                           ? "; 9-bit samples have no frame server format, so convert them to "
+                             "10 bits (e.g. ffmpeg -pix_fmt yuv420p10le)"
+                           : ""));
         }
         chromaTag = tag;
         break;

@@ -14,13 +14,12 @@ constexpr int kForward = -1;
 constexpr int kBackward = 1;
 
 // Rows per group of the row passes: sixteen rows of a 1920-wide picture's transform (128 KiB)
-// are still in the level-2 cache when their transforms follow their load. A multiple of 8 also
-// keeps every group's start at the same offset from a 64-byte boundary as the first group's, so
-// that one plan made on the first group runs on all of them.
+// are still in the level-2 cache when their transforms follow their load.
 constexpr int kRowGroup = 16;
 // Bytes per column block: the block's bins, all rows of it, stay in the level-2 cache from the
 // forward column transforms through the multiplication to the inverse ones. Blocks are a
-// multiple of 8 bins wide for the same reason as the row groups.
+// multiple of 8 bins (64 bytes) wide, so that every block starts on a cache line as the rows
+// do.
 constexpr int kColumnBlockBytes = 256 * 1024;
 
 }  // namespace
@@ -84,6 +83,7 @@ bool FusedTransform::Plan(int fftWidth, int fftHeight, int pictureRows, float* w
   fftHeight_ = fftHeight;
   pictureRows_ = pictureRows;
   spectrumWidth_ = fftWidth / 2 + 1;
+  binStride_ = Stride(fftWidth) / 2;
   rowGroup_ = kRowGroup;
   const int blockBins = kColumnBlockBytes / (2 * static_cast<int>(sizeof(float)) * fftHeight);
   columnBlock_ = blockBins < 8 ? 8 : blockBins / 8 * 8;
@@ -91,21 +91,22 @@ bool FusedTransform::Plan(int fftWidth, int fftHeight, int pictureRows, float* w
   const int stride = Stride(fftWidth);
   fftwf_complex* const bins = reinterpret_cast<fftwf_complex*>(workspace);
   bool made = true;
-  // Each plan is made on the group it runs on first; the groups after it of the same size
-  // start at the same offset from a 64-byte boundary.
+  // Each plan is made on the group it runs on first and runs on every group of its size: they
+  // all start on a 64-byte boundary, as the library requires of arrays given to a plan made on
+  // others.
   auto planRows = [&](int first, int count, fftwf_plan) {
     float* const real = workspace + static_cast<std::ptrdiff_t>(first) * stride;
-    fftwf_complex* const complex = bins + static_cast<std::ptrdiff_t>(first) * spectrumWidth_;
+    fftwf_complex* const complex = bins + static_cast<std::ptrdiff_t>(first) * binStride_;
     const bool isFull = count == rowGroup_;
     fftwf_plan& forward = isFull ? forwardRows_.full : forwardRows_.last;
     fftwf_plan& inverse = isFull ? inverseRows_.full : inverseRows_.last;
     if (!made || forward != nullptr) return;
     forward = f.fftwf_plan_many_dft_r2c(1, &fftWidth_, count, real, nullptr, 1, stride, complex,
-                                        nullptr, 1, spectrumWidth_, kMeasure);
+                                        nullptr, 1, binStride_, kMeasure);
     inverse = forward == nullptr
                   ? nullptr
                   : f.fftwf_plan_many_dft_c2r(1, &fftWidth_, count, complex, nullptr, 1,
-                                              spectrumWidth_, real, nullptr, 1, stride, kMeasure);
+                                              binStride_, real, nullptr, 1, stride, kMeasure);
     made = inverse != nullptr;
   };
   ForRowGroups(GroupPlans{}, planRows);
@@ -115,12 +116,12 @@ bool FusedTransform::Plan(int fftWidth, int fftHeight, int pictureRows, float* w
     fftwf_plan& forward = isFull ? forwardColumns_.full : forwardColumns_.last;
     fftwf_plan& inverse = isFull ? inverseColumns_.full : inverseColumns_.last;
     if (!made || forward != nullptr) return;
-    forward = f.fftwf_plan_many_dft(1, &fftHeight_, count, column, nullptr, spectrumWidth_, 1,
-                                    column, nullptr, spectrumWidth_, 1, kForward, kMeasure);
+    forward = f.fftwf_plan_many_dft(1, &fftHeight_, count, column, nullptr, binStride_, 1,
+                                    column, nullptr, binStride_, 1, kForward, kMeasure);
     inverse = forward == nullptr
                   ? nullptr
-                  : f.fftwf_plan_many_dft(1, &fftHeight_, count, column, nullptr, spectrumWidth_, 1,
-                                          column, nullptr, spectrumWidth_, 1, kBackward, kMeasure);
+                  : f.fftwf_plan_many_dft(1, &fftHeight_, count, column, nullptr, binStride_, 1,
+                                          column, nullptr, binStride_, 1, kBackward, kMeasure);
     made = inverse != nullptr;
   };
   ForColumnBlocks(GroupPlans{}, planColumns);
@@ -141,12 +142,12 @@ void FusedTransform::Filter(float* workspace, const float* response, PictureRows
     // The rows below the picture hold what the last inverse left there; their row spectra are
     // zero.
     for (int r = pictureRows_; r < fftHeight_; ++r) {
-      std::memset(column + static_cast<std::ptrdiff_t>(r) * spectrumWidth_, 0,
+      std::memset(column + static_cast<std::ptrdiff_t>(r) * binStride_, 0,
                   sizeof(fftwf_complex) * static_cast<std::size_t>(count));
     }
     f.fftwf_execute_dft(plan, column, column);
     MultiplySpectrumRows(count, fftHeight_, workspace + 2 * static_cast<std::ptrdiff_t>(first),
-                         spectrumWidth_,
+                         binStride_,
                          response + static_cast<std::ptrdiff_t>(first) * fftHeight_);
     const fftwf_plan back = count == columnBlock_ ? inverseColumns_.full : inverseColumns_.last;
     f.fftwf_execute_dft(back, column, column);

@@ -5,9 +5,9 @@
 // the data in the caches:
 //
 // 1. rows: for each group of a few picture rows, the caller loads them into the buffer, and
-//    their real-to-complex row transforms run at once, in place (each row padded to
-//    2 * (fftWidth / 2 + 1) floats, room for its half spectrum). The zero rows below the picture
-//    have zero row spectra and are not transformed.
+//    their real-to-complex row transforms run at once, in place (each row padded to room for
+//    its half spectrum, see Stride). The zero rows below the picture have zero row spectra and
+//    are not transformed.
 // 2. columns: for each block of a few complex columns, the zero rows' bins are cleared, the
 //    columns are transformed forward, multiplied by the response and transformed back, while
 //    the block stays in the cache.
@@ -65,9 +65,16 @@ class FusedTransform {
   FusedTransform(const FusedTransform&) = delete;
   FusedTransform& operator=(const FusedTransform&) = delete;
 
-  // Floats per row of the buffer, 2 * (fftWidth / 2 + 1), and floats of a whole workspace,
-  // fftHeight such rows.
-  static int Stride(int fftWidth) { return 2 * (fftWidth / 2 + 1); }
+  // Floats per row of the buffer, and floats of a whole workspace, fftHeight such rows. A row
+  // holds at least its half spectrum, 2 * (fftWidth / 2 + 1) floats, rounded up to an odd
+  // number of 64-byte cache lines: then every row starts on a cache line, and the bins of one
+  // column in successive rows fall in different sets of the caches rather than all in a few,
+  // which a row length near a multiple of 4 KiB would do.
+  static int Stride(int fftWidth) {
+    constexpr int kLine = 16;  // floats per cache line
+    const int lines = (2 * (fftWidth / 2 + 1) + kLine - 1) / kLine;
+    return kLine * (lines | 1);
+  }
   static std::size_t WorkspaceFloats(int fftWidth, int fftHeight) {
     return static_cast<std::size_t>(Stride(fftWidth)) * static_cast<std::size_t>(fftHeight);
   }
@@ -122,6 +129,7 @@ class FusedTransform {
   int fftHeight_ = 0;
   int pictureRows_ = 0;
   int spectrumWidth_ = 0;
+  int binStride_ = 0;  // complex bins per row of the buffer, Stride / 2
   int rowGroup_ = 0;
   int columnBlock_ = 0;
   GroupPlans forwardRows_;

@@ -51,6 +51,9 @@ TEST(OptionsTest, ReadsTheCommands) {
   EXPECT_EQ(Parse({"-i", "testcard", "--info", "Weave"}).mode, Mode::Info);
   EXPECT_EQ(Parse({"-i", "testcard", "--measure-gain", "ZvRestore()"}).mode, Mode::MeasureGain);
   EXPECT_EQ(Parse({"-i", "in.y4m", "--estimate-blur"}).mode, Mode::EstimateBlur);
+  const Options range = Parse({"-i", "in.y4m", "--estimate-range", "30,20", "--estimate-blur"});
+  EXPECT_EQ(range.estimateLine, 30);
+  EXPECT_EQ(range.estimateDisk, 20);
   EXPECT_EQ(Parse({"--demo"}).demoOutput, "demo.png");
   EXPECT_EQ(Parse({"--demo", "d.png"}).demoOutput, "d.png");
   EXPECT_EQ(Parse({"--demo=e.png", "-t", "2"}).demoOutput, "e.png");
@@ -77,6 +80,11 @@ TEST(OptionsTest, RefusesWhatItCannotUse) {
       {{"--demo", "-i", "x"},
        "--demo uses the built-in test card and takes only the name of its PNG"},
       {{"Weave()"}, "no input: give -i FILE, -i - or -i testcard"},
+      {{"-i", "x", "--estimate-blur", "--estimate-range", "30"},
+       "--estimate-range needs LINE,DISK, such as 30,20, not '30'"},
+      {{"-i", "x", "--estimate-blur", "--estimate-range=51,3"},
+       "--estimate-range needs a whole number from 1 to 50, not '51'"},
+      {{"-i", "x", "--estimate-range", "30,20"}, "--estimate-range goes with --estimate-blur"},
       {{"-i", "-", "-o", "out.y4m", "--estimate-blur"},
        "--estimate-blur with -o reads the input twice: give it as a file, not -"},
   };

@@ -80,6 +80,21 @@ TEST_F(VelmoEstimateTest, FindsTheBlurOfAY4mAndPrintsTheRecipe) {
       << r.out;
 }
 
+TEST_F(VelmoEstimateTest, SearchesTheRangeAskedForAndSaysWhenTheEstimateIsAtItsEnd) {
+  const std::string in = dir_.File("blurred.y4m");
+  WriteFile(in, MonoY4m(Frames({true, 4, -3})));
+  const ProcessResult r = RunProcess(
+      VELMO_TOOL_FILE, {"-i", in, "--estimate-blur", "--estimate-range", "4,2"}, dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("searched: lines with max(x, |y|) up to 4 and disks of radius 1 to 2,"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\nblur: line x=4 y=-3 ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("may be about twice as long: try --estimate-range 8,4\n"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST_F(VelmoEstimateTest, ReadsEveryInputAndGivesRgbTheDirectionOnScreen) {
   // The same on-screen blur through a y4m stream of unknown length, a raw RGB
   // file (stored bottom-up once read) and a disk through the script.

@@ -61,8 +61,8 @@ TEST(OutputFormatTest, RefusalsSayWhatToChoose) {
        "x.y4m: RGB32 cannot be written as YUV4MPEG2; use --raw-out (or --format raw) for raw "
        "video"},
       {"x.png", OutputFormat::Auto, PixelFormat::YUV420,
-       "x.png: YUV420 cannot be written as PNG (it takes RGB24, RGB32 or Y8); write YUV4MPEG2 or "
-       "raw video instead"},
+       "x.png: YUV420 cannot be written as PNG (it takes RGB24, RGB32, Y8, RGB48, RGB64 or Y16); "
+       "write YUV4MPEG2 or raw video instead"},
       {"x.mp4", OutputFormat::Auto, PixelFormat::YUV420,
        "x.mp4: unknown output type; name it .y4m, .png, .raw, .yuv or .rgb, or choose a format "
        "with --format"},

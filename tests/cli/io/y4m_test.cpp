@@ -185,6 +185,9 @@ TEST_F(Y4mTest, MalformedHeadersAreRefusedWithTheirReason) {
        "YUV4MPEG2 colour space C420p9 is not supported (use one of 420jpeg, 420mpeg2, "
        "420paldv, 420, 422, 444, 411, mono, 420p10, "},
       {"YUV4MPEG2 W720 H480 Cmono9\n", "colour space Cmono9 is not supported (use one of"},
+      {"YUV4MPEG2 W720 H480 C422p9\n",
+       "444alpha); 9-bit samples have no frame server format, so convert them to 10 bits (e.g. "
+       "ffmpeg -pix_fmt yuv420p10le)"},
       {"YUV4MPEG2 W720 H480 C420p10be\n", "colour space C420p10be is not supported"},
       {"YUV4MPEG2 W720 H480", "input ended inside the YUV4MPEG2 header"},
       {"YUV4MPEG2 W720 H480 X" + std::string(2000, 'a') + "\n",

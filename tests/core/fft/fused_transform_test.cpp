@@ -231,23 +231,23 @@ TEST(FusedTransform, ReleasesWhatAFailedPlanningLeft) {
   auto record = reinterpret_cast<FakeFftwRecord>(dlsym(control, "fake_fftw_record"));
   ASSERT_NE(record, nullptr);
   const char* const made =
-      "malloc(1536)=b1 r2c(6,16,b1,1,8,b1,1,4)=p1 c2r(6,16,b1,1,4,b1,1,8)=p2 "
-      "r2c(6,8,b1+256,1,8,b1+256,1,4)=p3 ";
+      "malloc(3072)=b1 r2c(6,16,b1,1,16,b1,1,8)=p1 c2r(6,16,b1,1,8,b1,1,16)=p2 "
+      "r2c(6,8,b1+512,1,16,b1+512,1,8)=p3 ";
   struct Case {
     int failAt;  // among the allocation and the plannings; 0: none
     std::string log;
   };
   const Case cases[] = {
       {0, std::string(made) +
-              "c2r(6,8,b1+256,1,4,b1+256,1,8)=p4 dft(48,4,b1,4,1,b1,4,1,-1)=p5 "
-              "dft(48,4,b1,4,1,b1,4,1,1)=p6 destroy(p1) destroy(p3) destroy(p5) destroy(p6) "
+              "c2r(6,8,b1+512,1,8,b1+512,1,16)=p4 dft(48,4,b1,8,1,b1,8,1,-1)=p5 "
+              "dft(48,4,b1,8,1,b1,8,1,1)=p6 destroy(p1) destroy(p3) destroy(p5) destroy(p6) "
               "destroy(p2) destroy(p4) free(b1)"},
-      {2, "malloc(1536)=b1 r2c(6,16,b1,1,8,b1,1,4)=null free(b1)"},
+      {2, "malloc(3072)=b1 r2c(6,16,b1,1,16,b1,1,8)=null free(b1)"},
       {5, std::string(made) +
-              "c2r(6,8,b1+256,1,4,b1+256,1,8)=null destroy(p1) destroy(p3) destroy(p2) free(b1)"},
+              "c2r(6,8,b1+512,1,8,b1+512,1,16)=null destroy(p1) destroy(p3) destroy(p2) free(b1)"},
       {7, std::string(made) +
-              "c2r(6,8,b1+256,1,4,b1+256,1,8)=p4 dft(48,4,b1,4,1,b1,4,1,-1)=p5 "
-              "dft(48,4,b1,4,1,b1,4,1,1)=null destroy(p1) destroy(p3) destroy(p5) destroy(p2) "
+              "c2r(6,8,b1+512,1,8,b1+512,1,16)=p4 dft(48,4,b1,8,1,b1,8,1,-1)=p5 "
+              "dft(48,4,b1,8,1,b1,8,1,1)=null destroy(p1) destroy(p3) destroy(p5) destroy(p2) "
               "destroy(p4) free(b1)"},
   };
   for (const Case& c : cases) {

@@ -20,6 +20,8 @@
 namespace velmo {
 namespace {
 
+const char kFakeWithoutFused[] = FAKE_FFTW_WITHOUT_FUSED_FILE;
+
 struct Kind {
   const char* name;
   SampleFormat format;
@@ -117,6 +119,23 @@ TEST(FusedPath, AgreesWithTheOutOfPlacePairWithinOneLevel) {
       }
     }
   }
+}
+
+// A library with the six entry points binding needs but without the fused path's still serves
+// the filter: it runs the out-of-place pair. (The stand-in transforms nothing, so only the path
+// taken and the engines lent are checked.)
+TEST(FusedPath, ALibraryWithoutItLeavesThePlainPair) {
+  auto engine = std::make_unique<FftEngine>();
+  ASSERT_TRUE(engine->Bind({kFakeWithoutFused}));
+  ASSERT_TRUE(engine->Allocate(12, 8));
+  ASSERT_TRUE(engine->Plan());
+  const std::vector<float> response(static_cast<size_t>(engine->spectrumWidth()) * 8, 1.0f);
+  const ResponseFilter filter(10, 6, response, std::move(engine), nullptr, "ZvBlur");
+  EXPECT_FALSE(filter.fused());
+  std::vector<uint8_t> source(60, 7);
+  std::vector<uint8_t> destination(60);
+  filter.Filter({source.data(), 10, 1}, {destination.data(), 10, 1}, {SampleType::UInt8, 8});
+  EXPECT_EQ(filter.engines(), 1u);
 }
 
 }  // namespace
