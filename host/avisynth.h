@@ -726,7 +726,7 @@ struct AVS_Linkage {
 };
 
 // The table's bytes every host of interface 6 provides: entries 0 to 98.
-constexpr int kLinkageSizeRequired =
+inline constexpr int kLinkageSizeRequired =
     static_cast<int>(offsetof(AVS_Linkage, AVSValue_ArraySize) + 16);
 
 // ---- inline calls through the table ----

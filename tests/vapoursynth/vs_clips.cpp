@@ -15,7 +15,8 @@ SamplePattern NoiseSamples(const VSVideoFormat& format) {
     const uint32_t h = (velmo::test::NoiseByte(n, p, r, 2 * c) << 8) |
                        velmo::test::NoiseByte(n, p, r, 2 * c + 1);
     if (isFloat) return h / 65535.0;
-    return bits == 8 ? (h >> 8) : (h >> (16 - bits));
+    // Formats wider than 16 bits are only ever refused; 16 bits of noise do for them.
+    return bits >= 16 ? h : h >> (16 - bits);
   };
 }
 
