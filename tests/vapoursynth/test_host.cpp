@@ -182,7 +182,7 @@ struct VSFrameContext {
 namespace {
 
 // An argument string, parsed.
-struct ArgumentSpec {
+struct DeclaredArgument {
   std::string name;
   int type = ptUnset;
   bool array = false;
@@ -190,7 +190,7 @@ struct ArgumentSpec {
   bool empty = false;
 };
 struct ArgumentList {
-  std::vector<ArgumentSpec> arguments;
+  std::vector<DeclaredArgument> arguments;
   bool any = false;
 };
 
@@ -228,29 +228,29 @@ std::string ParseArguments(const std::string& text, ArgumentList& list) {
       f = colon + 1;
     }
     if (fields.size() < 2) return "entry '" + entry + "' has no type";
-    ArgumentSpec spec;
-    spec.name = fields[0];
-    if (!IsName(spec.name, false)) return "argument name '" + spec.name + "' is invalid";
+    DeclaredArgument declared;
+    declared.name = fields[0];
+    if (!IsName(declared.name, false)) return "argument name '" + declared.name + "' is invalid";
     std::string type = fields[1];
     if (type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0) {
-      spec.array = true;
+      declared.array = true;
       type.resize(type.size() - 2);
     }
-    spec.type = TypeFromName(type);
-    if (spec.type == ptUnset)
-      return "Argument '" + spec.name + "' has invalid type '" + fields[1] + "'.";
+    declared.type = TypeFromName(type);
+    if (declared.type == ptUnset)
+      return "Argument '" + declared.name + "' has invalid type '" + fields[1] + "'.";
     for (size_t i = 2; i < fields.size(); ++i) {
-      if (fields[i] == "opt" && !spec.optional) {
-        spec.optional = true;
-      } else if (fields[i] == "empty" && !spec.empty && spec.array) {
-        spec.empty = true;
+      if (fields[i] == "opt" && !declared.optional) {
+        declared.optional = true;
+      } else if (fields[i] == "empty" && !declared.empty && declared.array) {
+        declared.empty = true;
       } else {
-        return "argument '" + spec.name + "' has an invalid modifier '" + fields[i] + "'";
+        return "argument '" + declared.name + "' has an invalid modifier '" + fields[i] + "'";
       }
     }
-    for (const ArgumentSpec& other : list.arguments)
-      if (other.name == spec.name) return "argument '" + spec.name + "' appears twice";
-    list.arguments.push_back(spec);
+    for (const DeclaredArgument& other : list.arguments)
+      if (other.name == declared.name) return "argument '" + declared.name + "' appears twice";
+    list.arguments.push_back(declared);
   }
   return "";
 }
@@ -1002,25 +1002,25 @@ VSMap* TestHost::Invoke(const std::string& pluginNamespace, const std::string& n
   std::string unknown;
   for (const auto& e : args->entries) {
     const bool declared = std::any_of(list.arguments.begin(), list.arguments.end(),
-                                      [&](const ArgumentSpec& s) { return s.name == e.first; });
+                                      [&](const DeclaredArgument& s) { return s.name == e.first; });
     if (!declared && !list.any) unknown += (unknown.empty() ? "" : ", ") + e.first;
   }
   if (!unknown.empty()) {
     MapSetError(out, (name + ": no argument(s) named " + unknown).c_str());
     return out;
   }
-  for (const ArgumentSpec& spec : list.arguments) {
-    const MapValue* v = args->Find(spec.name.c_str());
+  for (const DeclaredArgument& declared : list.arguments) {
+    const MapValue* v = args->Find(declared.name.c_str());
     std::string error;
     if (v == nullptr) {
-      if (!spec.optional) error = "argument " + spec.name + " is required";
-    } else if (v->type != spec.type) {
-      error = "argument " + spec.name + " is not of the correct type";
-    } else if (!spec.array && v->size() > 1) {
-      error = "argument " + spec.name + " is not of array type but more than one value was "
+      if (!declared.optional) error = "argument " + declared.name + " is required";
+    } else if (v->type != declared.type) {
+      error = "argument " + declared.name + " is not of the correct type";
+    } else if (!declared.array && v->size() > 1) {
+      error = "argument " + declared.name + " is not of array type but more than one value was "
               "supplied";
-    } else if (v->size() == 0 && !spec.empty) {
-      error = "argument " + spec.name + " does not accept empty arrays";
+    } else if (v->size() == 0 && !declared.empty) {
+      error = "argument " + declared.name + " does not accept empty arrays";
     }
     if (!error.empty()) {
       MapSetError(out, (name + ": " + error).c_str());
