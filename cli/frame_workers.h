@@ -12,9 +12,9 @@
 namespace velmo {
 
 struct PipelineJob {
-  // One clip per worker thread, each its own build of the same script over
-  // the same SharedSource: no clip's GetFrame ever runs on two threads. At
-  // least one.
+  // One clip per worker thread: each its own build of the same script over
+  // the same SharedSource, or the same clip for all when it serves several
+  // threads at once. At least one.
   std::vector<PClip> chains;
   // Builds one more chain, on a thread of its own; empty: chains are all.
   // A failure ends the building of chains, not the run (see

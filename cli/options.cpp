@@ -224,10 +224,14 @@ Filters video through a script of calls applied to the input clip, such as
 input passes through unchanged.
 
 Input and output:
-  -i, --input FILE       a YUV4MPEG2 or PNG file, - for stdin, or
+  -i, --input FILE       a YUV4MPEG2 or PNG file, numbered PNG files as
+                         frame%04d.png, - for stdin, or
                          testcard[:WxH[:FRAMES]] for the built-in test card
       --raw FORMAT:WxH[:FPS]
-                         the input is raw video of that format and size
+                         the input is raw video of that format and size;
+                         FORMAT is ffmpeg's -pix_fmt name (yuv420p,
+                         yuv420p10le, gray16le, bgr24, rgb24, rgb48le,
+                         gbrp16le, grayf32le, ...)
   -o, --output FILE      write the result to FILE, - for stdout (/dev/null
                          takes it too); FILE is created or replaced only once
                          the first frame is ready, and never when it is the

@@ -4,6 +4,7 @@
 #include "runtime/environment.h"
 #include "runtime/error.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <limits>
@@ -222,7 +223,8 @@ std::string FunctionParams(const Environment& env, const std::string& name) {
 
 Script ParseScript(const std::string& text) { return Parser(text).Parse(); }
 
-PClip ApplyScript(const Script& script, Environment& env, const PClip& clip) {
+PClip ApplyScript(const Script& script, Environment& env, const PClip& clip,
+                  std::vector<PClip>* steps) {
   PClip result = clip;
   for (const ScriptCall& call : script.calls) {
     std::vector<Argument> args;
@@ -231,8 +233,15 @@ PClip ApplyScript(const Script& script, Environment& env, const PClip& clip) {
     const AVSValue value = env.Invoke(call.name, args);
     if (!value.IsClip()) throw Error("script: " + call.name + " did not return a clip");
     result = value.AsClip();
+    if (steps) steps->push_back(result);
   }
   return result;
+}
+
+bool ServeManyThreads(const std::vector<PClip>& steps) {
+  return std::all_of(steps.begin(), steps.end(), [](const PClip& step) {
+    return step->SetCacheHints(CACHE_HINT_GET_MT_MODE, 0) == MT_MODE_NICE;
+  });
 }
 
 int ParameterPosition(const std::string& params, const std::string& name) {

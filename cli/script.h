@@ -38,9 +38,17 @@ Script ParseScript(const std::string& text);
 
 // Applies the calls in order to clip through env.Invoke, the clip as the
 // first positional argument of each call. Returns the last result (clip
-// itself for an empty script). Throws Error with the runtime's or the
-// called function's message, unchanged.
-PClip ApplyScript(const Script& script, Environment& env, const PClip& clip);
+// itself for an empty script); steps, when given, receives every call's
+// result in order. Throws Error with the runtime's or the called function's
+// message, unchanged.
+PClip ApplyScript(const Script& script, Environment& env, const PClip& clip,
+                  std::vector<PClip>* steps = nullptr);
+
+// True when every clip of steps says (through SetCacheHints and
+// CACHE_HINT_GET_MT_MODE) that one instance may serve several threads at
+// once, so that a chain of them over a source that may too can be shared by
+// the threads that pull frames.
+bool ServeManyThreads(const std::vector<PClip>& steps);
 
 // Position of the parameter called name (case-insensitive) in a parameter
 // string such as "c[line]b[wn]f", counting the clip as 0; -1 when absent.

@@ -25,9 +25,9 @@ Session::Session(const std::string& pluginPath, const std::string& wisdomPath, b
   }
 }
 
-PClip Session::Apply(const Script& script, const PClip& clip) {
+PClip Session::Apply(const Script& script, const PClip& clip, std::vector<PClip>* steps) {
   try {
-    return ApplyScript(script, env_, clip);
+    return ApplyScript(script, env_, clip, steps);
   } catch (const Error& e) {
     if (moduleLoaded_) throw;
     for (const ScriptCall& call : script.calls) {

@@ -9,6 +9,7 @@
 #include <avisynth.h>
 
 #include <string>
+#include <vector>
 
 namespace velmo {
 
@@ -24,7 +25,7 @@ class Session {
 
   // ApplyScript, adding to a failure a line saying that the module was not
   // found when the script calls a function the runtime does not know.
-  PClip Apply(const Script& script, const PClip& clip);
+  PClip Apply(const Script& script, const PClip& clip, std::vector<PClip>* steps = nullptr);
 
   // Exports the planner's wisdom to the wisdom file, unless there is none or
   // the existing file was not wisdom (it is then left alone).

@@ -29,8 +29,75 @@ int SharedSource::FramesRead() {
   return next_;
 }
 
+SharedSource::~SharedSource() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopReadAhead_ = true;
+  }
+  readDone_.notify_all();
+  if (!readAhead_.joinable()) return;
+  // A read waiting on a stalled pipe would never end by itself.
+  input_.CancelReads();
+  readAhead_.join();
+}
+
+void SharedSource::StartReadAhead(int frames) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (readAhead_.joinable() || frames < 1) return;
+  readAheadFrames_ = frames;
+  readAhead_ = std::thread([this] { ReadAhead(); });
+}
+
+void SharedSource::ReadAhead() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    readDone_.wait(lock, [this] {
+      return stopReadAhead_ || failure_ || ended_ ||
+             (!reading_ && next_ <= maxAsked_ + readAheadFrames_);
+    });
+    if (stopReadAhead_ || failure_ || ended_) return;
+    ReadNext(lock);
+  }
+}
+
+void SharedSource::ReadNext(std::unique_lock<std::mutex>& lock) {
+  // Read without the lock so that other chains keep taking frames already
+  // in the window; reading_ keeps the reads themselves in order.
+  reading_ = true;
+  lock.unlock();
+  PVideoFrame frame;
+  bool got = false;
+  std::exception_ptr failure;
+  try {
+    got = input_.Read(env_, frame);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  lock.lock();
+  reading_ = false;
+  if (failure) {
+    failure_ = failure;
+  } else if (!got) {
+    ended_ = true;
+  } else {
+    frames_.push_back(frame);
+    ++next_;
+    // The window reaches back from the latest frame asked for; frames read
+    // ahead of it stay.
+    while (!frames_.empty() && int64_t{firstKept_} + static_cast<int64_t>(window_) <= maxAsked_) {
+      frames_.pop_front();
+      ++firstKept_;
+    }
+  }
+  readDone_.notify_all();
+}
+
 PVideoFrame SharedSource::Get(int n) {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (n > maxAsked_) {
+    maxAsked_ = n;
+    readDone_.notify_all();  // the read-ahead may go further now
+  }
   for (;;) {
     if (n < firstKept_) {
       throw Error("source frame " + std::to_string(n) + " was asked for after it was released");
@@ -46,33 +113,7 @@ PVideoFrame SharedSource::Get(int n) {
       readDone_.wait(lock);
       continue;
     }
-    // Read without the lock so that other chains keep taking frames already
-    // in the window; reading_ keeps the reads themselves in order.
-    reading_ = true;
-    lock.unlock();
-    PVideoFrame frame;
-    bool got = false;
-    std::exception_ptr failure;
-    try {
-      got = input_.Read(env_, frame);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    lock.lock();
-    reading_ = false;
-    if (failure) {
-      failure_ = failure;
-    } else if (!got) {
-      ended_ = true;
-    } else {
-      frames_.push_back(frame);
-      ++next_;
-      if (frames_.size() > window_) {
-        frames_.pop_front();
-        ++firstKept_;
-      }
-    }
-    readDone_.notify_all();
+    ReadNext(lock);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 namespace velmo {
 
@@ -24,6 +25,11 @@ class SharedSource {
   // Reads from input, which must outlive this; frames are allocated from
   // env.
   SharedSource(Input& input, IScriptEnvironment& env);
+  // Stops the read-ahead; a read of it waiting on a pipe is cancelled (see
+  // Input::CancelReads).
+  ~SharedSource();
+  SharedSource(const SharedSource&) = delete;
+  SharedSource& operator=(const SharedSource&) = delete;
 
   // The number of most recent frames kept (at least 1; 1 until set). It may
   // grow at any time; it shrinks only as frames are read.
@@ -31,6 +37,10 @@ class SharedSource {
 
   // Frames read from the input so far; safe to call from any thread.
   int FramesRead();
+
+  // Reads on a thread of its own, up to frames beyond the latest frame asked
+  // for, so that chains find their frames read. Once only.
+  void StartReadAhead(int frames);
 
   // Source frame n, reading forward as needed; safe to call from several
   // threads. Throws EndOfInput past the end of a stream of unknown length,
@@ -49,14 +59,23 @@ class SharedSource {
   size_t window_ = 1;
   const bool lengthKnown_;
 
+  // Reads the next frame, without the lock while the input reads. Called
+  // with the lock held and reading_ false.
+  void ReadNext(std::unique_lock<std::mutex>& lock);
+  void ReadAhead();
+
   std::mutex mutex_;
-  std::condition_variable readDone_;
-  std::deque<PVideoFrame> frames_;  // frames firstKept_ .. next_ - 1
+  std::condition_variable readDone_;  // a read ended, or more frames were asked for
+  std::deque<PVideoFrame> frames_;    // frames firstKept_ .. next_ - 1
   int firstKept_ = 0;
-  int next_ = 0;  // number of frames read so far
+  int next_ = 0;       // number of frames read so far
+  int maxAsked_ = -1;  // the latest frame asked for
   bool reading_ = false;
   bool ended_ = false;
   std::exception_ptr failure_;
+  int readAheadFrames_ = 0;
+  bool stopReadAhead_ = false;
+  std::thread readAhead_;
 };
 
 // The window a SharedSource needs when at most inFlight result frames are

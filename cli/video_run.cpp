@@ -86,11 +86,11 @@ void ReadFirstFrame(const Options& options, const Input& input, SharedSource& so
 
 // The first chain, built while a notice on stderr says that FFTW plans.
 PClip BuildFirstChain(const Options& options, Session& session, const Script& script,
-                      SharedSource& source) {
+                      const PClip& source, std::vector<PClip>* steps) {
   const bool terminal = isatty(2) != 0;
   std::optional<PlanningNotice> notice;
   if (options.progress || terminal) notice.emplace(stderr, terminal);
-  return session.Apply(script, source.MakeClip());
+  return session.Apply(script, source, steps);
 }
 
 // A failed or interrupted run: the output is closed if frames went to it.
@@ -138,9 +138,11 @@ int RunVideo(const Options& options) {
   if (!testCard) CheckInputHoldsAFrame(options, sourceInfo);
 
   SharedSource source(*input, session.env());
+  // Each chain's own source clip: the test card is drawn by the workers.
+  auto sourceClip = [&] { return testCard ? MakeTestCardClip(sourceInfo) : source.MakeClip(); };
   const FrameRange none;
   try {
-    ReadFirstFrame(options, *input, source);
+    if (!testCard) ReadFirstFrame(options, *input, source);
   } catch (const Error&) {
     // A signal while a stalled input was read: the input's end is no failure.
     if (InterruptRequested()) return Interrupted(nullptr, none, 0);
@@ -149,7 +151,12 @@ int RunVideo(const Options& options) {
   if (InterruptRequested()) return Interrupted(nullptr, none, 0);
 
   const int64_t residentBefore = ResidentBytes();
-  std::vector<PClip> chains{BuildFirstChain(options, session, script, source)};
+  std::vector<PClip> steps;
+  std::vector<PClip> chains{BuildFirstChain(options, session, script, sourceClip(), &steps)};
+  // One chain serves every worker when each of its filters says it may (the
+  // source does): one set of transforms and responses instead of one per
+  // thread, each thread's working buffers made as it first needs them.
+  const bool shareChain = ServeManyThreads(steps);
   const int64_t chainBytes = ResidentBytes() - residentBefore;
   if (InterruptRequested()) return Interrupted(nullptr, none, 0);
   const VideoInfo vi = chains[0]->GetVideoInfo();
@@ -175,6 +182,8 @@ int RunVideo(const Options& options) {
   threads = fitting;
   const int inFlight = 2 * threads;
   source.SetWindow(SourceWindowFor(inFlight, sourceInfo.num_frames, vi.num_frames));
+  // The input is read ahead on a thread of its own, a frame for every chain.
+  if (!testCard) source.StartReadAhead(threads);
 
   // The other chains plan the same transforms, so the wisdom is complete now;
   // saving it before the output is opened keeps a failure from leaving one.
@@ -196,9 +205,10 @@ int RunVideo(const Options& options) {
   job.chains = chains;
   // Further chains are built as frames wait for them, planned from the
   // wisdom the first one left in the planner.
-  job.makeChain = [&] { return session.Apply(script, source.MakeClip()); };
+  job.makeChain = [&] { return shareChain ? chains[0] : session.Apply(script, sourceClip()); };
   job.maxChains = threads;
-  job.concurrentChains = AllowConcurrentPlanning();
+  const bool concurrentPlanning = AllowConcurrentPlanning();
+  job.concurrentChains = shareChain || concurrentPlanning;
   // A stream of unknown length: one chain more only once the input has given
   // as many frames, so that a short stream does not build chains for
   // nothing.

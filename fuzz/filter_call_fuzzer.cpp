@@ -1,4 +1,4 @@
-// ZvRestore and ZvBlur called through the runtime with arbitrary argument
+// ZvRestore, ZvBlur and ZvDeblur called through the runtime with arbitrary argument
 // values on small clips of every format, size and field flag. A refusal must
 // be one of the function's own messages, an accepted call must have had every
 // argument within its range, and the filter must give frames of the clip's
@@ -12,6 +12,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,23 +27,26 @@ using namespace velmo;
 
 struct Parameter {
   const char* name;
-  char type;  // 'b', 'i' or 'f'
+  char type;  // 'b', 'i', 'f' or 's'
 };
 
 constexpr Parameter kRestoreParameters[] = {{"line", 'b'}, {"wn", 'f'},    {"x", 'i'},
                                             {"y", 'i'},    {"scale", 'f'}, {"fr", 'f'}};
 constexpr Parameter kBlurParameters[] = {{"line", 'b'}, {"x", 'i'}, {"y", 'i'}, {"spike", 'f'}};
+constexpr Parameter kDeblurParameters[] = {{"line", 'b'},  {"x", 'i'},     {"y", 'i'},
+                                           {"noise", 'f'}, {"prior", 's'}, {"iter", 'i'}};
 
 constexpr PixelFormat kFormats[] = {PixelFormat::YUV420, PixelFormat::YUV422, PixelFormat::YUV444,
                                     PixelFormat::YUV411, PixelFormat::Y8,     PixelFormat::YUY2,
                                     PixelFormat::RGB24,  PixelFormat::RGB32};
 
-// The values an argument arrives with: the bool, int or float the script gave.
+// The values an argument arrives with: the bool, int, float or string the script gave.
 struct Given {
   bool present = false;
   bool line = true;
   int integer = 0;
   double real = 0.0;  // a float argument as AsFloat returns it
+  std::string text;
 };
 
 float SpecialFloat(FuzzedDataProvider& in) {
@@ -90,6 +94,13 @@ void AddArgument(FuzzedDataProvider& in, const Parameter& p, std::vector<Argumen
     return;
   }
   given.present = true;
+  if (p.type == 's') {
+    const char* words[] = {"sparse", "smooth", "Smooth", "SPARSE", "", "sparse ", "l1"};
+    given.text = in.ConsumeBool() ? in.PickValueInArray(words) : in.ConsumeRandomLengthString(8);
+    // The value points into given, which outlives the call.
+    args.push_back({p.name, AVSValue(given.text.c_str())});
+    return;
+  }
   if (p.type == 'b') {
     given.line = in.ConsumeBool();
     args.push_back({p.name, AVSValue(given.line)});
@@ -180,6 +191,20 @@ bool IsBlurMessage(const std::string& message, const VideoInfo& vi) {
   return std::find(std::begin(exact), std::end(exact), message) != std::end(exact);
 }
 
+// Whether message is one that ZvDeblur gives.
+bool IsDeblurMessage(const std::string& message) {
+  const std::string exact[] = {
+      "ZvDeblur: x must be between 0 and 50",
+      "ZvDeblur: y must be between -50 and 50",
+      "ZvDeblur: a line needs x or y other than 0",
+      "ZvDeblur: a disk needs a radius x of at least 1",
+      "ZvDeblur: noise must be at most 255 (a negative value estimates it on every frame)",
+      "ZvDeblur: prior must be \"sparse\" or \"smooth\"",
+      "ZvDeblur: iter must be between 1 and 20",
+  };
+  return std::find(std::begin(exact), std::end(exact), message) != std::end(exact);
+}
+
 // Float arguments are held to their ranges in single precision, bounds included.
 bool Within(const Given& g, float low, float high) {
   return !g.present || (static_cast<float>(g.real) >= low && static_cast<float>(g.real) <= high);
@@ -203,6 +228,17 @@ bool BlurArgumentsInRange(const Given* g, const VideoInfo& vi) {
                       ? WithinInt(x, 0, vi.width / 8) && WithinInt(y, -vi.height / 8, vi.height / 8)
                       : WithinInt(x, 1, std::min(vi.width, vi.height) / 8);
   return xy && Within(g[3], 0.0f, 0.5f);
+}
+
+bool DeblurArgumentsInRange(const Given* g) {
+  const bool line = !g[0].present || g[0].line;
+  const int x = g[1].present ? g[1].integer : 2;
+  const int y = g[2].present ? g[2].integer : 2;
+  std::string prior = g[4].present ? g[4].text : "sparse";
+  for (char& ch : prior) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return x >= 0 && x <= 50 && y >= -50 && y <= 50 && (line ? (x != 0 || y != 0) : x >= 1) &&
+         (!g[3].present || g[3].real <= 255.0) && (prior == "sparse" || prior == "smooth") &&
+         WithinInt(g[5], 1, 20);
 }
 
 bool SameBytes(const PVideoFrame& a, const PVideoFrame& b, int plane) {
@@ -261,6 +297,7 @@ std::string Describe(const char* function, const VideoInfo& vi, const std::vecto
     if (v.IsBool()) std::snprintf(value, sizeof value, "%s", v.AsBool(false) ? "true" : "false");
     if (v.IsInt()) std::snprintf(value, sizeof value, "%d", v.AsInt(0));
     if (v.IsFloat() && !v.IsInt()) std::snprintf(value, sizeof value, "%.9g", v.AsFloat(0.0f));
+    if (v.IsString()) std::snprintf(value, sizeof value, "\"%s\"", v.AsString(""));
     text += (i > 1 ? ", " : "") + args[i].name + "=" + value;
   }
   return text + ")";
@@ -282,21 +319,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PixelFormat format = in.PickValueInArray(kFormats);
   const PClip source = MakeSource(env, in, format);
   const VideoInfo& vi = source->GetVideoInfo();
-  const bool restore = in.ConsumeBool();
-  const Parameter* parameters = restore ? kRestoreParameters : kBlurParameters;
-  const size_t count = restore ? std::size(kRestoreParameters) : std::size(kBlurParameters);
+  const int which = in.ConsumeIntegralInRange(0, 2);
+  const bool restore = which == 0;
+  const bool deblur = which == 2;
+  const Parameter* parameters =
+      restore ? kRestoreParameters : deblur ? kDeblurParameters : kBlurParameters;
+  const size_t count = restore  ? std::size(kRestoreParameters)
+                       : deblur ? std::size(kDeblurParameters)
+                                : std::size(kBlurParameters);
 
   std::vector<Argument> args{{"", AVSValue(source)}};
   Given given[6];
   for (size_t i = 0; i < count; ++i) AddArgument(in, parameters[i], args, given[i]);
 
-  const char* function = restore ? "ZvRestore" : "ZvBlur";
+  const char* function = restore ? "ZvRestore" : deblur ? "ZvDeblur" : "ZvBlur";
   PClip filtered;
   try {
     filtered = env.Invoke(function, args).AsClip();
   } catch (const Error& e) {
     const std::string message = e.what();
-    if (!(restore ? IsRestoreMessage(message, vi) : IsBlurMessage(message, vi))) {
+    const bool known = restore  ? IsRestoreMessage(message, vi)
+                       : deblur ? IsDeblurMessage(message)
+                                : IsBlurMessage(message, vi);
+    if (!known) {
       std::fprintf(stderr, "%s\nrefused with: %s\n", Describe(function, vi, args).c_str(),
                    message.c_str());
       fuzz::Require(false, "a refusal is one of the function's messages");
@@ -305,7 +350,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Every check below fails with the call it was made on.
   fuzz::SetContext(Describe(function, vi, args));
-  fuzz::Require(restore ? RestoreArgumentsInRange(given) : BlurArgumentsInRange(given, vi),
+  fuzz::Require(restore  ? RestoreArgumentsInRange(given)
+                : deblur ? DeblurArgumentsInRange(given)
+                         : BlurArgumentsInRange(given, vi),
                 "an accepted call had its arguments in range");
   fuzz::Require(SameVideoInfo(filtered->GetVideoInfo(), vi),
                 "the filter keeps the clip's description");

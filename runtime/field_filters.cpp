@@ -46,10 +46,20 @@ bool HalveRate(VideoInfo& vi) {
   return true;
 }
 
-// A clip passed through with other field flags; its parity follows them.
-class RelabelledClip : public RuntimeClip {
+// The field filters keep no state between frames: one instance serves
+// several threads at once.
+class FieldFilterClip : public RuntimeClip {
  public:
-  RelabelledClip(PClip child, const VideoInfo& vi) : RuntimeClip(vi), child_(child) {}
+  using RuntimeClip::RuntimeClip;
+  int SetCacheHints(int hints, int) override {
+    return hints == CACHE_HINT_GET_MT_MODE ? MT_MODE_NICE : 0;
+  }
+};
+
+// A clip passed through with other field flags; its parity follows them.
+class RelabelledClip : public FieldFilterClip {
+ public:
+  RelabelledClip(PClip child, const VideoInfo& vi) : FieldFilterClip(vi), child_(child) {}
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override { return child_->GetFrame(n, env); }
   bool GetParity(int n) override { return ParityOf(vi_, n); }
 
@@ -59,10 +69,10 @@ class RelabelledClip : public RuntimeClip {
 
 // Field n is one field of frame n / 2: the first of the pair is the top field
 // when the frame is top field first.
-class SeparateFieldsClip : public RuntimeClip {
+class SeparateFieldsClip : public FieldFilterClip {
  public:
   SeparateFieldsClip(PClip child, const VideoInfo& vi)
-      : RuntimeClip(vi), child_(child), format_(FormatOf(vi)) {}
+      : FieldFilterClip(vi), child_(child), format_(FormatOf(vi)) {}
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
     n = ClampFrame(n);
     const PVideoFrame frame = child_->GetFrame(n / 2, env);
@@ -84,10 +94,10 @@ class SeparateFieldsClip : public RuntimeClip {
 };
 
 // Frame n interleaves fields 2n and 2n + 1, the top one on the even rows.
-class WeaveClip : public RuntimeClip {
+class WeaveClip : public FieldFilterClip {
  public:
   WeaveClip(PClip child, const VideoInfo& vi)
-      : RuntimeClip(vi), child_(child), format_(FormatOf(vi)) {}
+      : FieldFilterClip(vi), child_(child), format_(FormatOf(vi)) {}
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
     n = ClampFrame(n);
     const PVideoFrame first = child_->GetFrame(2 * n, env);

@@ -3,6 +3,7 @@
 #include "runtime/error.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +26,16 @@ std::unique_ptr<ByteReader> ByteReader::Open(const std::string& path) {
 ByteReader::ByteReader(int fd, bool owned, std::string name)
     : fd_(fd), owned_(owned), name_(std::move(name)), buffer_(kBufferSize) {
   struct stat st;
-  if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+  // A 1 MB pipe lets the program writing it run ahead by a third of an HD
+  // frame instead of 64 KB, so that fewer reads wait for it. The system may
+  // refuse (a limit for unprivileged users); the pipe then stays as it is.
+  constexpr int kPipeSize = 1 << 20;
+  if (fstat(fd_, &st) != 0) return;
+  if (S_ISFIFO(st.st_mode) && fcntl(fd_, F_GETPIPE_SZ) < kPipeSize) {
+    fcntl(fd_, F_SETPIPE_SZ, kPipeSize);
+  }
+  mayWait_ = !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode);
+  if (S_ISREG(st.st_mode)) {
     const off_t start = lseek(fd_, 0, SEEK_CUR);
     if (start >= 0 && start <= st.st_size) {
       fileSize_ = st.st_size;
@@ -39,7 +49,16 @@ ByteReader::~ByteReader() {
 }
 
 size_t ByteReader::ReadSome(void* dst, size_t n) {
+  // How long a wait for a writer lasts before Cancel is looked at again.
+  constexpr int kCancelPollMs = 50;
   for (;;) {
+    if (mayWait_) {
+      if (cancelled_) throw Error(name_ + ": reading was stopped");
+      struct pollfd ready = {fd_, POLLIN, 0};
+      const int status = poll(&ready, 1, kCancelPollMs);
+      if (status == 0 || (status < 0 && errno == EINTR)) continue;
+      // Any other outcome (data, the writer's end, an error) is for read().
+    }
     const ssize_t got = read(fd_, dst, n);
     if (got >= 0) return static_cast<size_t>(got);
     if (errno != EINTR) throw Error(name_ + ": cannot read: " + std::strerror(errno));

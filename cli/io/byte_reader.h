@@ -2,6 +2,7 @@
 #ifndef VELMO_CLI_IO_BYTE_READER_H
 #define VELMO_CLI_IO_BYTE_READER_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,11 @@ class ByteReader {
   // file without moving it; false when they cannot all be read.
   bool ReadAhead(int64_t offset, void* dst, size_t n) const;
 
+  // Makes a read that waits on a pipe or a terminal, now or later, give up
+  // with Error "NAME: reading was stopped"; safe to call from any thread
+  // while another reads. Reads of regular files never wait, and go on.
+  void Cancel() { cancelled_ = true; }
+
   static constexpr size_t kBufferSize = size_t{1} << 20;
 
  private:
@@ -54,6 +60,8 @@ class ByteReader {
 
   int fd_;
   bool owned_;
+  bool mayWait_ = true;  // not a regular file: a read may wait for a writer
+  std::atomic<bool> cancelled_{false};
   std::string name_;
   std::vector<uint8_t> buffer_;
   size_t begin_ = 0;  // first unconsumed byte

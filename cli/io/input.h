@@ -40,6 +40,10 @@ class Input {
   // The order of packed RGB samples the input came in (rgb24 and the like are
   // red first), which a raw output of the same clip keeps.
   virtual RgbOrder PixelOrder() const { return RgbOrder::Blue; }
+  // Makes a Read that waits on a pipe, now or later, fail with Error; safe to
+  // call from any thread while another reads. For ending a run whose reader
+  // thread may wait on a stalled program.
+  virtual void CancelReads() {}
   // The ancillary chunks of a PNG input (colour profile, gamma, pixel size,
   // text), which a PNG output of the same clip carries; nullptr for others.
   virtual std::shared_ptr<const PngChunks> PngMetadata() const { return nullptr; }

@@ -25,6 +25,7 @@ class RawInput : public Input {
   }
 
   const VideoInfo& Info() const override { return vi_; }
+  void CancelReads() override { reader_->Cancel(); }
   RgbOrder PixelOrder() const override { return raw_.pixels.order; }
 
   bool Read(IScriptEnvironment& env, PVideoFrame& frame) override {

@@ -216,15 +216,16 @@ void DrawRows(const Layout& g, PixelFormat format, const PVideoFrame& frame, int
 
 }  // namespace
 
-void DrawTestCard(const VideoInfo& vi, const PVideoFrame& frame, int n) {
+void DrawTestCard(const VideoInfo& vi, const PVideoFrame& frame, int n, bool oneThread) {
   const PixelFormat format = FormatOf(vi);
   const std::string problem = PictureSizeProblem(format, vi.width, vi.height);
   if (!problem.empty()) throw Error("test card: " + problem);
   const Layout g(vi.width, vi.height, std::max(0, n));
   // Large cards are drawn in bands on several threads, so that the one
   // reader of the test card keeps up with the workers filtering it.
-  const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                               std::max(1, vi.height / 128));
+  const int bands = oneThread ? 1
+                              : std::clamp(static_cast<int>(std::thread::hardware_concurrency()),
+                                           1, std::max(1, vi.height / 128));
   std::vector<std::thread> helpers;
   for (int b = 1; b < bands; ++b) {
     helpers.emplace_back(DrawRows, std::cref(g), format, std::cref(frame),

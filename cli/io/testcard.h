@@ -14,8 +14,10 @@ namespace velmo {
 // rows of small glyphs; frequency bursts beside a moving box and the frame
 // number. The zone plate, the glyphs and the box move with n. The same vi and
 // n always give the same bytes. Throws Error "test card: REASON" when the
-// size does not suit the format (see PictureSizeProblem).
-void DrawTestCard(const VideoInfo& vi, const PVideoFrame& frame, int n);
+// size does not suit the format (see PictureSizeProblem). A large card is
+// drawn in bands on several threads unless oneThread is set (as when each of
+// several workers draws its own frame).
+void DrawTestCard(const VideoInfo& vi, const PVideoFrame& frame, int n, bool oneThread = false);
 
 }  // namespace velmo
 

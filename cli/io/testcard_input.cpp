@@ -3,6 +3,7 @@
 #include "cli/io/field_text.h"
 #include "cli/io/picture_size.h"
 #include "cli/io/testcard.h"
+#include "runtime/clips.h"
 #include "runtime/error.h"
 #include "runtime/frame_pool.h"
 #include "runtime/video_format.h"
@@ -36,6 +37,14 @@ class TestCardInput : public Input {
 };
 
 }  // namespace
+
+PClip MakeTestCardClip(const VideoInfo& vi) {
+  return MakeFunctionClip(vi, [vi](int n, IScriptEnvironment* env) {
+    PVideoFrame frame = NewFrameToOverwrite(*env, vi);
+    DrawTestCard(vi, frame, n, true);
+    return frame;
+  });
+}
 
 bool IsTestCardPath(const std::string& path) {
   return path.compare(0, kName.size(), kName) == 0 &&

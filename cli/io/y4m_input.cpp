@@ -71,6 +71,7 @@ class Y4mInput : public Input {
   }
 
   const VideoInfo& Info() const override { return vi_; }
+  void CancelReads() override { reader_->Cancel(); }
   std::vector<std::string> PassThroughTags() const override { return tags_; }
 
   bool Read(IScriptEnvironment& env, PVideoFrame& frame) override {

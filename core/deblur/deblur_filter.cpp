@@ -1,6 +1,8 @@
 #include "core/deblur/deblur_filter.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -146,6 +148,16 @@ void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& des
   float* const buffer = ws->engine->realBuffer();
   const double sum = LoadScaledChannel(source, format, width(), height(), units, buffer, fftWidth_);
   Restore(*ws, sigma, sum);
+#ifndef NDEBUG
+  // Integer samples carry no NaN in; one in the result would be a fault of the solver.
+  if (format.type != SampleType::Float32) {
+    for (int r = 0; r < height(); ++r) {
+      for (int c = 0; c < width(); ++c) {
+        assert(!std::isnan(buffer[static_cast<ptrdiff_t>(r) * fftWidth_ + c]));
+      }
+    }
+  }
+#endif
   StoreRoundedChannel(buffer, fftWidth_, width(), height(), sparse ? 255.0f : 1.0f, destination,
                format);
 }

@@ -74,8 +74,10 @@ std::vector<float> EdgeRamp(int n, int d) {
   std::vector<float> ramp(static_cast<size_t>(n), 1.0f);
   for (int i = 0; i < n && d > 0; ++i) {
     const int dist = std::min(i, n - 1 - i);
-    if (dist < d) ramp[static_cast<size_t>(i)] =
-        static_cast<float>(0.5 - 0.5 * std::cos(kPi * (dist + 0.5) / d));
+    if (dist < d) {
+      ramp[static_cast<size_t>(i)] =
+          static_cast<float>(0.5 - 0.5 * std::cos(kPi * (dist + 0.5) / d));
+    }
   }
   return ramp;
 }

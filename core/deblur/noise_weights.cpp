@@ -42,8 +42,8 @@ double EstimateNoise(const uint8_t* base, ptrdiff_t pitch, int step, int width, 
   size_t k = 0;
   while (below + histogram[k] < half) below += histogram[k++];
   const double lo = k == 0 ? 0.0 : static_cast<double>(k) - 0.5;
-  const double width_ = k == 0 ? 0.5 : 1.0;
-  const double median = lo + (half - below) / histogram[k] * width_;
+  const double binWidth = k == 0 ? 0.5 : 1.0;
+  const double median = lo + (half - below) / histogram[k] * binWidth;
   return median / (2.0 * 0.6745);
 }
 

@@ -184,5 +184,32 @@ TEST(ScriptTest, PassesTheRuntimesAndTheModulesMessagesUnchanged) {
   EXPECT_NE(error("Nonexistent(1)"), "");
 }
 
+TEST(ScriptTest, SaysWhenEveryStepServesManyThreads) {
+  test::ModuleEnvironment module;
+  Environment& env = module.env;
+  const PClip clip = test::MakeClip(env, PixelFormat::YUV420, 64, 48, 2, test::NoiseByte, false);
+  const struct {
+    const char* script;
+    size_t steps;
+  } cases[] = {
+      {"", 0},
+      {"AssumeTFF().SeparateFields().Weave().AssumeFrameBased()", 4},
+      {"SeparateFields().ZvRestore(x=3, y=1).Weave()", 3},
+      {"AssumeFieldBased().ZvBlur(x=4).ZvDeblur(x=4, y=0)", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::vector<PClip> steps;
+    const PClip result = ApplyScript(ParseScript(c.script), env, clip, &steps);
+    ASSERT_EQ(steps.size(), c.steps);
+    if (!steps.empty()) {
+      EXPECT_EQ(steps.back().operator->(), result.operator->());
+    }
+    EXPECT_TRUE(ServeManyThreads(steps));
+  }
+  // A clip that says nothing of its threads is not shared.
+  EXPECT_FALSE(ServeManyThreads({clip}));
+}
+
 }  // namespace
 }  // namespace velmo

@@ -95,6 +95,27 @@ TEST_F(VelmoEstimateTest, SearchesTheRangeAskedForAndSaysWhenTheEstimateIsAtItsE
       << r.out;
 }
 
+TEST_F(VelmoEstimateTest, SpreadsItsFramesOverTheClipOrTheFramesChosen) {
+  const struct {
+    std::vector<std::string> range;
+    std::string frames;
+  } cases[] = {
+      {{}, "frames 5, 15, 25, 35, 45"},
+      {{"-s", "10", "-e", "19"}, "frames 11, 13, 15, 17, 19"},
+      {{"-s", "47"}, "frames 47, 48, 49"},
+      {{"-e", "0"}, "frame 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frames);
+    std::vector<std::string> args = {"-i", "testcard:320x240:50", "--estimate-blur",
+                                     "AssumeFieldBased().ZvBlur(x=3, y=1)"};
+    args.insert(args.end(), c.range.begin(), c.range.end());
+    const ProcessResult r = RunProcess(VELMO_TOOL_FILE, args, dir_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(", in the luma of " + c.frames + "\n"), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(VelmoEstimateTest, ReadsEveryInputAndGivesRgbTheDirectionOnScreen) {
   // The same on-screen blur through a y4m stream of unknown length, a raw RGB
   // file (stored bottom-up once read) and a disk through the script.
