@@ -1,13 +1,12 @@
 #include "core/deblur/deblur_filter.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <string>
 
+#include "core/deblur/fused_steps.h"
 #include "core/deblur/gradient_pass.h"
-#include "core/deblur/noise_weights.h"
 #include "core/deblur/sample_transfer.h"
 #include "core/deblur/spectral_step.h"
 #include "core/filter/channel_transfer.h"
@@ -27,17 +26,32 @@ constexpr const char* kBindMessage =
 constexpr const char* kBindMessage = "ZvDeblur: Can not load libfftw3f.so.3 or libfftw3f.so";
 #endif
 
+// The PSF with its centre at the origin, into an image of fftHeight rows of fftWidth floats.
+void PlacePsf(const std::vector<PsfSample>& samples, float* image, int fftWidth, int fftHeight) {
+  std::fill_n(image, static_cast<size_t>(fftWidth) * fftHeight, 0.0f);
+  for (const PsfSample& s : samples) {
+    const int r = (s.dy % fftHeight + fftHeight) % fftHeight;
+    const int c = (s.dx % fftWidth + fftWidth) % fftWidth;
+    image[static_cast<ptrdiff_t>(r) * fftWidth + c] += s.weight;
+  }
+}
+
 }  // namespace
 
 struct DeblurFilter::Workspace {
-  std::unique_ptr<FftEngine> engine;
-  std::vector<float> data;     // the sparse data term K * FFT(u), complex
-  std::vector<float> blend;    // the blur at the blended positions
-  std::vector<float> rows;     // row buffers of the gradient pass
+  std::unique_ptr<FftEngine> engine;         // plain path: the pair's buffers and plans
+  std::unique_ptr<FusedWorkspace> transform;  // fused path: the transform's workspace
+  std::vector<float> image;  // fused path: the data, then the estimate (the engine's buffer)
+  std::vector<float> data;   // the sparse data term K * FFT(u), complex, in kScaled_'s order
+  std::vector<float> blend;  // the blur at the blended positions
+  std::vector<float> rows;   // row buffers of the gradient pass
   std::vector<uint32_t> histogram;
+
+  float* buffer() { return engine ? engine->realBuffer() : image.data(); }
 };
 
-DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSettings& settings)
+DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSettings& settings,
+                           DeblurTransforms transforms)
     : ChannelFilter(width, height), settings_(settings) {
   if (settings_.line && bottomUp) settings_.y = -settings_.y;
   halfExtent_ = DeblurHalfExtent(settings_.line, settings_.x, settings_.y);
@@ -56,124 +70,121 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
     for (double beta : betas_) tables_.push_back(MakeShrinkTable(beta));
   }
 
-  std::unique_ptr<Workspace> ws = MakeWorkspace();
-  // K: the transform of the PSF with its centre at the origin. The PSF is point-symmetric,
-  // so K is real; the imaginary parts are rounding noise.
-  float* const real = ws->engine->realBuffer();
-  std::fill_n(real, static_cast<size_t>(fftWidth_) * fftHeight_, 0.0f);
-  for (const PsfSample& s : samples) {
-    const int r = (s.dy % fftHeight_ + fftHeight_) % fftHeight_;
-    const int c = (s.dx % fftWidth_ + fftWidth_) % fftWidth_;
-    real[static_cast<ptrdiff_t>(r) * fftWidth_ + c] += s.weight;
+  auto first = std::make_unique<Workspace>();
+  std::unique_ptr<FftEngine> engine = BindEngine(kBindMessage);
+  if (transforms == DeblurTransforms::Fused && HasFusedEntryPoints(engine->api())) {
+    binding_ = std::move(engine);
+    first->transform = AllocateWorkspace(binding_->api(), fftWidth_, fftHeight_, kName);
+    fused_ = std::make_unique<FusedTransform>(binding_->api());
+    // The extension fills every row of the transform area.
+    PlanFused(*fused_, fftWidth_, fftHeight_, fftHeight_, *first->transform, kName);
+    AddBuffers(*first);
+    DesignFused(*first, samples);
+  } else {
+    PrepareEngine(*engine, fftWidth_, fftHeight_, kName);
+    first->engine = std::move(engine);
+    AddBuffers(*first);
+    DesignPlain(*first, samples);
   }
-  ws->engine->Forward();
-  const float* const spectrum = ws->engine->spectrum();
-  const double reciprocal = 1.0 / (static_cast<double>(fftWidth_) * fftHeight_);
-  kScaled_.resize(bins_);
-  kSquared_.resize(bins_);
-  for (size_t k = 0; k < bins_; ++k) {
-    const double re = spectrum[2 * k];
-    kScaled_[k] = static_cast<float>(re * reciprocal);
-    kSquared_[k] = static_cast<float>(re * re);
-  }
-  gradient_.resize(bins_);
-  GradientSpectrum(fftWidth_, fftHeight_, gradient_.data());
-  idle_.push_back(std::move(ws));
-  workspaces_ = 1;
+  pool_ = std::make_unique<LendingPool<Workspace>>(std::move(first),
+                                                   [this] { return MakeWorkspace(); });
 }
 
 DeblurFilter::~DeblurFilter() = default;
 
-size_t DeblurFilter::workspaces() const {
-  std::lock_guard<std::mutex> hold(poolLock_);
-  return workspaces_;
-}
+size_t DeblurFilter::workspaces() const { return pool_->size(); }
 
 std::unique_ptr<DeblurFilter::Workspace> DeblurFilter::MakeWorkspace() const {
   auto ws = std::make_unique<Workspace>();
-  ws->engine = BindEngine(kBindMessage);
-  PrepareEngine(*ws->engine, fftWidth_, fftHeight_, kName);
-  if (settings_.prior == DeblurPrior::Sparse) {
-    ws->data.resize(2 * bins_);
-    ws->rows.resize(static_cast<size_t>(ShrinkDivergenceRowFloats(fftWidth_)));
+  if (fused_) {
+    ws->transform = AllocateWorkspace(binding_->api(), fftWidth_, fftHeight_, kName);
+  } else {
+    ws->engine = BindEngine(kBindMessage);
+    PrepareEngine(*ws->engine, fftWidth_, fftHeight_, kName);
   }
-  ws->blend.resize(blend_->WorkspaceFloats());
-  ws->histogram.resize(ChannelNoiseBins());
+  AddBuffers(*ws);
   return ws;
+}
+
+void DeblurFilter::AddBuffers(Workspace& ws) const {
+  if (fused_) ws.image.resize(static_cast<size_t>(fftWidth_) * fftHeight_);
+  if (settings_.prior == DeblurPrior::Sparse) {
+    ws.data.resize(2 * (fused_ ? fused_->ArrangedFloats() : bins_));
+    ws.rows.resize(static_cast<size_t>(ShrinkDivergenceRowFloats(fftWidth_)));
+  }
+  ws.blend.resize(blend_->WorkspaceFloats());
+  ws.histogram.resize(ChannelNoiseBins());
+}
+
+void DeblurFilter::DesignPlain(Workspace& ws, const std::vector<PsfSample>& samples) {
+  // K: the transform of the PSF. The PSF is point-symmetric, so K is real; the imaginary parts
+  // are rounding noise.
+  FftEngine& engine = *ws.engine;
+  PlacePsf(samples, engine.realBuffer(), fftWidth_, fftHeight_);
+  engine.Forward();
+  kScaled_.resize(bins_);
+  kSquared_.resize(bins_);
+  PsfTerms(engine.spectrum(), 1.0 / (static_cast<double>(fftWidth_) * fftHeight_),
+           kScaled_.data(), kSquared_.data(), bins_);
+  gradient_.resize(bins_);
+  GradientSpectrum(fftWidth_, fftHeight_, gradient_.data());
+}
+
+void DeblurFilter::DesignFused(Workspace& ws, const std::vector<PsfSample>& samples) {
+  const size_t arranged = fused_->ArrangedFloats();
+  kScaled_.assign(arranged, 0.0f);
+  kSquared_.assign(arranged, 0.0f);
+  PlacePsf(samples, ws.image.data(), fftWidth_, fftHeight_);
+  const double reciprocal = 1.0 / (static_cast<double>(fftWidth_) * fftHeight_);
+  auto terms = EachBlockRow(fftWidth_ / 2 + 1, [&](const float* bins, ptrdiff_t at, int n) {
+    PsfTerms(bins, reciprocal, kScaled_.data() + at, kSquared_.data() + at, n);
+  });
+  ImageRows rows(ws.image.data(), fftWidth_, fftHeight_);
+  fused_->Forward(ws.transform->get(), terms, rows);
+  std::vector<float> gradient(bins_);
+  GradientSpectrum(fftWidth_, fftHeight_, gradient.data());
+  gradient_.resize(arranged);
+  fused_->ArrangeResponse(gradient.data(), gradient_.data());
 }
 
 void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,
                           SampleFormat format) const {
   CheckSampleFormat(format);
-  std::unique_ptr<Workspace> ws;
-  {
-    std::lock_guard<std::mutex> hold(poolLock_);
-    if (!idle_.empty()) {
-      ws = std::move(idle_.back());
-      idle_.pop_back();
-    } else {
-      ++workspaces_;
-      // Room for every workspace there will be, so that giving one back never allocates.
-      idle_.reserve(workspaces_);
-    }
-  }
-  if (ws == nullptr) {
-    // Planning takes a while; other calls keep borrowing and giving back meanwhile.
-    try {
-      ws = MakeWorkspace();
-    } catch (...) {
-      std::lock_guard<std::mutex> hold(poolLock_);
-      --workspaces_;
-      throw;
-    }
-  }
-  // Given back to the pool however the call ends.
-  struct GiveBack {
-    const DeblurFilter& filter;
-    std::unique_ptr<Workspace>& ws;
-    ~GiveBack() {
-      std::lock_guard<std::mutex> hold(filter.poolLock_);
-      filter.idle_.push_back(std::move(ws));
-    }
-  } giveBack{*this, ws};
-
+  LendingPool<Workspace>::Lease ws = pool_->Acquire();
   const double sigma =
       settings_.noise < 0.0
           ? EstimateChannelNoise(source, format, width(), height(), ws->histogram.data(),
                                  ws->histogram.size())
           : settings_.noise;
   // The sparse prior works in [0, 1] units of the samples, the smooth one in 8-bit levels.
-  const bool sparse = settings_.prior == DeblurPrior::Sparse;
-  const float units = sparse ? static_cast<float>(1.0 / 255.0) : 1.0f;
-  float* const buffer = ws->engine->realBuffer();
-  const double sum = LoadScaledChannel(source, format, width(), height(), units, buffer, fftWidth_);
-  Restore(*ws, sigma, sum);
-#ifndef NDEBUG
-  // Integer samples carry no NaN in; one in the result would be a fault of the solver.
-  if (format.type != SampleType::Float32) {
-    for (int r = 0; r < height(); ++r) {
-      for (int c = 0; c < width(); ++c) {
-        assert(!std::isnan(buffer[static_cast<ptrdiff_t>(r) * fftWidth_ + c]));
-      }
-    }
+  float* const buffer = ws->buffer();
+  const double sum =
+      LoadScaledChannel(source, format, width(), height(), 1.0f / ToLevels(), buffer, fftWidth_);
+  PrepareData(*ws, sum);
+  const DeblurWeights weights = WeightsForNoise(EffectiveSigma(sigma, halfExtent_));
+  if (fused_) {
+    SolveFused(*ws, weights, destination, format);
+    return;
   }
-#endif
-  StoreRoundedChannel(buffer, fftWidth_, width(), height(), sparse ? 255.0f : 1.0f, destination,
-               format);
+  SolvePlain(*ws, weights);
+  AssertSolvedRows(buffer, fftWidth_, width(), height(), format);
+  StoreRoundedChannel(buffer, fftWidth_, width(), height(), ToLevels(), destination, format);
 }
 
-void DeblurFilter::Restore(Workspace& ws, double sigma, double sum) const {
-  FftEngine& engine = *ws.engine;
-  float* const buffer = engine.realBuffer();
-  float* const spectrum = engine.spectrum();
+void DeblurFilter::PrepareData(Workspace& ws, double sum) const {
+  float* const buffer = ws.buffer();
   const double samples = static_cast<double>(width()) * height();
   ExtendToMean(buffer, fftWidth_, fftHeight_, width(), height(),
                static_cast<float>(sum / samples), rowAxis_, columnAxis_);
   const double change = blend_->Apply(buffer, fftWidth_, fftHeight_, ws.blend.data());
   ExtendToMean(buffer, fftWidth_, fftHeight_, width(), height(),
                static_cast<float>((sum + change) / samples), rowAxis_, columnAxis_);
+}
 
-  const DeblurWeights weights = WeightsForNoise(EffectiveSigma(sigma, halfExtent_));
+void DeblurFilter::SolvePlain(Workspace& ws, const DeblurWeights& weights) const {
+  FftEngine& engine = *ws.engine;
+  float* const buffer = engine.realBuffer();
+  float* const spectrum = engine.spectrum();
   engine.Forward();
   if (settings_.prior == DeblurPrior::Smooth) {
     SolveSmooth(spectrum, kScaled_.data(), kSquared_.data(), gradient_.data(),
@@ -191,6 +202,43 @@ void DeblurFilter::Restore(Workspace& ws, double sigma, double sum) const {
                     static_cast<float>(gamma), static_cast<float>(gamma / transformSamples),
                     bins_);
     engine.Inverse();
+  }
+}
+
+void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
+                              const MutableChannelRef& destination, SampleFormat format) const {
+  float* const transform = ws.transform->get();
+  const int spectrumWidth = fftWidth_ / 2 + 1;
+  if (settings_.prior == DeblurPrior::Smooth) {
+    const float lambda = static_cast<float>(weights.smooth);
+    auto solve = EachBlockRow(spectrumWidth, [&](float* bins, ptrdiff_t at, int n) {
+      SolveSmooth(bins, kScaled_.data() + at, kSquared_.data() + at, gradient_.data() + at,
+                  lambda, n);
+    });
+    ImageRows rows(ws.image.data(), fftWidth_, fftHeight_);
+    rows.StoreInto(destination, format, width(), height(), ToLevels());
+    fused_->Filter(transform, solve, rows);
+    return;
+  }
+  float* const data = ws.data.data();
+  auto correlate = EachBlockRow(spectrumWidth, [&](const float* bins, ptrdiff_t at, int n) {
+    CorrelateData(bins, kScaled_.data() + at, data + 2 * at, n);
+  });
+  ImageRows dataRows(ws.image.data(), fftWidth_, fftHeight_);
+  fused_->Forward(transform, correlate, dataRows);
+  // The estimate starts as the data, which the image still holds.
+  const double transformSamples = static_cast<double>(fftWidth_) * fftHeight_;
+  for (size_t i = 0; i < betas_.size(); ++i) {
+    const double gamma = betas_[i] / weights.sparse;
+    const float gammaFloat = static_cast<float>(gamma);
+    const float gammaScaled = static_cast<float>(gamma / transformSamples);
+    auto step = EachBlockRow(spectrumWidth, [&](float* bins, ptrdiff_t at, int n) {
+      SolveSparseStep(bins, data + 2 * at, kSquared_.data() + at, gradient_.data() + at,
+                      gammaFloat, gammaScaled, n);
+    });
+    ImageRows rows(ws.image.data(), fftWidth_, fftHeight_, &tables_[i], ws.rows.data());
+    if (i + 1 == betas_.size()) rows.StoreInto(destination, format, width(), height(), ToLevels());
+    fused_->Filter(transform, step, rows);
   }
 }
 

@@ -7,17 +7,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "core/deblur/data_term.h"
 #include "core/deblur/deblur_geometry.h"
+#include "core/deblur/noise_weights.h"
 #include "core/deblur/shrink_table.h"
+#include "core/fft/fft_engine.h"
+#include "core/fft/fused_transform.h"
+#include "core/fft/lending_pool.h"
 #include "core/filter/channel_filter.h"
 
 namespace velmo {
 
 enum class DeblurPrior { Smooth, Sparse };
+
+// How a filter runs its transforms: the fused, cache-blocked path (used whenever the FFT
+// library has its entry points), or the library's two-dimensional out-of-place pair.
+enum class DeblurTransforms { Fused, Plain };
 
 // What a script asks for, in the form CheckDeblurArguments accepts.
 struct DeblurSettings {
@@ -35,7 +42,10 @@ class DeblurFilter final : public ChannelFilter {
   // stored bottom row first, as packed RGB is) negates a line's y, so that a script's
   // direction is the one on screen. Makes one workspace: throws FilterError when the FFT
   // library cannot be bound, allocated or planned, or the frame is too large for a transform.
-  DeblurFilter(int width, int height, bool bottomUp, const DeblurSettings& settings);
+  // transforms picks the path; Fused falls back to Plain with a library that lacks the fused
+  // path's entry points. Both give the same result within rounding.
+  DeblurFilter(int width, int height, bool bottomUp, const DeblurSettings& settings,
+               DeblurTransforms transforms = DeblurTransforms::Fused);
   ~DeblurFilter() override;
 
   // Restores one channel of any sample type, carried in the 8-bit range as the other filters
@@ -48,15 +58,32 @@ class DeblurFilter final : public ChannelFilter {
 
   int fftWidth() const { return fftWidth_; }
   int fftHeight() const { return fftHeight_; }
+  // Whether calls run the fused transform path.
+  bool fused() const { return fused_ != nullptr; }
   // The workspaces made so far.
   size_t workspaces() const;
 
  private:
   struct Workspace;
+  // A workspace of the filter's path with its buffers, planned (plain path) or running the
+  // filter's plans (fused path).
   std::unique_ptr<Workspace> MakeWorkspace() const;
-  // From the channel loaded into the picture part of the workspace's transform buffer (sum:
-  // the sum of its values), leaves the restored channel there, in the units it was loaded in.
-  void Restore(Workspace& ws, double sigma, double sum) const;
+  // The path's transform buffers already in ws, the other buffers of a call.
+  void AddBuffers(Workspace& ws) const;
+  // The PSF's terms and the gradient term, in the order the path reads them, from ws.
+  void DesignPlain(Workspace& ws, const std::vector<PsfSample>& samples);
+  void DesignFused(Workspace& ws, const std::vector<PsfSample>& samples);
+  // From the channel loaded into the picture part of the workspace's image (sum: the sum of
+  // its values), makes the data: the picture's edges blended and the image filled with its
+  // extension.
+  void PrepareData(Workspace& ws, double sum) const;
+  // From the data, the restored channel: left in the picture part of the image (plain path),
+  // or stored into destination (fused path).
+  void SolvePlain(Workspace& ws, const DeblurWeights& weights) const;
+  void SolveFused(Workspace& ws, const DeblurWeights& weights,
+                  const MutableChannelRef& destination, SampleFormat format) const;
+  // The factor from the units the solver works in to 8-bit levels.
+  float ToLevels() const { return settings_.prior == DeblurPrior::Sparse ? 255.0f : 1.0f; }
 
   DeblurSettings settings_;  // y as drawn (negated for bottom-up channels)
   int halfExtent_;
@@ -66,15 +93,20 @@ class DeblurFilter final : public ChannelFilter {
   ExtensionAxis rowAxis_;
   ExtensionAxis columnAxis_;
   std::unique_ptr<EdgeBlend> blend_;
+  // Per bin, in the half spectrum's order (plain path) or arranged as the fused transform
+  // reads its blocks (FusedTransform::ArrangeResponse).
   std::vector<float> kScaled_;   // K / (fftWidth * fftHeight)
   std::vector<float> kSquared_;  // K^2
   std::vector<float> gradient_;  // |Dx|^2 + |Dy|^2
   std::vector<double> betas_;
   std::vector<ShrinkTable> tables_;  // one per beta
 
-  mutable std::mutex poolLock_;
-  mutable std::vector<std::unique_ptr<Workspace>> idle_;
-  mutable size_t workspaces_ = 0;
+  // The fused path: the library binding (an engine bound but not allocated), declared before
+  // the plans made with it so that it is destroyed after them, and the plans.
+  std::unique_ptr<FftEngine> binding_;
+  std::unique_ptr<FusedTransform> fused_;
+  // Lends each call a workspace of its own; internally synchronised.
+  std::unique_ptr<LendingPool<Workspace>> pool_;
 };
 
 }  // namespace velmo

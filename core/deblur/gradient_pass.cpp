@@ -79,6 +79,12 @@ void ShrinkRowGradient(const float* x, float* wx, int width, const ShrinkTable& 
   wx[width - 1] = Shrink(table, x[0] - x[width - 1]);
 }
 
+// z of one row from the shrunk gradients of the row (wx, wy) and the vertical one above it.
+void DivergenceRow(const float* wx, const float* wy, const float* wyAbove, float* z, int width) {
+  z[0] = (wx[width - 1] - wx[0]) + (wyAbove[0] - wy[0]);
+  for (int c = 1; c < width; ++c) z[c] = (wx[c - 1] - wx[c]) + (wyAbove[c] - wy[c]);
+}
+
 }  // namespace
 
 bool ShrinkDivergenceVectorised() { return ChooseShrinkRow() != ShrinkDifferences; }
@@ -101,8 +107,25 @@ void ShrinkDivergence(float* buffer, int width, int height, const ShrinkTable& t
     ShrinkRowGradient(x, wx, width, table, shrinkRow);
     shrinkRow(x, below, wy, width, table);
     // x(r) is no longer needed: row r + 1 reads only itself and the row after it.
-    x[0] = (wx[width - 1] - wx[0]) + (wyAbove[0] - wy[0]);
-    for (int c = 1; c < width; ++c) x[c] = (wx[c - 1] - wx[c]) + (wyAbove[c] - wy[c]);
+    DivergenceRow(wx, wy, wyAbove, x, width);
+    std::swap(wy, wyAbove);
+  }
+}
+
+void ShrinkDivergenceRows(const float* x, int width, int height, int first, int count,
+                          const ShrinkTable& table, float* rows, float* out,
+                          std::ptrdiff_t outStride) {
+  const ShrinkRow shrinkRow = ChooseShrinkRow();
+  float* const wx = rows;
+  float* wy = rows + width;
+  float* wyAbove = rows + 2 * width;
+  auto row = [&](int r) { return x + static_cast<ptrdiff_t>(r) * width; };
+  shrinkRow(row(first > 0 ? first - 1 : height - 1), row(first), wyAbove, width, table);
+  for (int r = first; r < first + count; ++r) {
+    const float* const below = row(r + 1 < height ? r + 1 : 0);
+    ShrinkRowGradient(row(r), wx, width, table, shrinkRow);
+    shrinkRow(row(r), below, wy, width, table);
+    DivergenceRow(wx, wy, wyAbove, out + (r - first) * outStride, width);
     std::swap(wy, wyAbove);
   }
 }

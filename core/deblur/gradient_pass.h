@@ -3,6 +3,8 @@
 // estimate, their shrinkage and the (negated) divergence of the shrunk gradients, which is
 // the right-hand side the spectral step transforms.
 
+#include <cstddef>
+
 #include "core/deblur/shrink_table.h"
 
 namespace velmo {
@@ -18,6 +20,14 @@ constexpr int ShrinkDivergenceRowFloats(int width) { return 4 * width; }
 // has them; the results equal ShrinkDivergencePlain's.
 void ShrinkDivergence(float* buffer, int width, int height, const ShrinkTable& table,
                       float* rows);
+
+// The z rows first .. first + count - 1 of the estimate x (height rows of width floats, no
+// gaps; 0 <= first, first + count <= height) that ShrinkDivergence computes, written to out,
+// row first + i at out + i * outStride, x unchanged. rows holds
+// ShrinkDivergenceRowFloats(width) floats of workspace.
+void ShrinkDivergenceRows(const float* x, int width, int height, int first, int count,
+                          const ShrinkTable& table, float* rows, float* out,
+                          std::ptrdiff_t outStride);
 
 // The same values written literally, sample by sample from x into a separate z.
 void ShrinkDivergencePlain(const float* x, float* z, int width, int height,

@@ -1,6 +1,7 @@
 #include "core/deblur/sample_transfer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -165,6 +166,18 @@ void StoreRoundedChannel(const float* buffer, int fftWidth, int width, int heigh
       std::memcpy(out + static_cast<ptrdiff_t>(c) * destination.step, &v, sizeof v);
     }
   }
+}
+
+void AssertSolvedRows(const float* rows, std::ptrdiff_t stride, int width, int height,
+                      SampleFormat format) {
+#ifndef NDEBUG
+  if (format.type == SampleType::Float32) return;
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) assert(!std::isnan(rows[r * stride + c]));
+  }
+#else
+  (void)rows, (void)stride, (void)width, (void)height, (void)format;
+#endif
 }
 
 size_t ChannelNoiseBins() { return NoiseHistogramBins(16); }

@@ -22,6 +22,12 @@ double LoadScaledChannel(const ChannelRef& source, SampleFormat format, int widt
 void StoreRoundedChannel(const float* buffer, int fftWidth, int width, int height, float toLevels,
                   const MutableChannelRef& destination, SampleFormat format);
 
+// In debug builds, stops the program when one of the first width floats of the height rows
+// (row r at rows + r * stride) is NaN and format is an integer type: integer samples carry no
+// NaN in, so one in the result is a fault of the solver. Does nothing in release builds.
+void AssertSolvedRows(const float* rows, std::ptrdiff_t stride, int width, int height,
+                      SampleFormat format);
+
 // Histogram counters EstimateChannelNoise needs for any format.
 size_t ChannelNoiseBins();
 

@@ -5,6 +5,15 @@
 
 namespace velmo {
 
+void PsfTerms(const float* spectrum, double reciprocal, float* kScaled, float* kSquared,
+              size_t bins) {
+  for (size_t k = 0; k < bins; ++k) {
+    const double re = spectrum[2 * k];
+    kScaled[k] = static_cast<float>(re * reciprocal);
+    kSquared[k] = static_cast<float>(re * re);
+  }
+}
+
 void SolveSmooth(float* spectrum, const float* kScaled, const float* kSquared,
                  const float* gradient, float lambda, size_t bins) {
   for (size_t k = 0; k < bins; ++k) {

@@ -7,6 +7,12 @@
 
 namespace velmo {
 
+// The PSF's terms from its spectrum (bins complex bins, real part first; the imaginary parts
+// are rounding noise of a point-symmetric PSF): kScaled[k] = K * reciprocal and
+// kSquared[k] = K^2, each computed in double and rounded to float.
+void PsfTerms(const float* spectrum, double reciprocal, float* kScaled, float* kSquared,
+              size_t bins);
+
 // Smooth prior: bin *= kScaled / (kSquared + lambda * gradient), the Tikhonov solution with
 // the gradient energy weighted by lambda, normalised for the inverse transform.
 void SolveSmooth(float* spectrum, const float* kScaled, const float* kSquared,

@@ -119,7 +119,8 @@ bool FusedTransform::Plan(int fftWidth, int fftHeight, int pictureRows, float* w
   return inverseColumns_ != nullptr;
 }
 
-void FusedTransform::Filter(float* workspace, const float* arranged, PictureRows& rows) const {
+template <class Step>
+void FusedTransform::Run(float* workspace, Step step, PictureRows& rows, bool inverse) const {
   const FftFusedEntryPoints& f = api_.fused;
   const std::ptrdiff_t stride = 2 * binStride_;
   ForRowGroups([&](int first, int) {
@@ -137,11 +138,10 @@ void FusedTransform::Filter(float* workspace, const float* arranged, PictureRows
                   sizeof(fftwf_complex) * static_cast<std::size_t>(columnBlock_));
     }
     f.fftwf_execute_dft(forwardColumns_, column, column);
-    MultiplySpectrumRows(columnBlock_, fftHeight_,
-                         workspace + 2 * static_cast<std::ptrdiff_t>(first), binStride_,
-                         arranged + static_cast<std::ptrdiff_t>(first) * fftHeight_);
-    f.fftwf_execute_dft(inverseColumns_, column, column);
+    step(first, workspace + 2 * static_cast<std::ptrdiff_t>(first));
+    if (inverse) f.fftwf_execute_dft(inverseColumns_, column, column);
   }
+  if (!inverse) return;
   // A last group that reaches back into the one before it turns rows back that are already
   // stored; only its fresh rows are stored again.
   ForRowGroups([&](int first, int fresh) {
@@ -150,6 +150,34 @@ void FusedTransform::Filter(float* workspace, const float* arranged, PictureRows
     rows.Store(fresh, first + rowGroup_ - fresh, real + (fresh - first) * stride,
                static_cast<int>(stride));
   });
+}
+
+void FusedTransform::Filter(float* workspace, const float* arranged, PictureRows& rows) const {
+  Run(
+      workspace,
+      [&](int first, float* bins) {
+        MultiplySpectrumRows(columnBlock_, fftHeight_, bins, binStride_,
+                             arranged + static_cast<std::ptrdiff_t>(first) * fftHeight_);
+      },
+      rows, true);
+}
+
+void FusedTransform::RunBlocks(float* workspace, SpectrumBlocks& blocks, PictureRows& rows,
+                               bool inverse) const {
+  Run(
+      workspace,
+      [&](int first, float* bins) {
+        blocks.Apply(first, columnBlock_, fftHeight_, bins, binStride_);
+      },
+      rows, inverse);
+}
+
+void FusedTransform::Filter(float* workspace, SpectrumBlocks& blocks, PictureRows& rows) const {
+  RunBlocks(workspace, blocks, rows, true);
+}
+
+void FusedTransform::Forward(float* workspace, SpectrumBlocks& blocks, PictureRows& rows) const {
+  RunBlocks(workspace, blocks, rows, false);
 }
 
 void FusedTransform::ArrangeResponse(const float* response, float* arranged) const {

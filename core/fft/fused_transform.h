@@ -57,6 +57,19 @@ class FusedWorkspace {
   float* floats_ = nullptr;
 };
 
+// What a filter does to the spectrum of each column block, between the block's forward and
+// inverse column transforms (or, for FusedTransform::Forward, after its forward ones).
+class SpectrumBlocks {
+ public:
+  virtual ~SpectrumBlocks() = default;
+  // The block of columns first .. first + columns - 1 of the half spectrum, all rows of it:
+  // bin (r, first + i) at floats 2 * (r * binStride + i) and the next of bins, real part
+  // first. A response arranged by ArrangeResponse holds this block's gains from
+  // first * rows on, row after row, columns floats each. Columns at and past the half
+  // spectrum's width are padding: what is left in them is never read back.
+  virtual void Apply(int first, int columns, int rows, float* bins, int binStride) = 0;
+};
+
 class FusedTransform {
  public:
   // api must hold the fused entry points (HasFusedEntryPoints) and outlive this object.
@@ -103,6 +116,17 @@ class FusedTransform {
   // different workspaces.
   void Filter(float* workspace, const float* arranged, PictureRows& rows) const;
 
+  // Filter with blocks.Apply in place of the multiplication by a response: each column
+  // block's bins of the unnormalised forward transform are handed to it, and what it leaves
+  // there is transformed back. Safe on several threads at once as Filter is, when each call
+  // has blocks of its own.
+  void Filter(float* workspace, SpectrumBlocks& blocks, PictureRows& rows) const;
+
+  // The forward half of Filter: loads the picture's rows and hands each column block's bins
+  // of the unnormalised forward transform to blocks.Apply, then stops. Stores nothing; the
+  // workspace is left holding what blocks left there.
+  void Forward(float* workspace, SpectrumBlocks& blocks, PictureRows& rows) const;
+
   // The transforms of Filter alone, in the same order, without the rows' load and store, the
   // clearing of the zero rows and the multiplication: what Filter costs at the least.
   void Transforms(float* workspace) const;
@@ -120,6 +144,13 @@ class FusedTransform {
   // last group reaches back into the one before it when the rows do not divide evenly).
   template <class Each>
   void ForRowGroups(Each each) const;
+
+  // Filter's passes, with step(first, bins) applied to the column block that starts at
+  // half-spectrum column first, bins pointing at its bin in row 0; without the inverse
+  // passes unless inverse.
+  template <class Step>
+  void Run(float* workspace, Step step, PictureRows& rows, bool inverse) const;
+  void RunBlocks(float* workspace, SpectrumBlocks& blocks, PictureRows& rows, bool inverse) const;
 
   const FftApi& api_;
   int fftWidth_ = 0;

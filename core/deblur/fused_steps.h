@@ -1,0 +1,85 @@
+#pragma once
+// The deblurring solvers on the fused transform path (core/fft/fused_transform.h): the rows
+// each transform loads and stores, and the per-bin work on each column block of its
+// spectrum. The picture's extension fills the whole transform area, so every row of it is
+// loaded and every row comes back.
+
+#include <algorithm>
+#include <cstddef>
+
+#include "core/deblur/shrink_table.h"
+#include "core/fft/fused_transform.h"
+#include "core/filter/channel_filter.h"
+
+namespace velmo {
+
+// The rows of one transform: taken from an image of fftHeight rows of fftWidth floats without
+// gaps (the extended data, or the solver's estimate) and put back into it or, for the
+// transform that finishes the channel, into the channel. The image and the channel are
+// borrowed.
+class ImageRows final : public PictureRows {
+ public:
+  // Loads the image's rows as they are, or with a table, the shrunk divergence of the image
+  // (ShrinkDivergenceRows; rowWorkspace holds ShrinkDivergenceRowFloats(fftWidth) floats).
+  ImageRows(float* image, int fftWidth, int fftHeight, const ShrinkTable* table = nullptr,
+            float* rowWorkspace = nullptr)
+      : image_(image),
+        fftWidth_(fftWidth),
+        fftHeight_(fftHeight),
+        table_(table),
+        rowWorkspace_(rowWorkspace) {}
+
+  // From now on stores the width x height picture at the top left of the rows into
+  // destination (StoreRoundedChannel with toLevels) and drops the other rows, instead of
+  // putting them back into the image. format must have passed CheckSampleFormat.
+  void StoreInto(const MutableChannelRef& destination, SampleFormat format, int width,
+                 int height, float toLevels);
+
+  void Load(int first, int count, float* rows, int stride) override;
+  void Store(int first, int count, const float* rows, int stride) override;
+
+ private:
+  float* image_;
+  int fftWidth_;
+  int fftHeight_;
+  const ShrinkTable* table_;
+  float* rowWorkspace_;
+  bool toChannel_ = false;
+  MutableChannelRef destination_{};
+  SampleFormat format_{};
+  int width_ = 0;
+  int height_ = 0;
+  float toLevels_ = 1.0f;
+};
+
+// A column-block step that runs step(bins, at, n) on each row of the block: bins the row's
+// first bin (two floats each, real part first), at the offset of its first bin in an arranged
+// response (FusedTransform::ArrangeResponse; twice that in an arranged array of complex
+// values), n the block's bins in the half spectrum of spectrumWidth columns. The padding
+// columns past the half spectrum are left as they are.
+template <class RowStep>
+class BlockRows final : public SpectrumBlocks {
+ public:
+  BlockRows(int spectrumWidth, RowStep step) : spectrumWidth_(spectrumWidth), step_(step) {}
+
+  void Apply(int first, int columns, int rows, float* bins, int binStride) override {
+    const int n = std::max(0, std::min(columns, spectrumWidth_ - first));
+    if (n == 0) return;
+    for (int r = 0; r < rows; ++r) {
+      step_(bins + 2 * static_cast<std::ptrdiff_t>(r) * binStride,
+            static_cast<std::ptrdiff_t>(first) * rows + static_cast<std::ptrdiff_t>(r) * columns,
+            n);
+    }
+  }
+
+ private:
+  int spectrumWidth_;
+  RowStep step_;
+};
+
+template <class RowStep>
+BlockRows<RowStep> EachBlockRow(int spectrumWidth, RowStep step) {
+  return BlockRows<RowStep>(spectrumWidth, step);
+}
+
+}  // namespace velmo
