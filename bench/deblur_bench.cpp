@@ -1,8 +1,10 @@
 // The cost of ZvDeblur against ZvRestore on the same channel size, one thread: one 8-bit luma
-// channel through each filter (the chroma of a frame costs both the same copy), and the fused
-// per-pixel pass of the sparse prior in its vectorised and its plain form. The Ratios
-// benchmark runs the three filters in turn within each repetition and reports the ratios of
-// their fastest times: smooth_ratio and sparse_ratio (iter 6) against one ZvRestore channel.
+// channel through each filter (the chroma of a frame costs both the same copy), ZvDeblur on its
+// fused transform path and on the plain transform pair, and the fused per-pixel pass of the
+// sparse prior in its vectorised and its plain form. The Ratios benchmark runs the filters in
+// turn within each repetition and reports the ratios of their fastest times against one
+// ZvRestore channel: smooth_ratio and sparse_ratio (iter 6) on the fused path, and
+// smooth_plain and sparse_plain on the plain pair.
 //
 // Usage: deblur_bench [Google Benchmark options]
 #include <benchmark/benchmark.h>
@@ -52,8 +54,18 @@ std::unique_ptr<ChannelFilter> Restore(int w, int h) {
   return MakeRestoreFilter(w, h, false, true, 0.05f, 6, 2, 1.0f, 10.0f);
 }
 
-std::unique_ptr<ChannelFilter> Deblur(int w, int h, const char* prior, int iter) {
-  return MakeDeblurFilter(w, h, false, true, 6, 2, -1.0, prior, iter);
+std::unique_ptr<ChannelFilter> Deblur(int w, int h, const char* prior, int iter,
+                                      DeblurTransforms transforms = DeblurTransforms::Fused) {
+  DeblurArguments a;
+  a.x = 6;
+  a.y = 2;
+  a.prior = prior;
+  a.iter = iter;
+  return std::make_unique<DeblurFilter>(w, h, false, CheckDeblurArguments(a), transforms);
+}
+
+DeblurTransforms Transforms(int64_t plain) {
+  return plain != 0 ? DeblurTransforms::Plain : DeblurTransforms::Fused;
 }
 
 void BM_Restore(benchmark::State& state) {
@@ -62,29 +74,36 @@ void BM_Restore(benchmark::State& state) {
   for (auto _ : state) ch.Through(*filter);
 }
 
+// Arguments: width, height, 0 for the fused path or 1 for the plain pair.
 void BM_DeblurSmooth(benchmark::State& state) {
   Channel ch(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  const auto filter = Deblur(ch.width, ch.height, "smooth", 1);
+  const auto filter = Deblur(ch.width, ch.height, "smooth", 1, Transforms(state.range(2)));
   for (auto _ : state) ch.Through(*filter);
 }
 
+// Arguments: width, height, iterations, 0 for the fused path or 1 for the plain pair.
 void BM_DeblurSparse(benchmark::State& state) {
   Channel ch(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  const auto filter = Deblur(ch.width, ch.height, "sparse", static_cast<int>(state.range(2)));
+  const auto filter = Deblur(ch.width, ch.height, "sparse", static_cast<int>(state.range(2)),
+                             Transforms(state.range(3)));
   for (auto _ : state) ch.Through(*filter);
 }
 
-// The three filters in turn, each repetition; the fastest time of each over the run.
+// The filters in turn, each repetition; the fastest time of each over the run.
 void BM_Ratios(benchmark::State& state) {
   Channel ch(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const auto restore = Restore(ch.width, ch.height);
   const auto smooth = Deblur(ch.width, ch.height, "smooth", 1);
   const auto sparse = Deblur(ch.width, ch.height, "sparse", 6);
-  double best[3] = {1e30, 1e30, 1e30};
-  const ChannelFilter* filters[3] = {restore.get(), smooth.get(), sparse.get()};
+  const auto smoothPlain = Deblur(ch.width, ch.height, "smooth", 1, DeblurTransforms::Plain);
+  const auto sparsePlain = Deblur(ch.width, ch.height, "sparse", 6, DeblurTransforms::Plain);
+  constexpr int kFilters = 5;
+  double best[kFilters] = {1e30, 1e30, 1e30, 1e30, 1e30};
+  const ChannelFilter* filters[kFilters] = {restore.get(), smooth.get(), sparse.get(),
+                                            smoothPlain.get(), sparsePlain.get()};
   for (auto _ : state) {
     double total = 0.0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kFilters; ++i) {
       const auto start = std::chrono::steady_clock::now();
       ch.Through(*filters[i]);
       const double seconds =
@@ -97,6 +116,8 @@ void BM_Ratios(benchmark::State& state) {
   state.counters["restore_ms"] = best[0] * 1e3;
   state.counters["smooth_ratio"] = best[1] / best[0];
   state.counters["sparse_ratio"] = best[2] / best[0];
+  state.counters["smooth_plain"] = best[3] / best[0];
+  state.counters["sparse_plain"] = best[4] / best[0];
 }
 
 // The fused pass over a 1080p transform buffer, vectorised and plain.
@@ -127,11 +148,19 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Restore)->Apply(Sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeblurSmooth)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeblurSmooth)
+    ->Args({1920, 1080, 0})
+    ->Args({1280, 720, 0})
+    ->Args({720, 480, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({720, 480, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeblurSparse)
-    ->Args({1920, 1080, 3})
-    ->Args({1920, 1080, 6})
-    ->Args({720, 480, 6})
+    ->Args({1920, 1080, 3, 0})
+    ->Args({1920, 1080, 6, 0})
+    ->Args({720, 480, 6, 0})
+    ->Args({1920, 1080, 6, 1})
+    ->Args({720, 480, 6, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratios)->Apply(Sizes)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShrinkDivergence)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

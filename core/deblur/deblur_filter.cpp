@@ -45,6 +45,7 @@ struct DeblurFilter::Workspace {
   std::vector<float> data;   // the sparse data term K * FFT(u), complex, in kScaled_'s order
   std::vector<float> blend;  // the blur at the blended positions
   std::vector<float> rows;   // row buffers of the gradient pass
+  std::vector<float> terms;  // fused path: the terms of a column block's row
   std::vector<uint32_t> histogram;
 
   float* buffer() { return engine ? engine->realBuffer() : image.data(); }
@@ -107,7 +108,11 @@ std::unique_ptr<DeblurFilter::Workspace> DeblurFilter::MakeWorkspace() const {
 }
 
 void DeblurFilter::AddBuffers(Workspace& ws) const {
-  if (fused_) ws.image.resize(static_cast<size_t>(fftWidth_) * fftHeight_);
+  if (fused_) {
+    ws.image.resize(static_cast<size_t>(fftWidth_) * fftHeight_);
+    // Three terms for a row of the widest block there can be, the whole buffer row.
+    ws.terms.resize(3 * (fused_->ArrangedFloats() / static_cast<size_t>(fftHeight_)));
+  }
   if (settings_.prior == DeblurPrior::Sparse) {
     ws.data.resize(2 * (fused_ ? fused_->ArrangedFloats() : bins_));
     ws.rows.resize(static_cast<size_t>(ShrinkDivergenceRowFloats(fftWidth_)));
@@ -122,29 +127,35 @@ void DeblurFilter::DesignPlain(Workspace& ws, const std::vector<PsfSample>& samp
   FftEngine& engine = *ws.engine;
   PlacePsf(samples, engine.realBuffer(), fftWidth_, fftHeight_);
   engine.Forward();
+  std::vector<float> kernel(bins_);
+  for (size_t k = 0; k < bins_; ++k) kernel[k] = engine.spectrum()[2 * k];
   kScaled_.resize(bins_);
   kSquared_.resize(bins_);
-  PsfTerms(engine.spectrum(), 1.0 / (static_cast<double>(fftWidth_) * fftHeight_),
-           kScaled_.data(), kSquared_.data(), bins_);
+  PsfTerms(kernel.data(), 1.0 / (static_cast<double>(fftWidth_) * fftHeight_), kScaled_.data(),
+           kSquared_.data(), bins_);
   gradient_.resize(bins_);
   GradientSpectrum(fftWidth_, fftHeight_, gradient_.data());
 }
 
 void DeblurFilter::DesignFused(Workspace& ws, const std::vector<PsfSample>& samples) {
-  const size_t arranged = fused_->ArrangedFloats();
-  kScaled_.assign(arranged, 0.0f);
-  kSquared_.assign(arranged, 0.0f);
+  kernel_.assign(fused_->ArrangedFloats(), 0.0f);
   PlacePsf(samples, ws.image.data(), fftWidth_, fftHeight_);
-  const double reciprocal = 1.0 / (static_cast<double>(fftWidth_) * fftHeight_);
-  auto terms = EachBlockRow(fftWidth_ / 2 + 1, [&](const float* bins, ptrdiff_t at, int n) {
-    PsfTerms(bins, reciprocal, kScaled_.data() + at, kSquared_.data() + at, n);
+  auto real = EachBlockRow(fftWidth_ / 2 + 1, [&](const BlockRow& row) {
+    for (int i = 0; i < row.n; ++i) kernel_[row.at + i] = row.bins[2 * i];
   });
   ImageRows rows(ws.image.data(), fftWidth_, fftHeight_);
-  fused_->Forward(ws.transform->get(), terms, rows);
-  std::vector<float> gradient(bins_);
-  GradientSpectrum(fftWidth_, fftHeight_, gradient.data());
-  gradient_.resize(arranged);
-  fused_->ArrangeResponse(gradient.data(), gradient_.data());
+  fused_->Forward(ws.transform->get(), real, rows);
+  across_.resize(static_cast<size_t>(fftWidth_ / 2 + 1));
+  for (int c = 0; c <= fftWidth_ / 2; ++c) across_[c] = DifferenceEnergy(c, fftWidth_);
+  down_.resize(static_cast<size_t>(fftHeight_));
+  for (int r = 0; r < fftHeight_; ++r) down_[r] = DifferenceEnergy(r, fftHeight_);
+}
+
+void DeblurFilter::FusedTerms(const BlockRow& row, float* kScaled, float* kSquared,
+                              float* gradient) const {
+  PsfTerms(kernel_.data() + row.at, 1.0 / (static_cast<double>(fftWidth_) * fftHeight_),
+           kScaled, kSquared, row.n);
+  if (gradient != nullptr) GradientRow(across_.data() + row.column, down_[row.row], gradient, row.n);
 }
 
 void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,
@@ -209,11 +220,15 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
                               const MutableChannelRef& destination, SampleFormat format) const {
   float* const transform = ws.transform->get();
   const int spectrumWidth = fftWidth_ / 2 + 1;
+  const size_t widest = ws.terms.size() / 3;
+  float* const kScaled = ws.terms.data();
+  float* const kSquared = kScaled + widest;
+  float* const gradient = kSquared + widest;
   if (settings_.prior == DeblurPrior::Smooth) {
     const float lambda = static_cast<float>(weights.smooth);
-    auto solve = EachBlockRow(spectrumWidth, [&](float* bins, ptrdiff_t at, int n) {
-      SolveSmooth(bins, kScaled_.data() + at, kSquared_.data() + at, gradient_.data() + at,
-                  lambda, n);
+    auto solve = EachBlockRow(spectrumWidth, [&](const BlockRow& row) {
+      FusedTerms(row, kScaled, kSquared, gradient);
+      SolveSmooth(row.bins, kScaled, kSquared, gradient, lambda, row.n);
     });
     ImageRows rows(ws.image.data(), fftWidth_, fftHeight_);
     rows.StoreInto(destination, format, width(), height(), ToLevels());
@@ -221,8 +236,9 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
     return;
   }
   float* const data = ws.data.data();
-  auto correlate = EachBlockRow(spectrumWidth, [&](const float* bins, ptrdiff_t at, int n) {
-    CorrelateData(bins, kScaled_.data() + at, data + 2 * at, n);
+  auto correlate = EachBlockRow(spectrumWidth, [&](const BlockRow& row) {
+    FusedTerms(row, kScaled, kSquared, nullptr);
+    CorrelateData(row.bins, kScaled, data + 2 * row.at, row.n);
   });
   ImageRows dataRows(ws.image.data(), fftWidth_, fftHeight_);
   fused_->Forward(transform, correlate, dataRows);
@@ -232,9 +248,10 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
     const double gamma = betas_[i] / weights.sparse;
     const float gammaFloat = static_cast<float>(gamma);
     const float gammaScaled = static_cast<float>(gamma / transformSamples);
-    auto step = EachBlockRow(spectrumWidth, [&](float* bins, ptrdiff_t at, int n) {
-      SolveSparseStep(bins, data + 2 * at, kSquared_.data() + at, gradient_.data() + at,
-                      gammaFloat, gammaScaled, n);
+    auto step = EachBlockRow(spectrumWidth, [&](const BlockRow& row) {
+      FusedTerms(row, kScaled, kSquared, gradient);
+      SolveSparseStep(row.bins, data + 2 * row.at, kSquared, gradient, gammaFloat, gammaScaled,
+                      row.n);
     });
     ImageRows rows(ws.image.data(), fftWidth_, fftHeight_, &tables_[i], ws.rows.data());
     if (i + 1 == betas_.size()) rows.StoreInto(destination, format, width(), height(), ToLevels());

@@ -11,6 +11,7 @@
 
 #include "core/deblur/data_term.h"
 #include "core/deblur/deblur_geometry.h"
+#include "core/deblur/fused_steps.h"
 #include "core/deblur/noise_weights.h"
 #include "core/deblur/shrink_table.h"
 #include "core/fft/fft_engine.h"
@@ -82,6 +83,9 @@ class DeblurFilter final : public ChannelFilter {
   void SolvePlain(Workspace& ws, const DeblurWeights& weights) const;
   void SolveFused(Workspace& ws, const DeblurWeights& weights,
                   const MutableChannelRef& destination, SampleFormat format) const;
+  // The terms of one row of a column block, n floats each, as the plain path holds them
+  // (gradient may be null).
+  void FusedTerms(const BlockRow& row, float* kScaled, float* kSquared, float* gradient) const;
   // The factor from the units the solver works in to 8-bit levels.
   float ToLevels() const { return settings_.prior == DeblurPrior::Sparse ? 255.0f : 1.0f; }
 
@@ -93,11 +97,16 @@ class DeblurFilter final : public ChannelFilter {
   ExtensionAxis rowAxis_;
   ExtensionAxis columnAxis_;
   std::unique_ptr<EdgeBlend> blend_;
-  // Per bin, in the half spectrum's order (plain path) or arranged as the fused transform
-  // reads its blocks (FusedTransform::ArrangeResponse).
+  // The plain path's terms, per bin in the half spectrum's order.
   std::vector<float> kScaled_;   // K / (fftWidth * fftHeight)
   std::vector<float> kSquared_;  // K^2
   std::vector<float> gradient_;  // |Dx|^2 + |Dy|^2
+  // The fused path computes the same terms for each row of a column block as it goes (see
+  // FusedTerms), from less than they take in memory: K arranged as the fused transform reads
+  // its blocks (FusedTransform::ArrangeResponse), and the two axes' parts of the gradient term.
+  std::vector<float> kernel_;
+  std::vector<double> across_;  // per column of the half spectrum
+  std::vector<double> down_;    // per row
   std::vector<double> betas_;
   std::vector<ShrinkTable> tables_;  // one per beta
 

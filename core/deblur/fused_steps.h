@@ -52,11 +52,20 @@ class ImageRows final : public PictureRows {
   float toLevels_ = 1.0f;
 };
 
-// A column-block step that runs step(bins, at, n) on each row of the block: bins the row's
-// first bin (two floats each, real part first), at the offset of its first bin in an arranged
-// response (FusedTransform::ArrangeResponse; twice that in an arranged array of complex
-// values), n the block's bins in the half spectrum of spectrumWidth columns. The padding
-// columns past the half spectrum are left as they are.
+// One row of a column block of the spectrum: bins its first bin (two floats each, real part
+// first) at half-spectrum row `row` and column `column`, `at` the offset of that bin in an
+// arranged response (FusedTransform::ArrangeResponse; twice that in an arranged array of
+// complex values), n the block's bins in the half spectrum.
+struct BlockRow {
+  float* bins;
+  int row;
+  int column;
+  std::ptrdiff_t at;
+  int n;
+};
+
+// A column-block step that runs step(const BlockRow&) on each row of the block, for a half
+// spectrum of spectrumWidth columns. The padding columns past it are left as they are.
 template <class RowStep>
 class BlockRows final : public SpectrumBlocks {
  public:
@@ -66,9 +75,10 @@ class BlockRows final : public SpectrumBlocks {
     const int n = std::max(0, std::min(columns, spectrumWidth_ - first));
     if (n == 0) return;
     for (int r = 0; r < rows; ++r) {
-      step_(bins + 2 * static_cast<std::ptrdiff_t>(r) * binStride,
-            static_cast<std::ptrdiff_t>(first) * rows + static_cast<std::ptrdiff_t>(r) * columns,
-            n);
+      step_(BlockRow{bins + 2 * static_cast<std::ptrdiff_t>(r) * binStride, r, first,
+                     static_cast<std::ptrdiff_t>(first) * rows +
+                         static_cast<std::ptrdiff_t>(r) * columns,
+                     n});
     }
   }
 

@@ -5,10 +5,10 @@
 
 namespace velmo {
 
-void PsfTerms(const float* spectrum, double reciprocal, float* kScaled, float* kSquared,
+void PsfTerms(const float* kernel, double reciprocal, float* kScaled, float* kSquared,
               size_t bins) {
   for (size_t k = 0; k < bins; ++k) {
-    const double re = spectrum[2 * k];
+    const double re = kernel[k];
     kScaled[k] = static_cast<float>(re * reciprocal);
     kSquared[k] = static_cast<float>(re * re);
   }
@@ -39,16 +39,22 @@ void SolveSparseStep(float* spectrum, const float* data, const float* kSquared,
   }
 }
 
-void GradientSpectrum(int fftWidth, int fftHeight, float* gradient) {
+double DifferenceEnergy(int i, int n) {
   const double twoPi = 6.283185307179586476925;
+  return 2.0 - 2.0 * std::cos(twoPi * i / n);
+}
+
+void GradientRow(const double* across, double down, float* gradient, int columns) {
+  for (int c = 0; c < columns; ++c) gradient[c] = static_cast<float>(across[c] + down);
+}
+
+void GradientSpectrum(int fftWidth, int fftHeight, float* gradient) {
   const int columns = fftWidth / 2 + 1;
   std::vector<double> across(static_cast<size_t>(columns));
-  for (int c = 0; c < columns; ++c) across[c] = 2.0 - 2.0 * std::cos(twoPi * c / fftWidth);
+  for (int c = 0; c < columns; ++c) across[c] = DifferenceEnergy(c, fftWidth);
   for (int r = 0; r < fftHeight; ++r) {
-    const double down = 2.0 - 2.0 * std::cos(twoPi * r / fftHeight);
-    for (int c = 0; c < columns; ++c) {
-      gradient[static_cast<size_t>(r) * columns + c] = static_cast<float>(across[c] + down);
-    }
+    GradientRow(across.data(), DifferenceEnergy(r, fftHeight),
+                gradient + static_cast<size_t>(r) * columns, columns);
   }
 }
 

@@ -7,10 +7,9 @@
 
 namespace velmo {
 
-// The PSF's terms from its spectrum (bins complex bins, real part first; the imaginary parts
-// are rounding noise of a point-symmetric PSF): kScaled[k] = K * reciprocal and
+// The PSF's terms from its (real) spectrum K, bins floats: kScaled[k] = K * reciprocal and
 // kSquared[k] = K^2, each computed in double and rounded to float.
-void PsfTerms(const float* spectrum, double reciprocal, float* kScaled, float* kSquared,
+void PsfTerms(const float* kernel, double reciprocal, float* kScaled, float* kSquared,
               size_t bins);
 
 // Smooth prior: bin *= kScaled / (kSquared + lambda * gradient), the Tikhonov solution with
@@ -27,6 +26,13 @@ void CorrelateData(const float* spectrum, const float* kScaled, float* data, siz
 // least 1 at frequency zero (K = 1, G = 0) and positive elsewhere.
 void SolveSparseStep(float* spectrum, const float* data, const float* kSquared,
                      const float* gradient, float gamma, float gammaScaled, size_t bins);
+
+// |D|^2 of the periodic forward difference along an axis of n samples at frequency i:
+// 2 - 2 cos(2 pi i / n), in double.
+double DifferenceEnergy(int i, int n);
+
+// One row of G: gradient[c] = across[c] + down in double, rounded to float, for c < columns.
+void GradientRow(const double* across, double down, float* gradient, int columns);
 
 // The gradient term G on the r2c grid of fftHeight rows and fftWidth / 2 + 1 columns:
 // (2 - 2 cos(2 pi c / W)) + (2 - 2 cos(2 pi r / H)), in double, rounded to float.
