@@ -157,6 +157,53 @@ TEST(DeblurFilter, TrueBlurRestoredAsTheReferenceRestoresIt) {
   }
 }
 
+// The fused transform path against the plain two-dimensional pair, on pictures of sizes
+// whose transform rows do and do not divide into the fused path's row groups, both priors,
+// a line and a disk: within one level at 8 bits, within rounding as floats.
+TEST(DeblurFilter, FusedAndPlainTransformsAgree) {
+  const int sizes[][2] = {{64, 48}, {37, 23}, {101, 70}, {5, 130}};
+  const DeblurSettings blurs[] = {
+      Settings(true, 5, 2, DeblurPrior::Sparse), Settings(true, 5, 2, DeblurPrior::Smooth),
+      Settings(false, 3, 0, DeblurPrior::Sparse), Settings(false, 3, 0, DeblurPrior::Smooth, 2.0),
+      Settings(true, 1, -7, DeblurPrior::Sparse, 0.0)};
+  for (const auto& size : sizes) {
+    const int w = size[0];
+    const int h = size[1];
+    std::vector<uint8_t> in(static_cast<size_t>(w) * h);
+    std::vector<float> floats(in.size());
+    const std::vector<double> sharp = Sharp(h, w);
+    for (size_t i = 0; i < in.size(); ++i) {
+      in[i] = static_cast<uint8_t>(std::clamp(sharp[i] + static_cast<double>(i * 7919 % 13) - 6,
+                                              0.0, 255.0));
+      floats[i] = in[i] / 255.0f;
+    }
+    for (const DeblurSettings& blur : blurs) {
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " line " << blur.line << " x "
+                                      << blur.x << " y " << blur.y << " prior "
+                                      << static_cast<int>(blur.prior));
+      const DeblurFilter fused(w, h, false, blur);
+      const DeblurFilter plain(w, h, false, blur, DeblurTransforms::Plain);
+      ASSERT_TRUE(fused.fused());
+      ASSERT_FALSE(plain.fused());
+      const std::vector<uint8_t> a = Deblur(fused, in);
+      const std::vector<uint8_t> b = Deblur(plain, in);
+      int worst = 0;
+      for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+      EXPECT_LE(worst, 1);
+      std::vector<float> fa(in.size()), fb(in.size());
+      fused.Filter({reinterpret_cast<const uint8_t*>(floats.data()), 4 * w, 4},
+                   {reinterpret_cast<uint8_t*>(fa.data()), 4 * w, 4}, kFloat);
+      plain.Filter({reinterpret_cast<const uint8_t*>(floats.data()), 4 * w, 4},
+                   {reinterpret_cast<uint8_t*>(fb.data()), 4 * w, 4}, kFloat);
+      double worstFloat = 0.0;
+      for (size_t i = 0; i < fa.size(); ++i) {
+        worstFloat = std::max(worstFloat, std::abs(static_cast<double>(fa[i]) - fb[i]));
+      }
+      EXPECT_LT(worstFloat, 0.1 / 255);
+    }
+  }
+}
+
 // The same picture at 8 bits, at 16 bits and as floats restores to the same levels for a
 // given noise (an estimate counts in each type's own steps, so it reads finer data finer).
 TEST(DeblurFilter, SampleTypesAgree) {

@@ -1,6 +1,8 @@
-// The fused gradient-shrink-divergence pass against its literal form, on random estimates.
+// The fused gradient-shrink-divergence pass, in place over the whole estimate and row by row,
+// against its literal form, on random estimates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -31,6 +33,29 @@ TEST(GradientPass, FusedPassEqualsPlainForm) {
       std::vector<float> expected(x.size());
       ShrinkDivergencePlain(x.data(), expected.data(), width, height, table);
       std::vector<float> rows(ShrinkDivergenceRowFloats(width) + 8, -7.0f);
+      // The row form, in runs of rows of several lengths (the last run may be shorter), into
+      // rows of a longer stride whose gaps must stay as they are, and x unchanged.
+      const std::vector<float> before = x;
+      for (int run : {1, 3, height}) {
+        SCOPED_TRACE(testing::Message() << "runs of " << run);
+        const int stride = width + 3;
+        std::vector<float> out(static_cast<size_t>(stride) * height, -9.0f);
+        for (int first = 0; first < height; first += run) {
+          ShrinkDivergenceRows(x.data(), width, height, first, std::min(run, height - first),
+                               table, rows.data(), out.data() + first * stride, stride);
+        }
+        EXPECT_EQ(x, before);
+        for (int r = 0; r < height; ++r) {
+          for (int c = 0; c < stride; ++c) {
+            const float got = out[static_cast<size_t>(r) * stride + c];
+            if (c < width) {
+              EXPECT_NEAR(got, expected[static_cast<size_t>(r) * width + c], 1e-6f) << r << "," << c;
+            } else {
+              EXPECT_EQ(got, -9.0f) << r << "," << c;
+            }
+          }
+        }
+      }
       ShrinkDivergence(x.data(), width, height, table, rows.data());
       for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], expected[i], 1e-6f) << i;
       // The row workspace is used within its stated size only.

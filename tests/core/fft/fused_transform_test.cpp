@@ -199,6 +199,123 @@ TEST(FusedTransform, FiltersOnManyThreadsWithOnePlanSet) {
   }
 }
 
+// A block step that multiplies by an arranged response, reading it at the offsets the blocks
+// are said to have, and records the blocks it was given.
+class ArrangedProduct : public SpectrumBlocks {
+ public:
+  explicit ArrangedProduct(const std::vector<float>& arranged) : arranged_(arranged) {}
+  void Apply(int first, int columns, int rows, float* bins, int binStride) override {
+    blocks.push_back({first, columns, rows});
+    for (int r = 0; r < rows; ++r) {
+      for (int i = 0; i < columns; ++i) {
+        const float gain = arranged_[static_cast<size_t>(first) * rows +
+                                     static_cast<size_t>(r) * columns + i];
+        bins[2 * (static_cast<ptrdiff_t>(r) * binStride + i)] *= gain;
+        bins[2 * (static_cast<ptrdiff_t>(r) * binStride + i) + 1] *= gain;
+      }
+    }
+  }
+  struct Block {
+    int first, columns, rows;
+  };
+  std::vector<Block> blocks;
+
+ private:
+  const std::vector<float>& arranged_;
+};
+
+// A block step that copies the bins of the half spectrum out, row-major, spectrumWidth wide.
+class SpectrumCopy : public SpectrumBlocks {
+ public:
+  SpectrumCopy(int spectrumWidth, int fftHeight)
+      : spectrumWidth_(spectrumWidth),
+        bins(2 * static_cast<size_t>(spectrumWidth) * fftHeight,
+             std::numeric_limits<float>::quiet_NaN()) {}
+  void Apply(int first, int columns, int rows, float* block, int binStride) override {
+    for (int r = 0; r < rows; ++r) {
+      for (int i = 0; i < columns && first + i < spectrumWidth_; ++i) {
+        for (int part = 0; part < 2; ++part) {
+          bins[2 * (static_cast<size_t>(r) * spectrumWidth_ + first + i) + part] =
+              block[2 * (static_cast<ptrdiff_t>(r) * binStride + i) + part];
+        }
+      }
+    }
+  }
+
+ private:
+  int spectrumWidth_;
+
+ public:
+  std::vector<float> bins;
+};
+
+// The column pass hands every block to a step once, in order, all rows of it, at the offsets
+// of an arranged response: a step multiplying by it gives what Filter with the response gives.
+// Forward hands over the forward transform itself (what the two-dimensional transform gives),
+// and stores nothing. Sizes with the picture in every row and in fewer, and row counts that
+// make the last row group reach back into the one before it.
+TEST(FusedTransform, BlockStepsGetTheForwardSpectrum) {
+  struct Case {
+    int width, height, fftWidth, fftHeight;
+  };
+  const Case cases[] = {{6, 3, 6, 4},     {5, 4, 5, 4},       {15, 9, 15, 9},
+                        {40, 40, 40, 40}, {100, 60, 135, 81}, {45, 64, 45, 64},
+                        {700, 401, 729, 405}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
+                 std::to_string(c.fftWidth) + "x" + std::to_string(c.fftHeight));
+    FftEngine engine;
+    ASSERT_TRUE(engine.Bind({kRealLibrary}));
+    ASSERT_TRUE(engine.Allocate(c.fftWidth, c.fftHeight));
+    ASSERT_TRUE(engine.Plan());
+    const size_t floats = FusedTransform::WorkspaceFloats(c.fftWidth, c.fftHeight);
+    FusedWorkspace workspace(engine.api(), floats);
+    FusedTransform fused(engine.api());
+    ASSERT_TRUE(fused.Plan(c.fftWidth, c.fftHeight, c.height, workspace.get()));
+    const std::vector<float> response = RandomResponse(c.fftWidth, c.fftHeight, 5);
+    std::vector<float> arranged(fused.ArrangedFloats());
+    fused.ArrangeResponse(response.data(), arranged.data());
+
+    TestPicture byResponse(c.width, c.height, 9);
+    TestPicture byStep(c.width, c.height, 9);
+    fused.Filter(workspace.get(), arranged.data(), byResponse);
+    ArrangedProduct product(arranged);
+    fused.Filter(workspace.get(), product, byStep);
+    EXPECT_EQ(byStep.filtered(), byResponse.filtered());
+    int next = 0;
+    for (const ArrangedProduct::Block& b : product.blocks) {
+      EXPECT_EQ(b.first, next);
+      EXPECT_EQ(b.rows, c.fftHeight);
+      EXPECT_EQ(b.columns, product.blocks.front().columns);
+      next += b.columns;
+    }
+    EXPECT_EQ(static_cast<size_t>(next) * c.fftHeight, fused.ArrangedFloats());
+
+    // Forward against the two-dimensional transform of the same area.
+    const int spectrumWidth = c.fftWidth / 2 + 1;
+    SpectrumCopy copy(spectrumWidth, c.fftHeight);
+    TestPicture forwardOnly(c.width, c.height, 9);
+    std::fill_n(workspace.get(), floats, std::numeric_limits<float>::quiet_NaN());
+    fused.Forward(workspace.get(), copy, forwardOnly);
+    EXPECT_TRUE(std::all_of(forwardOnly.stores().begin(), forwardOnly.stores().end(),
+                            [](int n) { return n == 0; }));
+    std::fill_n(engine.realBuffer(), static_cast<size_t>(c.fftWidth) * c.fftHeight, 0.0f);
+    for (int r = 0; r < c.height; ++r) {
+      std::copy_n(&forwardOnly.samples()[static_cast<size_t>(r) * c.width], c.width,
+                  engine.realBuffer() + static_cast<ptrdiff_t>(r) * c.fftWidth);
+    }
+    engine.Forward();
+    // Relative to the largest bin, the sum of the samples at frequency zero.
+    const double scale = std::abs(engine.spectrum()[0]) + 1.0;
+    double worst = 0.0;
+    for (size_t i = 0; i < copy.bins.size(); ++i) {
+      const double d = std::abs(static_cast<double>(copy.bins[i]) - engine.spectrum()[i]);
+      worst = std::isnan(d) ? std::numeric_limits<double>::infinity() : std::max(worst, d);
+    }
+    EXPECT_LT(worst / scale, 1e-6);
+  }
+}
+
 TEST(FusedTransform, RefusesSizesOutOfRange) {
   FftEngine engine;
   ASSERT_TRUE(engine.Bind({kRealLibrary}));
