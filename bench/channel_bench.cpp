@@ -125,7 +125,7 @@ std::unique_ptr<Rig> MakeRig(Environment& env, const ClipSize& size, const ClipF
                                            rig->height, rig->workspace.get())) {
     throw Error("cannot plan the fused path for " + rig->key);
   }
-  rig->arranged.resize(rig->design.response.size());
+  rig->arranged.resize(rig->fused->ArrangedFloats());
   rig->fused->ArrangeResponse(rig->design.response.data(), rig->arranged.data());
   return rig;
 }

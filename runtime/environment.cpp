@@ -60,8 +60,9 @@ struct Environment::State {
   std::atomic<int> pitchSlack{0};
   std::atomic<int> interfaceVersion{kInterfaceVersion};
   std::mutex poolMutex;  // guards pools
-  // By pixel type, width, height and slack.
-  std::map<std::array<int, 4>, std::unique_ptr<FramePool>> pools;
+  // Frames released for reuse, by pixel type, width, height, slack and
+  // alignment.
+  std::map<std::array<int, 5>, std::unique_ptr<FramePool>> pools;
 };
 
 Environment::Environment() : state_(std::make_unique<State>()) { RegisterFieldFilters(*this); }
@@ -231,22 +232,26 @@ void Environment::ThrowError(const char* fmt, ...) {
 }
 
 PVideoFrame Environment::NewVideoFrame(const VideoInfo& vi, int align) {
-  return PVideoFrame(Frame::Create(vi, align, state_->pitchSlack));
+  return TakeFrame(vi, align, true);
 }
 
 PVideoFrame Environment::NewFrameToOverwrite(const VideoInfo& vi) {
   // Rows on cache lines, so that whole rows are copied and transformed from
   // aligned addresses.
-  constexpr int kAlign = 64;
+  return TakeFrame(vi, 64, false);
+}
+
+PVideoFrame Environment::TakeFrame(const VideoInfo& vi, int align, bool zeroPicture) {
   const int slack = state_->pitchSlack;
   FramePool* pool;
   {
     std::lock_guard<std::mutex> lock(state_->poolMutex);
-    std::unique_ptr<FramePool>& slot = state_->pools[{vi.pixel_type, vi.width, vi.height, slack}];
-    if (!slot) slot = std::make_unique<FramePool>(vi, kAlign, slack);
+    std::unique_ptr<FramePool>& slot =
+        state_->pools[{vi.pixel_type, vi.width, vi.height, slack, align}];
+    if (!slot) slot = std::make_unique<FramePool>(vi, align, slack);
     pool = slot.get();
   }
-  return pool->Take();
+  return pool->Take(zeroPicture);
 }
 
 bool Environment::MakeWritable(PVideoFrame* pvf) {

@@ -99,10 +99,11 @@ class Environment : public IScriptEnvironment {
   // that is not a power of two up to 4096.
   PVideoFrame NewVideoFrame(const VideoInfo& vi, int align = 64) override;
   // A frame of vi's format and size for a caller that writes every picture
-  // byte (an input reading a frame): taken from a pool of such frames that
-  // their releases refill, its picture bytes undefined, no properties. Rows
-  // aligned to 64 bytes, pitch slack as for NewVideoFrame. Safe to call from
-  // several threads.
+  // byte (an input reading a frame): as NewVideoFrame with rows aligned to 64
+  // bytes, but its picture bytes undefined. Safe to call from several
+  // threads. Frames of both come from pools that their releases refill (see
+  // runtime/frame_pool.h), so that a run of frames of one size allocates and
+  // faults in its memory once.
   PVideoFrame NewFrameToOverwrite(const VideoInfo& vi);
   // Replaces a shared frame by a copy of its bytes and properties and answers true; answers
   // false for a frame that is already writable.
@@ -166,6 +167,8 @@ class Environment : public IScriptEnvironment {
  private:
   // Throws Error unless the environment reports interface 8 or later.
   void RequireInterface8(const char* slot) const;
+  // A frame from the pool of vi's format and size for align (see FramePool).
+  PVideoFrame TakeFrame(const VideoInfo& vi, int align, bool zeroPicture);
 
   struct State;
   std::unique_ptr<State> state_;

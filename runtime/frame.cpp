@@ -66,20 +66,23 @@ Frame* Frame::Create(const VideoInfo& vi, int align, int slack, bool fill) {
   }
 
   Frame* frame = Allocate(alignment, static_cast<int>(total));
-  BYTE* data = frame->buffer_.data.get();
-  for (int i = 0; i < count; ++i) {
-    const Plane& plane = planes[i];
-    const std::size_t padding = static_cast<std::size_t>(plane.pitch - plane.rowSize);
-    BYTE* row = data + plane.offset;
-    for (int r = 0; r < plane.height; ++r, row += plane.pitch) {
-      if (fill) std::memset(row, 0, static_cast<std::size_t>(plane.rowSize));
-      if (padding > 0) std::memset(row + plane.rowSize, kGuardByte, padding);
-    }
-  }
   for (int i = 0; i < count; ++i) frame->planes_[i] = planes[i];
   frame->planeCount_ = count;
   frame->bottomUp_ = IsBottomUp(format);
+  frame->Fill(fill);
   return frame;
+}
+
+void Frame::Fill(bool zeroPicture) {
+  for (int i = 0; i < planeCount_; ++i) {
+    const Plane& plane = planes_[i];
+    const std::size_t padding = static_cast<std::size_t>(plane.pitch - plane.rowSize);
+    BYTE* row = Data(plane);
+    for (int r = 0; r < plane.height; ++r, row += plane.pitch) {
+      if (zeroPicture) std::memset(row, 0, static_cast<std::size_t>(plane.rowSize));
+      if (padding > 0) std::memset(row + plane.rowSize, kGuardByte, padding);
+    }
+  }
 }
 
 Frame* Frame::Clone() const {

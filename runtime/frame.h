@@ -84,6 +84,9 @@ class Frame : public VideoFrame {
   Frame() = default;
   ~Frame() = default;
   static Frame* Allocate(int alignment, int size);
+  // Writes kGuardByte into the padding of every row, and 0 into the picture
+  // when zeroPicture is set.
+  void Fill(bool zeroPicture);
 
   std::atomic<int> references_{0};
   Buffer buffer_;

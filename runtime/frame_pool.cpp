@@ -6,30 +6,26 @@
 namespace velmo {
 
 FramePool::FramePool(const VideoInfo& vi, int align, int slack)
-    : vi_(vi), align_(align), slack_(slack) {
-  // A size the format cannot have fails here rather than at the first Take.
-  Frame* probe = Frame::Create(vi_, align_, slack_, false);
-  free_.push_back(probe);
-  probe->pool_ = this;
-}
+    : vi_(vi), align_(align), slack_(slack) {}
 
 FramePool::~FramePool() {
   for (Frame* frame : free_) delete frame;
 }
 
-PVideoFrame FramePool::Take() {
+PVideoFrame FramePool::Take(bool zeroPicture) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!free_.empty()) {
       Frame* frame = free_.back();
       free_.pop_back();
-      // A new picture: none of the last one's properties.
+      // A new picture: none of the last one's properties or bytes.
       frame->properties_ = AVSMap();
       ++frame->buffer_.sequence;
+      frame->Fill(zeroPicture);
       return PVideoFrame(frame);
     }
   }
-  Frame* frame = Frame::Create(vi_, align_, slack_, false);
+  Frame* frame = Frame::Create(vi_, align_, slack_, zeroPicture);
   frame->pool_ = this;
   return PVideoFrame(frame);
 }

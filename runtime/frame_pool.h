@@ -1,7 +1,7 @@
-// Frames for pictures that are written whole before anything reads them, as
-// an input's frames are: handed out again once released instead of being
-// allocated (and page-faulted) afresh for every frame, and their pictures
-// never filled.
+// Frames of one format and size, handed out again once released instead of
+// being allocated (and page-faulted) afresh for every frame: the frames of
+// NewVideoFrame, and those an input reads into, whose pictures are written
+// whole before anything reads them and so are never filled.
 #ifndef VELMO_RUNTIME_FRAME_POOL_H
 #define VELMO_RUNTIME_FRAME_POOL_H
 
@@ -17,7 +17,7 @@ class Frame;
 class FramePool {
  public:
   // Frames of vi's format and size, laid out as Frame::Create lays them out
-  // for align and slack. Throws Error as Frame::Create does.
+  // for align and slack.
   FramePool(const VideoInfo& vi, int align, int slack);
   // Deletes the frames the pool holds; every frame taken from it must have
   // been released before.
@@ -25,11 +25,12 @@ class FramePool {
   FramePool(const FramePool&) = delete;
   FramePool& operator=(const FramePool&) = delete;
 
-  // A released frame of the pool, or a new one. Its picture bytes are
-  // undefined: the caller writes every one of them. Padding bytes are
-  // kGuardByte as long as nothing wrote past a row. Safe to call
-  // from several threads at once, as is releasing the frames.
-  PVideoFrame Take();
+  // A released frame of the pool, or a new one, without properties, its
+  // padding bytes kGuardByte. With zeroPicture its picture bytes are 0, as in
+  // a new frame of Frame::Create; otherwise they are undefined and the caller
+  // writes every one of them. Throws Error as Frame::Create does. Safe to
+  // call from several threads at once, as is releasing the frames.
+  PVideoFrame Take(bool zeroPicture);
 
  private:
   friend class Frame;

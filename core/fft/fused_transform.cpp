@@ -1,5 +1,6 @@
 #include "core/fft/fused_transform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -44,31 +45,45 @@ FusedWorkspace& FusedWorkspace::operator=(FusedWorkspace&& other) noexcept {
   return *this;
 }
 
+void FusedTransform::Layout(int fftWidth, int fftHeight, int* binStride, int* columnBlock) {
+  constexpr int kLine = 8;  // complex bins per cache line
+  const int lines = (fftWidth / 2 + 1 + kLine - 1) / kLine;
+  // Lines per block: as many as fill kColumnBlockBytes, at most, and a divisor of the row's
+  // (odd) count of lines; the row may be padded by up to 1/64 of its lines to have a larger one.
+  const int wanted = std::max(1, kColumnBlockBytes / (kLine * 8 * fftHeight));
+  int bestLines = 0;
+  int bestBlock = 0;
+  for (int rowLines = lines | 1; rowLines - lines <= std::max(1, lines / 64); rowLines += 2) {
+    int block = std::min(wanted, rowLines);
+    while (rowLines % block != 0) --block;
+    if (block > bestBlock) {
+      bestLines = rowLines;
+      bestBlock = block;
+    }
+  }
+  *binStride = kLine * bestLines;
+  *columnBlock = kLine * bestBlock;
+}
+
+int FusedTransform::Stride(int fftWidth, int fftHeight) {
+  int binStride;
+  int columnBlock;
+  Layout(fftWidth, fftHeight, &binStride, &columnBlock);
+  return 2 * binStride;
+}
+
 FusedTransform::~FusedTransform() {
   std::lock_guard<std::mutex> hold(FftPlannerLock());
-  DestroyPlans(forwardRows_);
-  DestroyPlans(forwardColumns_);
-  DestroyPlans(inverseColumns_);
-  DestroyPlans(inverseRows_);
-}
-
-void FusedTransform::DestroyPlans(GroupPlans& plans) {
-  if (plans.full != nullptr) api_.fftwf_destroy_plan(std::exchange(plans.full, nullptr));
-  if (plans.last != nullptr) api_.fftwf_destroy_plan(std::exchange(plans.last, nullptr));
+  for (fftwf_plan plan : {forwardRows_, forwardColumns_, inverseColumns_, inverseRows_}) {
+    if (plan != nullptr) api_.fftwf_destroy_plan(plan);
+  }
 }
 
 template <class Each>
-void FusedTransform::ForRowGroups(const GroupPlans& plans, Each each) const {
-  const int full = pictureRows_ / rowGroup_ * rowGroup_;
-  for (int first = 0; first < full; first += rowGroup_) each(first, rowGroup_, plans.full);
-  if (full < pictureRows_) each(full, pictureRows_ - full, plans.last);
-}
-
-template <class Each>
-void FusedTransform::ForColumnBlocks(const GroupPlans& plans, Each each) const {
-  const int full = spectrumWidth_ / columnBlock_ * columnBlock_;
-  for (int first = 0; first < full; first += columnBlock_) each(first, columnBlock_, plans.full);
-  if (full < spectrumWidth_) each(full, spectrumWidth_ - full, plans.last);
+void FusedTransform::ForRowGroups(Each each) const {
+  for (int fresh = 0; fresh < pictureRows_; fresh += rowGroup_) {
+    each(std::min(fresh, pictureRows_ - rowGroup_), fresh);
+  }
 }
 
 bool FusedTransform::Plan(int fftWidth, int fftHeight, int pictureRows, float* workspace) {
@@ -83,107 +98,86 @@ bool FusedTransform::Plan(int fftWidth, int fftHeight, int pictureRows, float* w
   fftHeight_ = fftHeight;
   pictureRows_ = pictureRows;
   spectrumWidth_ = fftWidth / 2 + 1;
-  binStride_ = Stride(fftWidth) / 2;
-  rowGroup_ = kRowGroup;
-  const int blockBins = kColumnBlockBytes / (2 * static_cast<int>(sizeof(float)) * fftHeight);
-  columnBlock_ = blockBins < 8 ? 8 : blockBins / 8 * 8;
+  Layout(fftWidth, fftHeight, &binStride_, &columnBlock_);
+  rowGroup_ = std::min(kRowGroup, pictureRows);
 
-  const int stride = Stride(fftWidth);
+  // Each plan is made on the first group or block and runs on every one: they all start on a
+  // 64-byte boundary, as the library requires of arrays given to a plan made on others.
+  const int stride = 2 * binStride_;
   fftwf_complex* const bins = reinterpret_cast<fftwf_complex*>(workspace);
-  bool made = true;
-  // Each plan is made on the group it runs on first and runs on every group of its size: they
-  // all start on a 64-byte boundary, as the library requires of arrays given to a plan made on
-  // others.
-  auto planRows = [&](int first, int count, fftwf_plan) {
-    float* const real = workspace + static_cast<std::ptrdiff_t>(first) * stride;
-    fftwf_complex* const complex = bins + static_cast<std::ptrdiff_t>(first) * binStride_;
-    const bool isFull = count == rowGroup_;
-    fftwf_plan& forward = isFull ? forwardRows_.full : forwardRows_.last;
-    fftwf_plan& inverse = isFull ? inverseRows_.full : inverseRows_.last;
-    if (!made || forward != nullptr) return;
-    forward = f.fftwf_plan_many_dft_r2c(1, &fftWidth_, count, real, nullptr, 1, stride, complex,
-                                        nullptr, 1, binStride_, kMeasure);
-    inverse = forward == nullptr
-                  ? nullptr
-                  : f.fftwf_plan_many_dft_c2r(1, &fftWidth_, count, complex, nullptr, 1,
-                                              binStride_, real, nullptr, 1, stride, kMeasure);
-    made = inverse != nullptr;
-  };
-  ForRowGroups(GroupPlans{}, planRows);
-  auto planColumns = [&](int first, int count, fftwf_plan) {
-    fftwf_complex* const column = bins + first;
-    const bool isFull = count == columnBlock_;
-    fftwf_plan& forward = isFull ? forwardColumns_.full : forwardColumns_.last;
-    fftwf_plan& inverse = isFull ? inverseColumns_.full : inverseColumns_.last;
-    if (!made || forward != nullptr) return;
-    forward = f.fftwf_plan_many_dft(1, &fftHeight_, count, column, nullptr, binStride_, 1,
-                                    column, nullptr, binStride_, 1, kForward, kMeasure);
-    inverse = forward == nullptr
-                  ? nullptr
-                  : f.fftwf_plan_many_dft(1, &fftHeight_, count, column, nullptr, binStride_, 1,
-                                          column, nullptr, binStride_, 1, kBackward, kMeasure);
-    made = inverse != nullptr;
-  };
-  ForColumnBlocks(GroupPlans{}, planColumns);
-  return made;
+  forwardRows_ = f.fftwf_plan_many_dft_r2c(1, &fftWidth_, rowGroup_, workspace, nullptr, 1, stride,
+                                           bins, nullptr, 1, binStride_, kMeasure);
+  if (forwardRows_ == nullptr) return false;
+  inverseRows_ = f.fftwf_plan_many_dft_c2r(1, &fftWidth_, rowGroup_, bins, nullptr, 1, binStride_,
+                                           workspace, nullptr, 1, stride, kMeasure);
+  if (inverseRows_ == nullptr) return false;
+  forwardColumns_ = f.fftwf_plan_many_dft(1, &fftHeight_, columnBlock_, bins, nullptr, binStride_,
+                                          1, bins, nullptr, binStride_, 1, kForward, kMeasure);
+  if (forwardColumns_ == nullptr) return false;
+  inverseColumns_ = f.fftwf_plan_many_dft(1, &fftHeight_, columnBlock_, bins, nullptr, binStride_,
+                                          1, bins, nullptr, binStride_, 1, kBackward, kMeasure);
+  return inverseColumns_ != nullptr;
 }
 
-void FusedTransform::Filter(float* workspace, const float* response, PictureRows& rows) const {
+void FusedTransform::Filter(float* workspace, const float* arranged, PictureRows& rows) const {
   const FftFusedEntryPoints& f = api_.fused;
-  const int stride = Stride(fftWidth_);
-  fftwf_complex* const bins = reinterpret_cast<fftwf_complex*>(workspace);
-  ForRowGroups(forwardRows_, [&](int first, int count, fftwf_plan plan) {
-    float* const real = workspace + static_cast<std::ptrdiff_t>(first) * stride;
-    rows.Load(first, count, real, stride);
-    f.fftwf_execute_dft_r2c(plan, real, reinterpret_cast<fftwf_complex*>(real));
+  const std::ptrdiff_t stride = 2 * binStride_;
+  ForRowGroups([&](int first, int) {
+    float* const real = workspace + first * stride;
+    rows.Load(first, rowGroup_, real, static_cast<int>(stride));
+    f.fftwf_execute_dft_r2c(forwardRows_, real, reinterpret_cast<fftwf_complex*>(real));
   });
-  ForColumnBlocks(forwardColumns_, [&](int first, int count, fftwf_plan plan) {
+  fftwf_complex* const bins = reinterpret_cast<fftwf_complex*>(workspace);
+  for (int first = 0; first < binStride_; first += columnBlock_) {
     fftwf_complex* const column = bins + first;
     // The rows below the picture hold what the last inverse left there; their row spectra are
     // zero.
     for (int r = pictureRows_; r < fftHeight_; ++r) {
       std::memset(column + static_cast<std::ptrdiff_t>(r) * binStride_, 0,
-                  sizeof(fftwf_complex) * static_cast<std::size_t>(count));
+                  sizeof(fftwf_complex) * static_cast<std::size_t>(columnBlock_));
     }
-    f.fftwf_execute_dft(plan, column, column);
-    MultiplySpectrumRows(count, fftHeight_, workspace + 2 * static_cast<std::ptrdiff_t>(first),
-                         binStride_,
-                         response + static_cast<std::ptrdiff_t>(first) * fftHeight_);
-    const fftwf_plan back = count == columnBlock_ ? inverseColumns_.full : inverseColumns_.last;
-    f.fftwf_execute_dft(back, column, column);
-  });
-  ForRowGroups(inverseRows_, [&](int first, int count, fftwf_plan plan) {
-    float* const real = workspace + static_cast<std::ptrdiff_t>(first) * stride;
-    f.fftwf_execute_dft_c2r(plan, reinterpret_cast<fftwf_complex*>(real), real);
-    rows.Store(first, count, real, stride);
+    f.fftwf_execute_dft(forwardColumns_, column, column);
+    MultiplySpectrumRows(columnBlock_, fftHeight_,
+                         workspace + 2 * static_cast<std::ptrdiff_t>(first), binStride_,
+                         arranged + static_cast<std::ptrdiff_t>(first) * fftHeight_);
+    f.fftwf_execute_dft(inverseColumns_, column, column);
+  }
+  // A last group that reaches back into the one before it turns rows back that are already
+  // stored; only its fresh rows are stored again.
+  ForRowGroups([&](int first, int fresh) {
+    float* const real = workspace + first * stride;
+    f.fftwf_execute_dft_c2r(inverseRows_, reinterpret_cast<fftwf_complex*>(real), real);
+    rows.Store(fresh, first + rowGroup_ - fresh, real + (fresh - first) * stride,
+               static_cast<int>(stride));
   });
 }
 
 void FusedTransform::ArrangeResponse(const float* response, float* arranged) const {
-  ForColumnBlocks(GroupPlans{}, [&](int first, int count, fftwf_plan) {
+  for (int first = 0; first < binStride_; first += columnBlock_) {
     float* block = arranged + static_cast<std::ptrdiff_t>(first) * fftHeight_;
-    for (int r = 0; r < fftHeight_; ++r, block += count) {
+    const int known = std::max(0, std::min(columnBlock_, spectrumWidth_ - first));
+    for (int r = 0; r < fftHeight_; ++r, block += columnBlock_) {
       std::memcpy(block, response + static_cast<std::ptrdiff_t>(r) * spectrumWidth_ + first,
-                  sizeof(float) * static_cast<std::size_t>(count));
+                  sizeof(float) * static_cast<std::size_t>(known));
+      std::fill(block + known, block + columnBlock_, 0.0f);
     }
-  });
+  }
 }
 
 void FusedTransform::Transforms(float* workspace) const {
   const FftFusedEntryPoints& f = api_.fused;
-  const int stride = Stride(fftWidth_);
+  const std::ptrdiff_t stride = 2 * binStride_;
+  ForRowGroups([&](int first, int) {
+    float* const real = workspace + first * stride;
+    f.fftwf_execute_dft_r2c(forwardRows_, real, reinterpret_cast<fftwf_complex*>(real));
+  });
   fftwf_complex* const bins = reinterpret_cast<fftwf_complex*>(workspace);
-  ForRowGroups(forwardRows_, [&](int first, int, fftwf_plan plan) {
-    float* const real = workspace + static_cast<std::ptrdiff_t>(first) * stride;
-    f.fftwf_execute_dft_r2c(plan, real, reinterpret_cast<fftwf_complex*>(real));
-  });
-  ForColumnBlocks(forwardColumns_, [&](int first, int count, fftwf_plan plan) {
-    f.fftwf_execute_dft(plan, bins + first, bins + first);
-    const fftwf_plan back = count == columnBlock_ ? inverseColumns_.full : inverseColumns_.last;
-    f.fftwf_execute_dft(back, bins + first, bins + first);
-  });
-  ForRowGroups(inverseRows_, [&](int first, int, fftwf_plan plan) {
-    float* const real = workspace + static_cast<std::ptrdiff_t>(first) * stride;
-    f.fftwf_execute_dft_c2r(plan, reinterpret_cast<fftwf_complex*>(real), real);
+  for (int first = 0; first < binStride_; first += columnBlock_) {
+    f.fftwf_execute_dft(forwardColumns_, bins + first, bins + first);
+    f.fftwf_execute_dft(inverseColumns_, bins + first, bins + first);
+  }
+  ForRowGroups([&](int first, int) {
+    float* const real = workspace + first * stride;
+    f.fftwf_execute_dft_c2r(inverseRows_, reinterpret_cast<fftwf_complex*>(real), real);
   });
 }

@@ -27,8 +27,8 @@ class PictureRows {
  public:
   virtual ~PictureRows() = default;
   // Writes picture rows first .. first + count - 1 to rows: row first + i starts at
-  // rows + i * stride, and its floats 0 .. fftWidth - 1 must be the row's samples followed by
-  // +0.0 (floats from fftWidth up to stride may be written too).
+  // rows + i * stride, and its floats 0 .. stride - 1 must be the row's samples followed by
+  // +0.0. A row may be loaded more than once.
   virtual void Load(int first, int count, float* rows, int stride) = 0;
   // Takes the filtered picture rows first .. first + count - 1 from rows, laid out as in Load;
   // floats 0 .. width - 1 of each row are the row's filtered samples.
@@ -69,14 +69,13 @@ class FusedTransform {
   // holds at least its half spectrum, 2 * (fftWidth / 2 + 1) floats, rounded up to an odd
   // number of 64-byte cache lines: then every row starts on a cache line, and the bins of one
   // column in successive rows fall in different sets of the caches rather than all in a few,
-  // which a row length near a multiple of 4 KiB would do.
-  static int Stride(int fftWidth) {
-    constexpr int kLine = 16;  // floats per cache line
-    const int lines = (2 * (fftWidth / 2 + 1) + kLine - 1) / kLine;
-    return kLine * (lines | 1);
-  }
+  // which a row length near a multiple of 4 KiB would do. The row is also a whole number of
+  // column blocks, so that one plan serves every block; the bins past the half spectrum are
+  // transformed with the others and never read back.
+  static int Stride(int fftWidth, int fftHeight);
   static std::size_t WorkspaceFloats(int fftWidth, int fftHeight) {
-    return static_cast<std::size_t>(Stride(fftWidth)) * static_cast<std::size_t>(fftHeight);
+    return static_cast<std::size_t>(Stride(fftWidth, fftHeight)) *
+           static_cast<std::size_t>(fftHeight);
   }
 
   // Makes, measuring, the plans for a fftWidth x fftHeight area with the picture in its first
@@ -87,10 +86,14 @@ class FusedTransform {
   // planned before.
   bool Plan(int fftWidth, int fftHeight, int pictureRows, float* workspace);
 
-  // Writes to arranged the (fftWidth / 2 + 1) * fftHeight gains of response, one per bin in the
-  // half spectrum's row-major order, in the order Filter reads them: column block after column
-  // block, row after row within a block. Requires successful planning.
+  // Writes to arranged (ArrangedFloats floats) the (fftWidth / 2 + 1) * fftHeight gains of
+  // response, one per bin in the half spectrum's row-major order, in the order Filter reads
+  // them: column block after column block, row after row within a block, 0 for the bins past
+  // the half spectrum. Requires successful planning.
   void ArrangeResponse(const float* response, float* arranged) const;
+  std::size_t ArrangedFloats() const {
+    return static_cast<std::size_t>(binStride_) * static_cast<std::size_t>(fftHeight_);
+  }
 
   // Filters one picture through workspace (WorkspaceFloats floats from the library's
   // allocator, contents ignored): loads its rows from rows, multiplies each bin of the
@@ -109,20 +112,14 @@ class FusedTransform {
   int pictureRows() const { return pictureRows_; }
 
  private:
-  // Plans of one kind: one for a full group (of rows or columns) and one for the shorter group
-  // left at the end, null when there is none.
-  struct GroupPlans {
-    fftwf_plan full = nullptr;
-    fftwf_plan last = nullptr;
-  };
+  // Complex bins per row of the buffer and per column block, for a fftWidth x fftHeight area.
+  static void Layout(int fftWidth, int fftHeight, int* binStride, int* columnBlock);
 
-  // The row groups and column blocks, in order: calls each(first, count, plan) with the plan
-  // of that group's size.
+  // The row groups in order, all rowGroup_ rows long: calls each(first, fresh) for the group of
+  // rows first .. first + rowGroup_ - 1, of which rows fresh .. are in no group before it (the
+  // last group reaches back into the one before it when the rows do not divide evenly).
   template <class Each>
-  void ForRowGroups(const GroupPlans& plans, Each each) const;
-  template <class Each>
-  void ForColumnBlocks(const GroupPlans& plans, Each each) const;
-  void DestroyPlans(GroupPlans& plans);
+  void ForRowGroups(Each each) const;
 
   const FftApi& api_;
   int fftWidth_ = 0;
@@ -132,9 +129,10 @@ class FusedTransform {
   int binStride_ = 0;  // complex bins per row of the buffer, Stride / 2
   int rowGroup_ = 0;
   int columnBlock_ = 0;
-  GroupPlans forwardRows_;
-  GroupPlans forwardColumns_;
-  GroupPlans inverseColumns_;
-  GroupPlans inverseRows_;
+  // One plan each, made on the first group or block and run on all of them.
+  fftwf_plan forwardRows_ = nullptr;
+  fftwf_plan forwardColumns_ = nullptr;
+  fftwf_plan inverseColumns_ = nullptr;
+  fftwf_plan inverseRows_ = nullptr;
   bool planned_ = false;
 };

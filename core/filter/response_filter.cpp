@@ -27,7 +27,7 @@ ResponseFilter::ResponseFilter(int width, int height, std::vector<float> respons
   std::unique_ptr<FusedWorkspace> first = AllocateWorkspace(api, fftWidth, fftHeight, filterName);
   fused_ = std::make_unique<FusedTransform>(api);
   PlanFused(*fused_, fftWidth, fftHeight, height, *first, filterName);
-  arranged_.resize(response_.size());
+  arranged_.resize(fused_->ArrangedFloats());
   fused_->ArrangeResponse(response_.data(), arranged_.data());
   // Further workspaces need no planning: every one runs the plans made on the first.
   workspaces_ = std::make_unique<LendingPool<FusedWorkspace>>(

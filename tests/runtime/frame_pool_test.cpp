@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,30 @@ TEST(FramePool, ReleasedFramesComeBackAsNewPictures) {
   const PVideoFrame other = NewFrameToOverwrite(env, MakeVideoInfo(PixelFormat::Y8, 8, 4, 25, 1, 1));
   EXPECT_EQ(other->GetRowSize(), 8);
   EXPECT_EQ(other->GetHeight(), 4);
+}
+
+TEST(FramePool, NewVideoFrameGivesAReusedFrameAsANewOne) {
+  Environment env;
+  env.SetPitchSlack(3);
+  const VideoInfo vi = MakeVideoInfo(PixelFormat::YUV422, 20, 6, 25, 1, 1);
+  PVideoFrame frame = env.NewVideoFrame(vi);
+  const VideoFrame* first = frame.operator->();
+  for (int plane : {0, int{PLANAR_U}, int{PLANAR_V}}) {
+    BYTE* data = frame->GetWritePtr(plane);
+    std::fill(data, data + frame->GetPitch(plane) * frame->GetHeight(plane), BYTE{0x5c});
+  }
+  frame = PVideoFrame();
+  const PVideoFrame again = env.NewVideoFrame(vi);
+  ASSERT_EQ(again.operator->(), first);
+  for (int plane : {0, int{PLANAR_U}, int{PLANAR_V}}) {
+    SCOPED_TRACE(plane);
+    for (int r = 0; r < again->GetHeight(plane); ++r) {
+      const BYTE* row = again->GetReadPtr(plane) + r * again->GetPitch(plane);
+      for (int c = 0; c < again->GetPitch(plane); ++c) {
+        ASSERT_EQ(row[c], c < again->GetRowSize(plane) ? 0 : kGuardByte) << r << ", " << c;
+      }
+    }
+  }
 }
 
 TEST(FramePool, ThreadsTakeAndReleaseAtOnce) {

@@ -22,9 +22,8 @@ namespace {
 // A picture of width x height float samples, and where Filter stores its rows.
 class TestPicture : public PictureRows {
  public:
-  TestPicture(int width, int height, int fftWidth, unsigned seed)
+  TestPicture(int width, int height, unsigned seed)
       : width_(width),
-        fftWidth_(fftWidth),
         samples_(static_cast<size_t>(width) * height),
         filtered_(samples_.size(), std::numeric_limits<float>::quiet_NaN()),
         stores_(height, 0) {
@@ -37,7 +36,7 @@ class TestPicture : public PictureRows {
     for (int i = 0; i < count; ++i) {
       float* row = rows + static_cast<ptrdiff_t>(i) * stride;
       std::copy_n(&samples_[static_cast<size_t>(first + i) * width_], width_, row);
-      std::fill(row + width_, row + fftWidth_, 0.0f);
+      std::fill(row + width_, row + stride, 0.0f);
     }
   }
   void Store(int first, int count, const float* rows, int stride) override {
@@ -54,7 +53,6 @@ class TestPicture : public PictureRows {
 
  private:
   int width_;
-  int fftWidth_;
   std::vector<float> samples_;
   std::vector<float> filtered_;
   std::vector<int> stores_;
@@ -140,9 +138,9 @@ TEST(FusedTransform, AgreesWithThePlainPair) {
                 std::numeric_limits<float>::quiet_NaN());
 
     const std::vector<float> response = RandomResponse(c.fftWidth, c.fftHeight, 7);
-    std::vector<float> arranged(response.size());
+    std::vector<float> arranged(fused.ArrangedFloats());
     fused.ArrangeResponse(response.data(), arranged.data());
-    TestPicture picture(c.width, c.height, c.fftWidth, 11);
+    TestPicture picture(c.width, c.height, 11);
     const std::vector<float> plain = PlainFilter(engine, picture, c.width, c.height, response);
     // Twice: the second run starts from what the first left in the workspace.
     for (int run = 0; run < 2; ++run) {
@@ -173,17 +171,17 @@ TEST(FusedTransform, FiltersOnManyThreadsWithOnePlanSet) {
   FusedWorkspace first(engine.api(), floats);
   FusedTransform fused(engine.api());
   ASSERT_TRUE(fused.Plan(fftWidth, fftHeight, height, first.get()));
-  std::vector<float> arranged(static_cast<size_t>(fftWidth / 2 + 1) * fftHeight);
+  std::vector<float> arranged(fused.ArrangedFloats());
   fused.ArrangeResponse(RandomResponse(fftWidth, fftHeight, 3).data(), arranged.data());
 
-  TestPicture alone(width, height, fftWidth, 5);
+  TestPicture alone(width, height, 5);
   fused.Filter(first.get(), arranged.data(), alone);
 
   constexpr int kThreads = 4;
   std::vector<std::unique_ptr<TestPicture>> pictures;
   std::vector<FusedWorkspace> workspaces;
   for (int i = 0; i < kThreads; ++i) {
-    pictures.push_back(std::make_unique<TestPicture>(width, height, fftWidth, 5));
+    pictures.push_back(std::make_unique<TestPicture>(width, height, 5));
     workspaces.emplace_back(engine.api(), floats);
     ASSERT_TRUE(workspaces.back());
   }
@@ -223,32 +221,28 @@ TEST(FusedTransform, RefusesSizesOutOfRange) {
 }
 
 // On the stand-in library: a planning that fails stops there, and destruction gives back exactly
-// the plans made up to it. 40 rows make a full group of 16 rows twice and a last group of 8; a
-// 6-wide area has 4 bins per row, one block narrower than a full one.
+// the plans made up to it. One plan per pass serves all groups of 16 rows of the 40 and the one
+// block of the 6-wide area, its 4 bins padded to a cache line of 8.
 TEST(FusedTransform, ReleasesWhatAFailedPlanningLeft) {
   void* control = dlopen(FakeFftwFile().c_str(), RTLD_NOW);
   ASSERT_NE(control, nullptr);
   auto record = reinterpret_cast<FakeFftwRecord>(dlsym(control, "fake_fftw_record"));
   ASSERT_NE(record, nullptr);
-  const char* const made =
-      "malloc(3072)=b1 r2c(6,16,b1,1,16,b1,1,8)=p1 c2r(6,16,b1,1,8,b1,1,16)=p2 "
-      "r2c(6,8,b1+512,1,16,b1+512,1,8)=p3 ";
+  const char* const rows = "malloc(3072)=b1 r2c(6,16,b1,1,16,b1,1,8)=p1 ";
   struct Case {
     int failAt;  // among the allocation and the plannings; 0: none
     std::string log;
   };
   const Case cases[] = {
-      {0, std::string(made) +
-              "c2r(6,8,b1+512,1,8,b1+512,1,16)=p4 dft(48,4,b1,8,1,b1,8,1,-1)=p5 "
-              "dft(48,4,b1,8,1,b1,8,1,1)=p6 destroy(p1) destroy(p3) destroy(p5) destroy(p6) "
-              "destroy(p2) destroy(p4) free(b1)"},
+      {0, std::string(rows) +
+              "c2r(6,16,b1,1,8,b1,1,16)=p2 dft(48,8,b1,8,1,b1,8,1,-1)=p3 "
+              "dft(48,8,b1,8,1,b1,8,1,1)=p4 destroy(p1) destroy(p3) destroy(p4) destroy(p2) "
+              "free(b1)"},
       {2, "malloc(3072)=b1 r2c(6,16,b1,1,16,b1,1,8)=null free(b1)"},
-      {5, std::string(made) +
-              "c2r(6,8,b1+512,1,8,b1+512,1,16)=null destroy(p1) destroy(p3) destroy(p2) free(b1)"},
-      {7, std::string(made) +
-              "c2r(6,8,b1+512,1,8,b1+512,1,16)=p4 dft(48,4,b1,8,1,b1,8,1,-1)=p5 "
-              "dft(48,4,b1,8,1,b1,8,1,1)=null destroy(p1) destroy(p3) destroy(p5) destroy(p2) "
-              "destroy(p4) free(b1)"},
+      {3, std::string(rows) + "c2r(6,16,b1,1,8,b1,1,16)=null destroy(p1) free(b1)"},
+      {5, std::string(rows) +
+              "c2r(6,16,b1,1,8,b1,1,16)=p2 dft(48,8,b1,8,1,b1,8,1,-1)=p3 "
+              "dft(48,8,b1,8,1,b1,8,1,1)=null destroy(p1) destroy(p3) destroy(p2) free(b1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failAt);
