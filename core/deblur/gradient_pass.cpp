@@ -26,6 +26,10 @@ __attribute__((target("avx2"))) inline __m256 Shrink8(__m256 v, const ShrinkTabl
   const __m256 signBit = _mm256_set1_ps(-0.0f);
   const __m256 a = _mm256_andnot_ps(signBit, v);
   const __m256 threshold = _mm256_set1_ps(table.threshold);
+  // Most differences of a picture lie below the threshold: then all eight are 0, with no
+  // gathers.
+  const __m256 above = _mm256_cmp_ps(a, threshold, _CMP_GT_OQ);
+  if (_mm256_movemask_ps(above) == 0) return _mm256_and_ps(v, signBit);
   const __m256 p = _mm256_mul_ps(_mm256_sub_ps(a, threshold), _mm256_set1_ps(kShrinkNodesPerUnit));
   const __m256 last = _mm256_set1_ps(static_cast<float>(kShrinkNodes - 1));
   // Clamped so that every lane gathers inside the table; the lanes outside it are replaced.
@@ -38,7 +42,7 @@ __attribute__((target("avx2"))) inline __m256 Shrink8(__m256 v, const ShrinkTabl
       _mm256_add_ps(lo, _mm256_mul_ps(_mm256_sub_ps(hi, lo), _mm256_sub_ps(p, _mm256_cvtepi32_ps(i))));
   const __m256 tail = _mm256_sub_ps(a, _mm256_set1_ps(table.tailShift));
   __m256 w = _mm256_blendv_ps(inside, tail, _mm256_cmp_ps(p, last, _CMP_GE_OQ));
-  w = _mm256_and_ps(w, _mm256_cmp_ps(a, threshold, _CMP_GT_OQ));
+  w = _mm256_and_ps(w, above);
   return _mm256_or_ps(w, _mm256_and_ps(v, signBit));
 }
 
