@@ -98,6 +98,8 @@ void RunEstimateBlur(const Options& options) {
 // --estimate-blur with -o: the report on stderr, then the input restored
 // with the estimate into the output.
 int EstimateAndRestore(const Options& options) {
+  // Before the estimate reads the input through.
+  CheckOutputOf(options);
   const Estimate estimate = EstimateBlurOf(options);
   std::fputs(estimate.report.c_str(), stderr);
   if (estimate.restoreScript.empty()) {

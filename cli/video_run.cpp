@@ -101,7 +101,21 @@ int Interrupted(DeferredOutput* output, const FrameRange& range, int written) {
   return InterruptedStatus();
 }
 
+bool IsTestCard(const Options& options) {
+  return options.raw.empty() && IsTestCardPath(options.input);
+}
+
+std::optional<FileIdentity> InputFileOf(const Options& options) {
+  return IsTestCard(options) ? std::nullopt : InputFileIdentity(options.input);
+}
+
 }  // namespace
+
+void CheckOutputOf(const Options& options) {
+  if (options.output.empty()) return;
+  CheckOutputPath(options.output, InputFileOf(options),
+                  options.overwrite ? Overwrite::Yes : Overwrite::No);
+}
 
 FrameRange ChooseRange(const Options& options, int frames, bool lengthKnown) {
   FrameRange range{options.start, options.end >= 0 ? options.end : frames - 1};
@@ -127,12 +141,11 @@ int RunVideo(const Options& options) {
   const Script script = ParseScript(options.script);
   Session session(options.plugin, options.wisdom, false);
   const std::unique_ptr<Input> input = OpenInput({options.input, options.raw});
-  const bool testCard = options.raw.empty() && IsTestCardPath(options.input);
-  const std::optional<FileIdentity> inputFile =
-      testCard ? std::nullopt : InputFileIdentity(options.input);
+  const bool testCard = IsTestCard(options);
+  const std::optional<FileIdentity> inputFile = InputFileOf(options);
   const Overwrite overwrite = options.overwrite ? Overwrite::Yes : Overwrite::No;
   // Before anything is planned or written: the output must not be the input.
-  if (!options.output.empty()) CheckOutputPath(options.output, inputFile, overwrite);
+  CheckOutputOf(options);
   const VideoInfo& sourceInfo = input->Info();
   const bool lengthKnown = sourceInfo.num_frames != kUnknownFrameCount;
   if (!testCard) CheckInputHoldsAFrame(options, sourceInfo);

@@ -31,6 +31,11 @@ FrameRange ChooseRange(const Options& options, int frames, bool lengthKnown);
 // only once there is a frame to write.
 int RunVideo(const Options& options);
 
+// Checks the output options name, touching nothing (see CheckOutputPath):
+// throws Error when it is the input file, or exists and -n was given, or
+// cannot be created. Nothing without -o.
+void CheckOutputOf(const Options& options);
+
 // Processor cores this process may run on (at least 1).
 int ProcessorCount();
 

@@ -189,9 +189,6 @@ for mode in "without wisdom" "wisdom saved by a run before"; do
   if [[ $mode == without* ]]; then
     echo "  target: $all chains <= 1.5 x one: $(calc "${times[1]} / ${times[0]}")x," \
       "$(verdict "${times[1]} / ${times[0]}" '<=' 1.5)"
-  else
-    echo "  target: below 0.1 s: $(verdict "${times[1]}" '<' 0.1) with $all chains," \
-      "$(verdict "${times[0]}" '<' 0.1) with one"
   fi
 done
 

@@ -50,7 +50,8 @@ void FusedTransform::Layout(int fftWidth, int fftHeight, int* binStride, int* co
   const int lines = (fftWidth / 2 + 1 + kLine - 1) / kLine;
   // Lines per block: as many as fill kColumnBlockBytes, at most, and a divisor of the row's
   // (odd) count of lines; the row may be padded by up to 1/64 of its lines to have a larger one.
-  const int wanted = std::max(1, kColumnBlockBytes / (kLine * 8 * fftHeight));
+  const long long columnBytes = 8LL * kLine * fftHeight;
+  const int wanted = static_cast<int>(std::max(1LL, kColumnBlockBytes / columnBytes));
   int bestLines = 0;
   int bestBlock = 0;
   for (int rowLines = lines | 1; rowLines - lines <= std::max(1, lines / 64); rowLines += 2) {

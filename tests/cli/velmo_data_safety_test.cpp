@@ -48,6 +48,7 @@ TEST_F(VelmoDataSafetyTest, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
       {"stdin from the file", {"-i", "-", "-o", input}, input},
       {"with -n too", {"-i", input, "-o", input, "-n"}, "/dev/null"},
       {"raw", {"-i", input, "--raw", "gray:16x8", "-o", input, "--raw-out"}, "/dev/null"},
+      {"estimating the blur first", {"-i", input, "-o", input, "--estimate-blur"}, "/dev/null"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

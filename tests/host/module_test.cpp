@@ -97,7 +97,7 @@ TEST(Module, RefusesAHostWhoseTableIsTooShort) {
 
 // The host asks each new filter for its threading mode with hint 509: both answer 1 (one
 // instance, called from several threads at once) and 0 to every other hint.
-TEST(Module, DeclaresItsFiltersNiceToThreads) {
+TEST(Module, AnswersTheMtModeQueryWithNice) {
   ModuleEnvironment module;
   const PClip clip = MakeClip(module.env, PixelFormat::YUV420, 64, 48, 1, Grey);
   for (const char* function : {"ZvRestore", "ZvBlur"}) {
