@@ -36,8 +36,23 @@ __attribute__((target("avx2"))) inline __m256 Shrink8(__m256 v, const ShrinkTabl
   const __m256 clamped = _mm256_min_ps(_mm256_max_ps(p, _mm256_setzero_ps()),
                                        _mm256_set1_ps(static_cast<float>(kShrinkNodes - 2)));
   const __m256i i = _mm256_cvttps_epi32(clamped);
-  const __m256 lo = _mm256_i32gather_ps(table.values.data(), i, 4);
-  const __m256 hi = _mm256_i32gather_ps(table.values.data() + 1, i, 4);
+  // Each lane's two neighbouring nodes in one 8-byte load: on some processors (AMD's before
+  // Zen 3) eight such loads and four shuffles cost less than two gather instructions.
+  alignas(32) int32_t at[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at), i);
+  const float* const nodes = table.values.data();
+  auto pair = [&](int a, int b) {
+    const __m128 low = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(nodes + at[a])));
+    return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(nodes + at[b]));
+  };
+  const __m128 p01 = pair(0, 1);
+  const __m128 p23 = pair(2, 3);
+  const __m128 p45 = pair(4, 5);
+  const __m128 p67 = pair(6, 7);
+  const __m256 lo = _mm256_set_m128(_mm_shuffle_ps(p45, p67, _MM_SHUFFLE(2, 0, 2, 0)),
+                                    _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m256 hi = _mm256_set_m128(_mm_shuffle_ps(p45, p67, _MM_SHUFFLE(3, 1, 3, 1)),
+                                    _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
   const __m256 inside =
       _mm256_add_ps(lo, _mm256_mul_ps(_mm256_sub_ps(hi, lo), _mm256_sub_ps(p, _mm256_cvtepi32_ps(i))));
   const __m256 tail = _mm256_sub_ps(a, _mm256_set1_ps(table.tailShift));
