@@ -32,15 +32,14 @@ std::string Describe(const AVSValue& value) {
   return text;
 }
 
-AVSValue Probe(AVSValue args, void*, IScriptEnvironment*) {
-  // The answer stays valid until the next call on the same thread.
-  thread_local std::string answer;
-  answer.clear();
+AVSValue Probe(AVSValue args, void*, IScriptEnvironment* env) {
+  std::string answer;
   for (int i = 0; i < args.ArraySize(); ++i) {
     if (i > 0) answer += ' ';
     answer += Describe(args[i]);
   }
-  return AVSValue(answer.c_str());
+  // The environment keeps the copy for its life, as a host keeps strings a module returns.
+  return AVSValue(env->SaveString(answer.c_str(), static_cast<int>(answer.size())));
 }
 
 AVSValue Fail(AVSValue args, void*, IScriptEnvironment* env) {
