@@ -3,8 +3,9 @@
 // fused transform path and on the plain transform pair, and the fused per-pixel pass of the
 // sparse prior in its vectorised and its plain form. The Ratios benchmark runs the filters in
 // turn within each repetition and reports the ratios of their fastest times against one
-// ZvRestore channel: smooth_ratio and sparse_ratio (iter 6) on the fused path, and
-// smooth_plain and sparse_plain on the plain pair.
+// ZvRestore channel: smooth_ratio and sparse_ratio (iter 6) on the path the module picks for
+// the size, smooth_fused and sparse_fused on the fused path, smooth_plain and sparse_plain on
+// the plain pair.
 //
 // Usage: deblur_bench [Google Benchmark options]
 #include <benchmark/benchmark.h>
@@ -54,8 +55,8 @@ std::unique_ptr<ChannelFilter> Restore(int w, int h) {
   return MakeRestoreFilter(w, h, false, true, 0.05f, 6, 2, 1.0f, 10.0f);
 }
 
-std::unique_ptr<ChannelFilter> Deblur(int w, int h, const char* prior, int iter,
-                                      DeblurTransforms transforms = DeblurTransforms::Fused) {
+std::unique_ptr<DeblurFilter> Deblur(int w, int h, const char* prior, int iter,
+                                     DeblurTransforms transforms) {
   DeblurArguments a;
   a.x = 6;
   a.y = 2;
@@ -93,13 +94,13 @@ void BM_DeblurSparse(benchmark::State& state) {
 void BM_Ratios(benchmark::State& state) {
   Channel ch(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const auto restore = Restore(ch.width, ch.height);
-  const auto smooth = Deblur(ch.width, ch.height, "smooth", 1);
-  const auto sparse = Deblur(ch.width, ch.height, "sparse", 6);
+  const auto smoothFused = Deblur(ch.width, ch.height, "smooth", 1, DeblurTransforms::Fused);
+  const auto sparseFused = Deblur(ch.width, ch.height, "sparse", 6, DeblurTransforms::Fused);
   const auto smoothPlain = Deblur(ch.width, ch.height, "smooth", 1, DeblurTransforms::Plain);
   const auto sparsePlain = Deblur(ch.width, ch.height, "sparse", 6, DeblurTransforms::Plain);
   constexpr int kFilters = 5;
   double best[kFilters] = {1e30, 1e30, 1e30, 1e30, 1e30};
-  const ChannelFilter* filters[kFilters] = {restore.get(), smooth.get(), sparse.get(),
+  const ChannelFilter* filters[kFilters] = {restore.get(), smoothFused.get(), sparseFused.get(),
                                             smoothPlain.get(), sparsePlain.get()};
   for (auto _ : state) {
     double total = 0.0;
@@ -113,9 +114,13 @@ void BM_Ratios(benchmark::State& state) {
     }
     state.SetIterationTime(total);
   }
+  // The module's own figures are those of the path it picks for the size.
+  const bool fused = DeblurFusedPaysOff(smoothFused->fftWidth(), smoothFused->fftHeight());
   state.counters["restore_ms"] = best[0] * 1e3;
-  state.counters["smooth_ratio"] = best[1] / best[0];
-  state.counters["sparse_ratio"] = best[2] / best[0];
+  state.counters["smooth_ratio"] = (fused ? best[1] : best[3]) / best[0];
+  state.counters["sparse_ratio"] = (fused ? best[2] : best[4]) / best[0];
+  state.counters["smooth_fused"] = best[1] / best[0];
+  state.counters["sparse_fused"] = best[2] / best[0];
   state.counters["smooth_plain"] = best[3] / best[0];
   state.counters["sparse_plain"] = best[4] / best[0];
 }

@@ -98,15 +98,14 @@ PClip BuildRestore(Environment& env, const PClip& clip, const ResponseFilter** f
 }
 
 // What a filter holds: on the out-of-place path, its engines (real buffer and half spectrum
-// each) and its response; on the fused path, the engine it was designed with (kept for its
-// binding), its fused workspaces, and its response in two orders.
+// each) and its response; on the fused path, its fused workspaces and its response in two
+// orders (the engine it was designed with keeps only its library binding).
 double FilterMib(const ResponseFilter& filter) {
   const double bins = static_cast<double>(filter.spectrumWidth()) * filter.fftHeight();
   const double engine = 4.0 * filter.fftWidth() * filter.fftHeight() + 8.0 * bins;
   const double bytes =
       filter.fused()
-          ? engine +
-                filter.engines() * 4.0 *
+          ? filter.engines() * 4.0 *
                     FusedTransform::WorkspaceFloats(filter.fftWidth(), filter.fftHeight()) +
                 8.0 * bins
           : filter.engines() * engine + 4.0 * bins;

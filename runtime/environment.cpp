@@ -232,16 +232,6 @@ void Environment::ThrowError(const char* fmt, ...) {
 }
 
 PVideoFrame Environment::NewVideoFrame(const VideoInfo& vi, int align) {
-  return TakeFrame(vi, align, true);
-}
-
-PVideoFrame Environment::NewFrameToOverwrite(const VideoInfo& vi) {
-  // Rows on cache lines, so that whole rows are copied and transformed from
-  // aligned addresses.
-  return TakeFrame(vi, 64, false);
-}
-
-PVideoFrame Environment::TakeFrame(const VideoInfo& vi, int align, bool zeroPicture) {
   const int slack = state_->pitchSlack;
   FramePool* pool;
   {
@@ -251,8 +241,10 @@ PVideoFrame Environment::TakeFrame(const VideoInfo& vi, int align, bool zeroPict
     if (!slot) slot = std::make_unique<FramePool>(vi, align, slack);
     pool = slot.get();
   }
-  return pool->Take(zeroPicture);
+  return pool->Take();
 }
+
+PVideoFrame Environment::NewFrameToOverwrite(const VideoInfo& vi) { return NewVideoFrame(vi, 64); }
 
 bool Environment::MakeWritable(PVideoFrame* pvf) {
   if (!pvf || !*pvf) throw Error("MakeWritable: there is no frame");

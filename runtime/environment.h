@@ -94,16 +94,18 @@ class Environment : public IScriptEnvironment {
   void PushContext(int level = 0) override;
   void PopContext() override;
   // A frame of vi's format and size, rows aligned to align (at least 16),
-  // picture bytes 0 and padding bytes kGuardByte (runtime/frame.h), no properties. Throws
+  // padding bytes kGuardByte (runtime/frame.h), no properties. As a host's
+  // frames, its picture bytes are undefined, for the caller to write whole;
+  // with a pitch slack they are kPoisonByte, so that tests see a byte left
+  // unwritten. Frames come from pools that their releases refill (see
+  // runtime/frame_pool.h), so that a run of frames of one size allocates and
+  // faults in its memory once. Safe to call from several threads. Throws
   // Error for an unknown format, a size the format cannot have, or an align
   // that is not a power of two up to 4096.
   PVideoFrame NewVideoFrame(const VideoInfo& vi, int align = 64) override;
-  // A frame of vi's format and size for a caller that writes every picture
-  // byte (an input reading a frame): as NewVideoFrame with rows aligned to 64
-  // bytes, but its picture bytes undefined. Safe to call from several
-  // threads. Frames of both come from pools that their releases refill (see
-  // runtime/frame_pool.h), so that a run of frames of one size allocates and
-  // faults in its memory once.
+  // The frame an input reads a picture into: NewVideoFrame with rows aligned
+  // to 64 bytes, so that whole rows are copied and transformed from aligned
+  // addresses.
   PVideoFrame NewFrameToOverwrite(const VideoInfo& vi);
   // Replaces a shared frame by a copy of its bytes and properties and answers true; answers
   // false for a frame that is already writable.
@@ -167,8 +169,6 @@ class Environment : public IScriptEnvironment {
  private:
   // Throws Error unless the environment reports interface 8 or later.
   void RequireInterface8(const char* slot) const;
-  // A frame from the pool of vi's format and size for align (see FramePool).
-  PVideoFrame TakeFrame(const VideoInfo& vi, int align, bool zeroPicture);
 
   struct State;
   std::unique_ptr<State> state_;

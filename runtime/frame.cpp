@@ -40,7 +40,7 @@ Frame* Frame::Allocate(int alignment, int size) {
   return frame;
 }
 
-Frame* Frame::Create(const VideoInfo& vi, int align, int slack, bool fill) {
+Frame* Frame::Create(const VideoInfo& vi, int align, int slack) {
   const PixelFormat format = FormatOf(vi);
   CheckPictureSize(format, vi.width, vi.height);
   if (slack < 0) throw Error("a pitch slack of " + std::to_string(slack) + " is negative");
@@ -69,17 +69,18 @@ Frame* Frame::Create(const VideoInfo& vi, int align, int slack, bool fill) {
   for (int i = 0; i < count; ++i) frame->planes_[i] = planes[i];
   frame->planeCount_ = count;
   frame->bottomUp_ = IsBottomUp(format);
-  frame->Fill(fill);
+  frame->poisonPicture_ = slack > 0;
+  frame->Fill();
   return frame;
 }
 
-void Frame::Fill(bool zeroPicture) {
+void Frame::Fill() {
   for (int i = 0; i < planeCount_; ++i) {
     const Plane& plane = planes_[i];
     const std::size_t padding = static_cast<std::size_t>(plane.pitch - plane.rowSize);
     BYTE* row = Data(plane);
     for (int r = 0; r < plane.height; ++r, row += plane.pitch) {
-      if (zeroPicture) std::memset(row, 0, static_cast<std::size_t>(plane.rowSize));
+      if (poisonPicture_) std::memset(row, kPoisonByte, static_cast<std::size_t>(plane.rowSize));
       if (padding > 0) std::memset(row + plane.rowSize, kGuardByte, padding);
     }
   }

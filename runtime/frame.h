@@ -16,6 +16,11 @@ namespace velmo {
 // Written into the padding of every row of a new frame (the bytes from the
 // row size up to the pitch), so tests can see that nothing wrote past a row.
 constexpr BYTE kGuardByte = 0xA5;
+// Written into the picture of every new frame that has a pitch slack (the
+// mode tests run in), so that a picture byte nobody wrote reads as this
+// rather than as whatever the memory held; as a sample it is far from any
+// value a filter produces in the tests' pictures.
+constexpr BYTE kPoisonByte = 0x5A;
 
 // Rows of new frames never start at a coarser alignment than this.
 constexpr int kMinFrameAlignment = 16;
@@ -36,13 +41,14 @@ class Frame : public VideoFrame {
   // first PVideoFrame made from it takes the count to 1). Every row starts at
   // a multiple of the alignment, align or kMinFrameAlignment if that is
   // larger. Each pitch is the row size rounded up to the alignment plus slack
-  // rounded up to it. Picture bytes are 0, padding bytes kGuardByte; with
-  // fill false the picture bytes are left as the allocation gives them
+  // rounded up to it. Padding bytes are kGuardByte. With a slack above 0 the
+  // picture bytes are kPoisonByte; otherwise they are left as the allocation
+  // gives them, since whoever takes a new frame writes its whole picture
   // (untouched pages of a large frame then take no memory until written). Throws Error
   // for an unknown format or a bad size, an alignment that is not a power of
   // two up to kMaxFrameAlignment, a negative slack, or a plane whose pitch
   // times height does not fit in an int.
-  static Frame* Create(const VideoInfo& vi, int align, int slack, bool fill = true);
+  static Frame* Create(const VideoInfo& vi, int align, int slack);
 
   // A new frame with this one's layout, bytes and properties, with a reference count of 0.
   Frame* Clone() const;
@@ -84,9 +90,9 @@ class Frame : public VideoFrame {
   Frame() = default;
   ~Frame() = default;
   static Frame* Allocate(int alignment, int size);
-  // Writes kGuardByte into the padding of every row, and 0 into the picture
-  // when zeroPicture is set.
-  void Fill(bool zeroPicture);
+  // Writes kGuardByte into the padding of every row, and kPoisonByte into the
+  // picture when poisonPicture_ is set.
+  void Fill();
 
   std::atomic<int> references_{0};
   Buffer buffer_;
@@ -95,6 +101,7 @@ class Frame : public VideoFrame {
   Plane planes_[4];
   int planeCount_ = 0;
   bool bottomUp_ = false;
+  bool poisonPicture_ = false;  // set for frames made with a pitch slack
   FramePool* pool_ = nullptr;  // takes the frame back on its last release
 };
 

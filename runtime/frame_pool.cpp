@@ -12,7 +12,7 @@ FramePool::~FramePool() {
   for (Frame* frame : free_) delete frame;
 }
 
-PVideoFrame FramePool::Take(bool zeroPicture) {
+PVideoFrame FramePool::Take() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!free_.empty()) {
@@ -21,11 +21,11 @@ PVideoFrame FramePool::Take(bool zeroPicture) {
       // A new picture: none of the last one's properties or bytes.
       frame->properties_ = AVSMap();
       ++frame->buffer_.sequence;
-      frame->Fill(zeroPicture);
+      frame->Fill();
       return PVideoFrame(frame);
     }
   }
-  Frame* frame = Frame::Create(vi_, align_, slack_, zeroPicture);
+  Frame* frame = Frame::Create(vi_, align_, slack_);
   frame->pool_ = this;
   return PVideoFrame(frame);
 }

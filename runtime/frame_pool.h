@@ -1,7 +1,7 @@
 // Frames of one format and size, handed out again once released instead of
 // being allocated (and page-faulted) afresh for every frame: the frames of
-// NewVideoFrame, and those an input reads into, whose pictures are written
-// whole before anything reads them and so are never filled.
+// NewVideoFrame, whose pictures are written whole before anything reads them
+// and so are not filled (but poisoned in the tests' pitch-slack mode).
 #ifndef VELMO_RUNTIME_FRAME_POOL_H
 #define VELMO_RUNTIME_FRAME_POOL_H
 
@@ -26,11 +26,11 @@ class FramePool {
   FramePool& operator=(const FramePool&) = delete;
 
   // A released frame of the pool, or a new one, without properties, its
-  // padding bytes kGuardByte. With zeroPicture its picture bytes are 0, as in
-  // a new frame of Frame::Create; otherwise they are undefined and the caller
-  // writes every one of them. Throws Error as Frame::Create does. Safe to
-  // call from several threads at once, as is releasing the frames.
-  PVideoFrame Take(bool zeroPicture);
+  // bytes as in a new frame of Frame::Create: padding kGuardByte, picture
+  // kPoisonByte with a slack and undefined without one, for the caller to
+  // write whole. Throws Error as Frame::Create does. Safe to call from
+  // several threads at once, as is releasing the frames.
+  PVideoFrame Take();
 
  private:
   friend class Frame;

@@ -38,6 +38,12 @@ void PlacePsf(const std::vector<PsfSample>& samples, float* image, int fftWidth,
 
 }  // namespace
 
+bool DeblurFusedPaysOff(int fftWidth, int fftHeight) {
+  // About 2.1 million samples: each of the three buffers of a call (transform, estimate,
+  // data term) then takes 8 MiB or more.
+  return static_cast<long long>(fftWidth) * fftHeight >= (1LL << 21);
+}
+
 struct DeblurFilter::Workspace {
   std::unique_ptr<FftEngine> engine;         // plain path: the pair's buffers and plans
   std::unique_ptr<FusedWorkspace> transform;  // fused path: the transform's workspace
@@ -73,6 +79,10 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
 
   auto first = std::make_unique<Workspace>();
   std::unique_ptr<FftEngine> engine = BindEngine(kBindMessage);
+  if (transforms == DeblurTransforms::Auto) {
+    transforms = DeblurFusedPaysOff(fftWidth_, fftHeight_) ? DeblurTransforms::Fused
+                                                           : DeblurTransforms::Plain;
+  }
   if (transforms == DeblurTransforms::Fused && HasFusedEntryPoints(engine->api())) {
     binding_ = std::move(engine);
     first->transform = AllocateWorkspace(binding_->api(), fftWidth_, fftHeight_, kName);

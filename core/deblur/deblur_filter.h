@@ -23,9 +23,16 @@ namespace velmo {
 
 enum class DeblurPrior { Smooth, Sparse };
 
-// How a filter runs its transforms: the fused, cache-blocked path (used whenever the FFT
-// library has its entry points), or the library's two-dimensional out-of-place pair.
-enum class DeblurTransforms { Fused, Plain };
+// How a filter runs its transforms: the fused, cache-blocked path (when the FFT library has
+// its entry points), the library's two-dimensional out-of-place pair, or (Auto) whichever
+// DeblurFusedPaysOff picks for the transform size.
+enum class DeblurTransforms { Auto, Fused, Plain };
+
+// Whether the fused path is the faster for a fftWidth x fftHeight transform: when the
+// workspace's buffers outgrow the processor's last-level cache, its cache blocking saves
+// more than its row copies cost. Measured on a 16 MiB cache: the fused path is the faster at
+// 1920x1080 (a 2000x1152 transform), the plain pair at 1280x720 (1350x800) and below.
+bool DeblurFusedPaysOff(int fftWidth, int fftHeight);
 
 // What a script asks for, in the form CheckDeblurArguments accepts.
 struct DeblurSettings {
@@ -46,7 +53,7 @@ class DeblurFilter final : public ChannelFilter {
   // transforms picks the path; Fused falls back to Plain with a library that lacks the fused
   // path's entry points. Both give the same result within rounding.
   DeblurFilter(int width, int height, bool bottomUp, const DeblurSettings& settings,
-               DeblurTransforms transforms = DeblurTransforms::Fused);
+               DeblurTransforms transforms = DeblurTransforms::Auto);
   ~DeblurFilter() override;
 
   // Restores one channel of any sample type, carried in the 8-bit range as the other filters

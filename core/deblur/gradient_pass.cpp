@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define VELMO_SHRINK_AVX2 1
@@ -42,8 +43,11 @@ __attribute__((target("avx2"))) inline __m256 Shrink8(__m256 v, const ShrinkTabl
   _mm256_store_si256(reinterpret_cast<__m256i*>(at), i);
   const float* const nodes = table.values.data();
   auto pair = [&](int a, int b) {
-    const __m128 low = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(nodes + at[a])));
-    return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(nodes + at[b]));
+    long long low;
+    long long high;
+    std::memcpy(&low, nodes + at[a], sizeof low);
+    std::memcpy(&high, nodes + at[b], sizeof high);
+    return _mm_castsi128_ps(_mm_set_epi64x(high, low));
   };
   const __m128 p01 = pair(0, 1);
   const __m128 p23 = pair(2, 3);

@@ -10,6 +10,11 @@ constexpr unsigned kMeasure = 0;
 }  // namespace
 
 FftEngine::~FftEngine() {
+  Release();
+  // api_ is destroyed after this body, releasing the library last.
+}
+
+void FftEngine::Release() {
   if (forwardPlan_ != nullptr || inversePlan_ != nullptr) {
     std::lock_guard<std::mutex> hold(FftPlannerLock());
     if (forwardPlan_ != nullptr) api_.fftwf_destroy_plan(forwardPlan_);
@@ -17,7 +22,13 @@ FftEngine::~FftEngine() {
   }
   if (realBuffer_ != nullptr) api_.fftwf_free(realBuffer_);
   if (spectrum_ != nullptr) api_.fftwf_free(spectrum_);
-  // api_ is destroyed after this body, releasing the library last.
+  forwardPlan_ = nullptr;
+  inversePlan_ = nullptr;
+  realBuffer_ = nullptr;
+  spectrum_ = nullptr;
+  fftWidth_ = 0;
+  fftHeight_ = 0;
+  spectrumWidth_ = 0;
 }
 
 bool FftEngine::Bind(const std::vector<std::string>& fileNames) {

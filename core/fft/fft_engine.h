@@ -3,7 +3,8 @@
 // allocated through it, and the forward and inverse plans over them. It is built in separate
 // steps (Bind, Allocate, Plan) so that the owner can do its own work between them and report a
 // failure of each step in its own words. Whatever has been obtained is released on
-// destruction, the plans first, then the buffers, then the library, also when a step failed.
+// destruction (or by Release, all but the library), the plans first, then the buffers, then
+// the library, also when a step failed.
 // Engines share nothing but the library's planner, which FftPlannerLock guards.
 
 #include <string>
@@ -34,6 +35,11 @@ class FftEngine {
   // stopping at the first plan that could not be made, or if the buffers are not allocated or
   // the plans already made.
   bool Plan();
+
+  // Destroys the plans and gives back the buffers, leaving the engine bound as after Bind, so
+  // that an engine whose transform is no longer needed keeps only the library binding for
+  // what else was made with it. Allocate and Plan may follow again.
+  void Release();
 
   // Forward real-to-complex transform of realBuffer into spectrum, unnormalised (exponent
   // sign -1). Requires successful planning.

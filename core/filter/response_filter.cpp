@@ -20,6 +20,8 @@ ResponseFilter::ResponseFilter(int width, int height, std::vector<float> respons
     pool_ = std::make_unique<EnginePool>(std::move(engine), std::move(makeEngine));
     return;
   }
+  // The design's transform is done with: only its library binding is kept.
+  engine->Release();
   binding_ = std::move(engine);
   const FftApi& api = binding_->api();
   const int fftWidth = fftWidth_;

@@ -51,9 +51,9 @@ class ResponseFilter final : public ChannelFilter {
   int fftWidth_;
   int fftHeight_;
   std::vector<float> response_;
-  // On the fused path, the first engine, kept for its library binding; declared before what is
-  // made with that binding, so that it is destroyed after it. The plain path keeps the first
-  // engine in its pool.
+  // On the fused path, the first engine, its plans and buffers given back, kept for its library
+  // binding; declared before what is made with that binding, so that it is destroyed after it.
+  // The plain path keeps the first engine in its pool.
   std::unique_ptr<FftEngine> binding_;
   // The fused path: its plans, the response in the order it reads it, and its workspaces.
   std::unique_ptr<FusedTransform> fused_;

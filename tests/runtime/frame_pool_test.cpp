@@ -67,7 +67,7 @@ TEST(FramePool, NewVideoFrameGivesAReusedFrameAsANewOne) {
     for (int r = 0; r < again->GetHeight(plane); ++r) {
       const BYTE* row = again->GetReadPtr(plane) + r * again->GetPitch(plane);
       for (int c = 0; c < again->GetPitch(plane); ++c) {
-        ASSERT_EQ(row[c], c < again->GetRowSize(plane) ? 0 : kGuardByte) << r << ", " << c;
+        ASSERT_EQ(row[c], c < again->GetRowSize(plane) ? kPoisonByte : kGuardByte) << r << ", " << c;
       }
     }
   }

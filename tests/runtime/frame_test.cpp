@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -74,15 +75,30 @@ TEST(Frames, LayoutOfEveryFormatWithAlignmentAndPitchSlack) {
   }
 }
 
-TEST(Frames, NewFramesArePictureZeros) {
+// A host does not promise what a new frame's picture holds, so the runtime leaves it unfilled;
+// with a pitch slack, as the tests run, every picture byte is poison and every padding byte a
+// guard, also in a frame the pool hands out again after its last picture was written whole.
+TEST(Frames, NewFramesWithSlackArePictureWidePoison) {
   Environment env;
   env.SetPitchSlack(16);
-  const PVideoFrame frame = env.NewVideoFrame(MakeVideoInfo(PixelFormat::YUV420, 8, 4, 1, 1, 1));
-  for (int p = 0; p < 3; ++p) {
-    const int plane = PlaneId(p);
-    for (int r = 0; r < frame->GetHeight(plane); ++r) {
-      for (int x = 0; x < frame->GetRowSize(plane); ++x) EXPECT_EQ(ReadRow(frame, plane, r)[x], 0);
+  const VideoInfo vi = MakeVideoInfo(PixelFormat::YUV420, 8, 4, 1, 1, 1);
+  PVideoFrame frame = env.NewVideoFrame(vi);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "new" : "reused");
+    for (int p = 0; p < 3; ++p) {
+      const int plane = PlaneId(p);
+      for (int r = 0; r < frame->GetHeight(plane); ++r) {
+        const BYTE* row = ReadRow(frame, plane, r);
+        for (int x = 0; x < frame->GetRowSize(plane); ++x) EXPECT_EQ(row[x], kPoisonByte);
+        std::fill(WriteRow(frame, plane, r), WriteRow(frame, plane, r) + frame->GetRowSize(plane),
+                  BYTE{0});
+      }
     }
+    EXPECT_TRUE(PaddingIntact(frame, PixelFormat::YUV420));
+    const VideoFrame* first = frame.operator->();
+    frame = PVideoFrame();
+    frame = env.NewVideoFrame(vi);
+    ASSERT_EQ(frame.operator->(), first);
   }
 }
 

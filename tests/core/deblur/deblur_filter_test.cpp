@@ -181,7 +181,7 @@ TEST(DeblurFilter, FusedAndPlainTransformsAgree) {
       SCOPED_TRACE(testing::Message() << w << "x" << h << " line " << blur.line << " x "
                                       << blur.x << " y " << blur.y << " prior "
                                       << static_cast<int>(blur.prior));
-      const DeblurFilter fused(w, h, false, blur);
+      const DeblurFilter fused(w, h, false, blur, DeblurTransforms::Fused);
       const DeblurFilter plain(w, h, false, blur, DeblurTransforms::Plain);
       ASSERT_TRUE(fused.fused());
       ASSERT_FALSE(plain.fused());

@@ -56,6 +56,29 @@ TEST_F(FakeLibraryEngine, ReleasesPlansThenBuffers) {
             "execute(p1) execute(p2) destroy(p1) destroy(p2) free(b1) free(b2)");
 }
 
+// Release gives back the plans, then the buffers, at once, and keeps the binding: the engine
+// allocates and plans again through it, and its destruction gives back only what came after.
+TEST_F(FakeLibraryEngine, ReleaseKeepsOnlyTheBinding) {
+  std::unique_ptr<FftEngine> engine = BoundEngine(0);
+  ASSERT_TRUE(engine->Allocate(6, 4));
+  ASSERT_TRUE(engine->Plan());
+  engine->Release();
+  EXPECT_EQ(log_,
+            "malloc(96)=b1 malloc(128)=b2 r2c(4,6,b1,b2,0)=p1 c2r(4,6,b2,b1,0)=p2 "
+            "destroy(p1) destroy(p2) free(b1) free(b2)");
+  EXPECT_EQ(engine->realBuffer(), nullptr);
+  EXPECT_EQ(engine->spectrum(), nullptr);
+  EXPECT_EQ(engine->fftWidth(), 0);
+  EXPECT_TRUE(engine->api().library);
+  log_.clear();
+  ASSERT_TRUE(engine->Allocate(2, 2));
+  ASSERT_TRUE(engine->Plan());
+  engine.reset();
+  EXPECT_EQ(log_,
+            "malloc(16)=b3 malloc(32)=b4 r2c(2,2,b3,b4,0)=p3 c2r(2,2,b4,b3,0)=p4 "
+            "destroy(p3) destroy(p4) free(b3) free(b4)");
+}
+
 // A step that fails stops at the failing call, and destruction gives back exactly what was
 // obtained up to there.
 TEST_F(FakeLibraryEngine, ReleasesWhatAFailedStepLeft) {
