@@ -73,7 +73,11 @@ void ByteReader::Fill(size_t n) {
     begin_ = 0;
   }
   while (end_ < n && !ended_) {
-    const size_t got = ReadSome(buffer_.data() + end_, buffer_.size() - end_);
+    // Reads a little beyond what is asked for, not the whole buffer: what a
+    // frame's picture takes from here is copied twice, what it reads itself
+    // once (see Read).
+    const size_t want = std::min(buffer_.size() - end_, std::max(n - end_, kDirectRead));
+    const size_t got = ReadSome(buffer_.data() + end_, want);
     if (got == 0) ended_ = true;
     end_ += got;
   }
@@ -92,7 +96,7 @@ size_t ByteReader::Read(void* dst, size_t n) {
     if (begin_ == end_) {
       if (ended_) break;
       // Large requests bypass the buffer and go straight to the destination.
-      if (n - done >= kBufferSize) {
+      if (n - done >= kDirectRead) {
         const size_t got = ReadSome(out + done, n - done);
         if (got == 0) ended_ = true;
         done += got;

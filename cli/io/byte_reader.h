@@ -50,6 +50,10 @@ class ByteReader {
   void Cancel() { cancelled_ = true; }
 
   static constexpr size_t kBufferSize = size_t{1} << 20;
+  // Reads of at least this many bytes, once the buffer is used up, go
+  // straight to their destination; the buffer is filled this much at a time
+  // at least.
+  static constexpr size_t kDirectRead = size_t{64} << 10;
 
  private:
   ByteReader(int fd, bool owned, std::string name);

@@ -4,8 +4,12 @@
 #include "runtime/error.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -28,7 +32,16 @@ std::unique_ptr<ByteWriter> ByteWriter::Create(const std::string& path) {
 }
 
 ByteWriter::ByteWriter(int fd, bool owned, std::string name)
-    : fd_(fd), owned_(owned), name_(std::move(name)), buffer_(kBufferSize) {}
+    : fd_(fd), owned_(owned), name_(std::move(name)), buffer_(kBufferSize) {
+  // A 1 MB pipe takes a third of an HD frame per write instead of 64 KB, so
+  // that the writer waits for the program reading it less often. The system
+  // may refuse (a limit for unprivileged users); the pipe then stays as it is.
+  constexpr int kPipeSize = 1 << 20;
+  struct stat st;
+  if (fstat(fd_, &st) == 0 && S_ISFIFO(st.st_mode) && fcntl(fd_, F_GETPIPE_SZ) < kPipeSize) {
+    fcntl(fd_, F_SETPIPE_SZ, kPipeSize);
+  }
+}
 
 ByteWriter::~ByteWriter() {
   if (owned_ && fd_ >= 0) close(fd_);
@@ -53,19 +66,36 @@ void ByteWriter::Append(const void* data, size_t n) {
   }
 }
 
-void ByteWriter::Flush() {
-  size_t done = 0;
-  while (done < used_) {
-    const ssize_t put = write(fd_, buffer_.data() + done, used_ - done);
+void ByteWriter::Flush() { WriteOut(nullptr, 0); }
+
+void ByteWriter::Put(const std::vector<Piece>& pieces) { WriteOut(pieces.data(), pieces.size()); }
+
+void ByteWriter::WriteOut(const Piece* first, size_t count) {
+  // The buffer, then the pieces, as one list of runs; writev takes at most
+  // IOV_MAX of them at a time and may write fewer bytes than asked.
+  std::vector<iovec> runs;
+  runs.reserve(count + 1);
+  if (used_ > 0) runs.push_back({buffer_.data(), used_});
+  for (size_t i = 0; i < count; ++i) {
+    if (first[i].size > 0) runs.push_back({const_cast<void*>(first[i].data), first[i].size});
+  }
+  used_ = 0;  // what is lost on a failure stays lost; a later Close must not retry it
+  size_t next = 0;
+  while (next < runs.size()) {
+    const int batch = static_cast<int>(std::min<size_t>(runs.size() - next, IOV_MAX));
+    const ssize_t put = writev(fd_, runs.data() + next, batch);
     if (put < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      used_ = 0;  // what is lost stays lost; a later Close must not retry it
-      Fail(error);
+      Fail(errno);
     }
-    done += static_cast<size_t>(put);
+    // Skips the runs written whole and moves into the one written in part.
+    size_t left = static_cast<size_t>(put);
+    while (next < runs.size() && left >= runs[next].iov_len) left -= runs[next++].iov_len;
+    if (left > 0) {
+      runs[next].iov_base = static_cast<uint8_t*>(runs[next].iov_base) + left;
+      runs[next].iov_len -= left;
+    }
   }
-  used_ = 0;
 }
 
 void ByteWriter::Close() {

@@ -27,6 +27,15 @@ class ByteWriter {
   void SetFrame(int n) { frame_ = n; }
   // Buffers n bytes, writing the buffer out when it fills.
   void Append(const void* data, size_t n);
+  // A run of bytes that Put writes from where it lies.
+  struct Piece {
+    const void* data;
+    size_t size;
+  };
+  // Writes out everything buffered and then the pieces, in order, straight
+  // from their memory (no copy into the buffer), in as few system calls as
+  // the system allows. Fails as Flush.
+  void Put(const std::vector<Piece>& pieces);
   // Writes out everything buffered. A failure throws Error "NAME: cannot
   // write frame N: REASON" ("NAME: cannot write: REASON" outside a frame);
   // a reader that went away (EPIPE) throws OutputClosed.
@@ -38,6 +47,8 @@ class ByteWriter {
  private:
   ByteWriter(int fd, bool owned, std::string name);
   [[noreturn]] void Fail(int error) const;
+  // Writes out the buffer and the pieces from first on; see Put.
+  void WriteOut(const Piece* first, size_t count);
 
   int fd_;
   bool owned_;

@@ -59,22 +59,36 @@ int64_t ReadFramePayload(ByteReader& reader, const VideoInfo& vi, const PVideoFr
 void WriteFramePayload(ByteWriter& writer, const VideoInfo& vi, const PVideoFrame& frame,
                        RgbOrder order) {
   const PixelFormat format = FormatOf(vi);
-  const bool swap = Swaps(format, order);
-  std::vector<BYTE> swapped;
+  if (Swaps(format, order)) {
+    // Rows changed on the way go through the writer's buffer.
+    std::vector<BYTE> swapped;
+    for (int i = 0; i < PlaneCount(format); ++i) {
+      const int plane = PlaneId(i);
+      const size_t rowSize = static_cast<size_t>(frame->GetRowSize(plane));
+      for (int r = 0; r < frame->GetHeight(plane); ++r) {
+        const BYTE* row = ReadRow(frame, plane, r);
+        swapped.assign(row, row + rowSize);
+        SwapRedAndBlue(swapped.data(), rowSize, format);
+        writer.Append(swapped.data(), rowSize);
+      }
+    }
+    return;
+  }
+  // Everything else is written straight from the frame: a plane without
+  // padding, top-down, as one piece, other planes row by row.
+  std::vector<ByteWriter::Piece> pieces;
   for (int i = 0; i < PlaneCount(format); ++i) {
     const int plane = PlaneId(i);
     const size_t rowSize = static_cast<size_t>(frame->GetRowSize(plane));
     const int rows = frame->GetHeight(plane);
-    for (int r = 0; r < rows; ++r) {
-      const BYTE* row = ReadRow(frame, plane, r);
-      if (swap) {
-        swapped.assign(row, row + rowSize);
-        SwapRedAndBlue(swapped.data(), rowSize, format);
-        row = swapped.data();
-      }
-      writer.Append(row, rowSize);
+    if (static_cast<size_t>(frame->GetPitch(plane)) == rowSize && rows > 0 &&
+        ReadRow(frame, plane, 0) == frame->GetReadPtr(plane)) {
+      pieces.push_back({frame->GetReadPtr(plane), rowSize * static_cast<size_t>(rows)});
+      continue;
     }
+    for (int r = 0; r < rows; ++r) pieces.push_back({ReadRow(frame, plane, r), rowSize});
   }
+  writer.Put(pieces);
 }
 
 void CheckFrameSize(const PVideoFrame& frame, const VideoInfo& vi, const std::string& name, int n) {

@@ -26,7 +26,9 @@ enum class RgbOrder { Blue, Red };
 int64_t ReadFramePayload(ByteReader& reader, const VideoInfo& vi, const PVideoFrame& frame,
                          RgbOrder order = RgbOrder::Blue);
 
-// Appends the picture of frame (of vi's format and size) to writer.
+// Appends the picture of frame (of vi's format and size) to writer. Unless
+// its samples are reordered, it is written out at once with whatever the
+// writer had buffered, straight from the frame.
 void WriteFramePayload(ByteWriter& writer, const VideoInfo& vi, const PVideoFrame& frame,
                        RgbOrder order = RgbOrder::Blue);
 

@@ -48,7 +48,7 @@ struct DeblurFilter::Workspace {
   std::unique_ptr<FftEngine> engine;         // plain path: the pair's buffers and plans
   std::unique_ptr<FusedWorkspace> transform;  // fused path: the transform's workspace
   std::vector<float> image;  // fused path: the data, then the estimate (the engine's buffer)
-  std::vector<float> data;   // the sparse data term K * FFT(u), complex, in kScaled_'s order
+  std::vector<float> data;   // the sparse data term K * FFT(u), complex, in the path's bin order
   std::vector<float> blend;  // the blur at the blended positions
   std::vector<float> rows;   // row buffers of the gradient pass
   std::vector<float> terms;  // fused path: the terms of a column block's row

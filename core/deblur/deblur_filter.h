@@ -58,9 +58,9 @@ class DeblurFilter final : public ChannelFilter {
 
   // Restores one channel of any sample type, carried in the 8-bit range as the other filters
   // carry it: written rounded to nearest and clamped to the integer range, or, for floats, as
-  // computed. Each call borrows a workspace from the filter's pool (one is made, and planned,
-  // when all are busy), so calls may overlap. Throws FilterError when a workspace cannot be
-  // made, or the format is none the module carries.
+  // computed. Each call borrows a workspace from the filter's pool (one is made when all are
+  // busy; on the plain path it is planned too), so calls may overlap. Throws FilterError when
+  // a workspace cannot be made, or the format is none the module carries.
   void Filter(const ChannelRef& source, const MutableChannelRef& destination,
               SampleFormat format) const override;
 

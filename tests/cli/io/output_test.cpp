@@ -134,6 +134,27 @@ TEST_F(OutputTest, EachWrittenFrameIsOutBeforeWriteReturns) {
   out->Close();
 }
 
+// Frames go out straight from their planes: whole planes where rows have no
+// padding, else row by row, more rows than one system call takes.
+TEST_F(OutputTest, FramesWithAndWithoutPaddingGoOutWhole) {
+  const VideoInfo tall = MakeVideoInfo(PixelFormat::YUV420, 64, 2400, 25, 1, 2);
+  for (const int slack : {0, 48}) {
+    SCOPED_TRACE(slack);
+    env.SetPitchSlack(slack);
+    const std::string path = Path("tall" + std::to_string(slack) + ".y4m");
+    std::unique_ptr<Output> out = OpenOutput({path, OutputFormat::Auto, {}}, tall);
+    const PVideoFrame first = RandomFrame(tall, 5);
+    const PVideoFrame second = RandomFrame(tall, 6);
+    ASSERT_EQ(first->GetPitch(PLANAR_Y) == first->GetRowSize(PLANAR_Y), slack == 0);
+    out->Write(first, 0);
+    out->Write(second, 1);
+    out->Close();
+    const std::string header = "YUV4MPEG2 W64 H2400 F25:1 Ip A0:0 C420jpeg\n";
+    EXPECT_TRUE(ReadFile(path) == header + "FRAME\n" + StreamBytes(tall, first) + "FRAME\n" +
+                                      StreamBytes(tall, second));
+  }
+}
+
 TEST_F(OutputTest, FrameOfAnotherSizeIsRefused) {
   std::unique_ptr<Output> out = OpenOutput({Path("o.yuv"), OutputFormat::Auto, {}}, vi);
   const VideoInfo other = MakeVideoInfo(PixelFormat::YUV420, 8, 2, 25, 1, 1);
