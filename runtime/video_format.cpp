@@ -22,13 +22,13 @@ constexpr PixelFormat kFormatList[] = {
 #undef VELMO_PIXEL_FORMAT_VALUE
 };
 
-// pixel_type bits.
-constexpr uint32_t kPlanar = 0x80000000u;
-constexpr uint32_t kInterleaved = 0x40000000u;
-constexpr uint32_t kYuv = 0x20000000u;
-constexpr uint32_t kRgb = 0x10000000u;
-constexpr uint32_t kYuva = 0x08000000u;
-constexpr uint32_t kSampleSizeMask = 0x00070000u;
+// pixel_type bits, as the host declares them.
+constexpr uint32_t kPlanar = static_cast<uint32_t>(PIXEL_TYPE_PLANAR);
+constexpr uint32_t kInterleaved = static_cast<uint32_t>(PIXEL_TYPE_INTERLEAVED);
+constexpr uint32_t kYuv = static_cast<uint32_t>(PIXEL_TYPE_YUV);
+constexpr uint32_t kRgb = static_cast<uint32_t>(PIXEL_TYPE_RGB);
+constexpr uint32_t kYuva = static_cast<uint32_t>(PIXEL_TYPE_YUVA);
+constexpr uint32_t kSampleSizeMask = static_cast<uint32_t>(PIXEL_TYPE_SAMPLE_BITS_MASK);
 constexpr uint32_t kChromaPlacementMask = 0x00F00000u;
 
 // image_type bits, as the host has them.
