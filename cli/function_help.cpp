@@ -4,6 +4,14 @@
 
 namespace velmo {
 
+namespace {
+
+// The same blur switch opens the arguments of every filter of the module.
+const ArgumentHelp kLineArgument = {"line", "bool", "true", "true or false",
+                                    "the blur: a line from the centre to (x, y), or a disk of radius x"};
+
+}  // namespace
+
 const std::vector<FunctionHelp>& FunctionHelps() {
   static const std::vector<FunctionHelp> functions = {
       {"AssumeFieldBased", "runtime", "marks the clip's frames as fields of their own",
@@ -26,10 +34,10 @@ const std::vector<FunctionHelp>& FunctionHelps() {
        {}},
       {"ZvRestore", "module", "undoes a known motion or defocus blur",
        "A regularised, tapered inverse filter in the frequency domain. Takes\n"
-       "field-based 8-bit clips whose width and height are multiples of 4; filters the\n"
-       "luma of YUV and the colour channels of RGB, and copies chroma and alpha.\n",
-       {{"line", "bool", "true", "true or false",
-         "the blur: a line from the centre to (x, y), or a disk of radius x"},
+       "field-based clips of 8 to 16 bits or float whose width and height are multiples\n"
+       "of 4; filters the luma of YUV and the colour channels of RGB, and copies chroma\n"
+       "and alpha.\n",
+       {kLineArgument,
         {"wn", "float", "0.05", "0.0001 to 0.99", "regularisation: higher is smoother"},
         {"x", "int", "2", "0 to 50", "the line's horizontal extent, or the disk's radius"},
         {"y", "int", "2", "-50 to 50 (with line=true, x and y not both 0)",
@@ -40,8 +48,7 @@ const std::vector<FunctionHelp>& FunctionHelps() {
          "the tapered border added on each side, in percent of the smaller side"}}},
       {"ZvBlur", "module", "applies a motion or defocus blur",
        "Takes the clips ZvRestore takes; the limits of x and y follow the picture size.\n",
-       {{"line", "bool", "true", "true or false",
-         "the blur: a line from the centre to (x, y), or a disk of radius x"},
+       {kLineArgument,
         {"x", "int", "6", "line: 0 to width/8; disk: 1 to min(width, height)/8",
          "the line's horizontal extent, or the disk's radius"},
         {"y", "int", "2", "line: -(height/8) to height/8 (|x| or |y| at least 2); disk: any",
@@ -50,8 +57,7 @@ const std::vector<FunctionHelp>& FunctionHelps() {
       {"ZvDeblur", "module", "restores true motion or defocus blur",
        "An iterative solver that keeps edges sharp without ringing. Takes frame- and\n"
        "field-based clips of any size and colour format.\n",
-       {{"line", "bool", "true", "true or false",
-         "the blur: a line from the centre to (x, y), or a disk of radius x"},
+       {kLineArgument,
         {"x", "int", "2", "0 to 50 (a disk: at least 1)",
          "the line's horizontal extent, or the disk's radius"},
         {"y", "int", "2", "-50 to 50 (with line=true, x and y not both 0)",
