@@ -7,8 +7,9 @@ namespace velmo {
 namespace {
 
 // The same blur switch opens the arguments of every filter of the module.
-const ArgumentHelp kLineArgument = {"line", "bool", "true", "true or false",
-                                    "the blur: a line from the centre to (x, y), or a disk of radius x"};
+const ArgumentHelp kLineArgument = {
+    "line", "bool", "true", "true or false",
+    "the blur: a line from the centre to (x, y), or a disk of radius x"};
 
 }  // namespace
 
