@@ -180,7 +180,7 @@ void AssertSolvedRows(const float* rows, std::ptrdiff_t stride, int width, int h
 #endif
 }
 
-size_t ChannelNoiseBins() { return NoiseHistogramBins(16); }
+size_t ChannelNoiseBins() { return std::max(NoiseHistogramBins(16), kByteNoiseCounters); }
 
 double EstimateChannelNoise(const ChannelRef& source, SampleFormat format, int width,
                             int height, uint32_t* histogram, size_t bins) {
@@ -188,8 +188,8 @@ double EstimateChannelNoise(const ChannelRef& source, SampleFormat format, int w
   bins = std::min(bins, NoiseHistogramBins(format.type == SampleType::Float32 ? 16 : format.bits));
   switch (format.type) {
     case SampleType::UInt8:
-      return EstimateNoise<uint8_t>(source.data, source.pitch, source.step, width, height,
-                                    histogram, bins);
+      return EstimateNoiseBytes(source.data, source.pitch, source.step, width, height,
+                                histogram);
     case SampleType::UInt16:
       return EstimateNoise<uint16_t>(source.data, source.pitch, source.step, width, height,
                                      histogram, bins) *
