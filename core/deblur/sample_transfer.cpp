@@ -46,10 +46,15 @@ double LoadRows(const ChannelRef& source, int width, int height, float scale, fl
       for (int c0 = 0; c0 < width; c0 += 256) {
         const int n = std::min(256, width - c0);
         std::memcpy(row, in + static_cast<ptrdiff_t>(c0) * sizeof(Sample), n * sizeof(Sample));
-        for (int c = 0; c < n; ++c) {
-          sum += row[c];
-          out[c0 + c] = static_cast<float>(row[c]) * scale;
+        if constexpr (std::is_floating_point_v<Sample>) {
+          for (int c = 0; c < n; ++c) sum += row[c];
+        } else {
+          // 256 samples of up to 16 bits sum exactly in 32 bits, which vectorise.
+          uint32_t chunk = 0;
+          for (int c = 0; c < n; ++c) chunk += row[c];
+          sum += chunk;
         }
+        for (int c = 0; c < n; ++c) out[c0 + c] = static_cast<float>(row[c]) * scale;
       }
     } else {
       for (int c = 0; c < width; ++c) {
