@@ -28,8 +28,8 @@ class EdgeBlend {
   // Ramps of widths 4 * (the PSF's extent along the axis) over the picture's rows and columns.
   EdgeBlend(int width, int height, std::vector<PsfSample> samples);
 
-  // Floats of workspace Apply needs: one per blended sample.
-  size_t WorkspaceFloats() const { return blended_; }
+  // Floats of workspace Apply needs.
+  size_t WorkspaceFloats() const { return workspace_; }
 
   // Replaces the picture part of the buffer (which holds the picture and, around it, its
   // extension: the whole periodic signal the PSF blurs) by the blend, summing the blur
@@ -38,14 +38,25 @@ class EdgeBlend {
   double Apply(float* buffer, int fftWidth, int fftHeight, float* workspace) const;
 
  private:
-  // Column ranges of row r that the blend changes, as [first, end) pairs.
-  int Ranges(int r, int (&ranges)[4]) const;
+  // Whether row r changes over its whole width (else only in the two side bands).
+  bool WholeRow(int r) const;
+  // The blur of the whole rows, row after row, into blurred.
+  void BlurWholeRows(const float* buffer, int fftWidth, int fftHeight, float* blurred) const;
+  // The blur of one side band of the other rows (columns first .. first + bandColumns_ - 1),
+  // column after column, into blurred; scratch holds SideScratchFloats() floats.
+  void BlurSide(const float* buffer, int fftWidth, int first, float* scratch,
+                float* blurred) const;
+  size_t SideScratchFloats() const;
 
   int width_;
   int height_;
+  int ex_ = 0;  // the PSF's extents along the rows and the columns
+  int ey_ = 0;
   int bandRows_;     // rows [0, bandRows_) and [height_ - bandRows_, height_) change whole
   int bandColumns_;  // as do columns [0, bandColumns_) and [width_ - bandColumns_, width_)
-  size_t blended_ = 0;
+  int wholeRows_ = 0;   // rows that change whole
+  int sideRows_ = 0;    // rows that change in the side bands only, from row bandRows_ on
+  size_t workspace_ = 0;
   std::vector<PsfSample> samples_;
   std::vector<float> rowRamp_;
   std::vector<float> columnRamp_;

@@ -152,14 +152,18 @@ void DeblurFilter::DesignFused(Workspace& ws, const std::vector<PsfSample>& samp
 
 void DeblurFilter::DesignAxes() {
   across_.resize(static_cast<size_t>(fftWidth_ / 2 + 1));
-  for (int c = 0; c <= fftWidth_ / 2; ++c) across_[c] = DifferenceEnergy(c, fftWidth_);
+  for (int c = 0; c <= fftWidth_ / 2; ++c) {
+    across_[c] = static_cast<float>(DifferenceEnergy(c, fftWidth_));
+  }
   down_.resize(static_cast<size_t>(fftHeight_));
-  for (int r = 0; r < fftHeight_; ++r) down_[r] = DifferenceEnergy(r, fftHeight_);
+  for (int r = 0; r < fftHeight_; ++r) {
+    down_[r] = static_cast<float>(DifferenceEnergy(r, fftHeight_));
+  }
 }
 
 BinTerms DeblurFilter::Terms(const float* kernel, int row, int column, int n) const {
   return {kernel, across_.data() + column, down_[row],
-          1.0 / (static_cast<double>(fftWidth_) * fftHeight_), n};
+          static_cast<float>(1.0 / (static_cast<double>(fftWidth_) * fftHeight_)), n};
 }
 
 void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,

@@ -112,8 +112,8 @@ class DeblurFilter final : public ChannelFilter {
   // (FusedTransform::ArrangeResponse), and the two axes' parts of the gradient term: the
   // spectral steps compute every term they need from these as they go.
   std::vector<float> kernel_;
-  std::vector<double> across_;  // per column of the half spectrum
-  std::vector<double> down_;    // per row
+  std::vector<float> across_;  // per column of the half spectrum
+  std::vector<float> down_;    // per row
   std::vector<double> betas_;
   std::vector<ShrinkTable> tables_;  // one per beta
 

@@ -16,9 +16,8 @@ struct Terms {
 };
 
 Terms TermsAt(const BinTerms& t, int i) {
-  const double re = t.kernel[i];
-  return {static_cast<float>(re * t.reciprocal), static_cast<float>(re * re),
-          static_cast<float>(t.across[i] + t.down)};
+  const float k = t.kernel[i];
+  return {k * t.reciprocal, k * k, t.across[i] + t.down};
 }
 
 // The plain forms from bin `first` on, for the vectorised ones' last bins.
@@ -50,8 +49,7 @@ void SolveSparseFrom(int first, float* bins, const float* data, const BinTerms& 
 }
 
 #if VELMO_DEBLUR_AVX2
-// Eight bins' terms with the operations of TermsAt: the conversions to and from double round
-// to nearest as the casts do.
+// Eight bins' terms with the operations of TermsAt.
 struct Terms8 {
   __m256 kScaled;
   __m256 kSquared;
@@ -60,17 +58,8 @@ struct Terms8 {
 
 VELMO_TARGET_AVX2 inline Terms8 TermsAt8(const BinTerms& t, int i) {
   const __m256 k = _mm256_loadu_ps(t.kernel + i);
-  const __m256d reciprocal = _mm256_set1_pd(t.reciprocal);
-  const __m256d down = _mm256_set1_pd(t.down);
-  const __m128 scaledLow =
-      _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(k)), reciprocal));
-  const __m128 scaledHigh =
-      _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(k, 1)), reciprocal));
-  const __m128 gradientLow = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_loadu_pd(t.across + i), down));
-  const __m128 gradientHigh =
-      _mm256_cvtpd_ps(_mm256_add_pd(_mm256_loadu_pd(t.across + i + 4), down));
-  return {_mm256_set_m128(scaledHigh, scaledLow), _mm256_mul_ps(k, k),
-          _mm256_set_m128(gradientHigh, gradientLow)};
+  return {_mm256_mul_ps(k, _mm256_set1_ps(t.reciprocal)), _mm256_mul_ps(k, k),
+          _mm256_add_ps(_mm256_loadu_ps(t.across + i), _mm256_set1_ps(t.down))};
 }
 
 // Each of eight factors twice, for the real and imaginary parts of eight bins: the first four

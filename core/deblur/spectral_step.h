@@ -1,10 +1,10 @@
 #pragma once
 // The per-bin steps of the deblurring solvers, one row of a half spectrum at a time: bins two
 // floats each, real part first. Each step derives the terms it needs from the PSF's (real)
-// spectrum K and the two axes' parts of the gradient term as it goes, in the precision the
-// solvers fix: K / (the transform's sample count) in double rounded to float, K^2 in float
-// (the exact product of two floats rounded once, as in double), and
-// G = |Dx|^2 + |Dy|^2 of the periodic forward differences in double rounded to float.
+// spectrum K and the two axes' parts of the gradient term as it goes, in single precision:
+// K / (the transform's sample count) as K times the reciprocal, K^2, and
+// G = |Dx|^2 + |Dy|^2 of the periodic forward differences as the sum of the two parts (each
+// computed in double and rounded to float once per instance).
 
 #include <cstddef>
 
@@ -14,9 +14,9 @@ namespace velmo {
 // column, down is |Dy|^2 of the row, reciprocal 1 / (the transform's sample count).
 struct BinTerms {
   const float* kernel;
-  const double* across;
-  double down;
-  double reciprocal;
+  const float* across;
+  float down;
+  float reciprocal;
   int n;
 };
 

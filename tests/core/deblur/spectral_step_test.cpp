@@ -21,13 +21,14 @@ TEST(SpectralStep, StepsEqualPlainForms) {
   for (int n : {1, 7, 8, 9, 16, 23, 40}) {
     SCOPED_TRACE(n);
     std::vector<float> kernel(n);
-    std::vector<double> across(n);
+    std::vector<float> across(n);
     for (int i = 0; i < n; ++i) {
       kernel[i] = kernelValue(rng);
-      across[i] = DifferenceEnergy(i, 2 * n);
+      across[i] = static_cast<float>(DifferenceEnergy(i, 2 * n));
     }
     kernel[0] = 1.0f;
-    const BinTerms terms{kernel.data(), across.data(), DifferenceEnergy(3, 50), 1.0 / 7000.0, n};
+    const BinTerms terms{kernel.data(), across.data(), static_cast<float>(DifferenceEnergy(3, 50)),
+                         1.0f / 7000.0f, n};
     std::vector<float> bins(2 * n + kGuard, -3.0f), data(2 * n + kGuard, -5.0f);
     for (int i = 0; i < 2 * n; ++i) {
       bins[i] = binValue(rng);
