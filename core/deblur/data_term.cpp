@@ -5,19 +5,19 @@
 
 namespace velmo {
 
-void ExtendToMean(float* buffer, int fftWidth, int fftHeight, int width, int height, float mean,
-                  const ExtensionAxis& rows, const ExtensionAxis& columns) {
+void ExtendToMean(float* buffer, std::ptrdiff_t pitch, int fftWidth, int fftHeight, int width,
+                  int height, float mean, const ExtensionAxis& rows, const ExtensionAxis& columns) {
   // The picture's rows first, to their full length; the rows below them then copy a finished
   // row, faded once more by their own row weight.
   for (int r = 0; r < height; ++r) {
-    float* const row = buffer + static_cast<ptrdiff_t>(r) * fftWidth;
+    float* const row = buffer + r * pitch;
     for (int c = width; c < fftWidth; ++c) {
       row[c] = mean + (row[columns.source[c]] - mean) * columns.fade[c];
     }
   }
   for (int r = height; r < fftHeight; ++r) {
-    float* const row = buffer + static_cast<ptrdiff_t>(r) * fftWidth;
-    const float* const from = buffer + static_cast<ptrdiff_t>(rows.source[r]) * fftWidth;
+    float* const row = buffer + r * pitch;
+    const float* const from = buffer + rows.source[r] * pitch;
     const float fade = rows.fade[r];
     for (int c = 0; c < fftWidth; ++c) row[c] = mean + (from[c] - mean) * fade;
   }
@@ -68,14 +68,13 @@ size_t EdgeBlend::SideScratchFloats() const {
 // samples in their order. The PSF reaches less than the margin past the picture, so only
 // positions before row or column 0 wrap.
 
-void EdgeBlend::BlurWholeRows(const float* buffer, int fftWidth, int fftHeight,
-                              float* blurred) const {
+void EdgeBlend::BlurWholeRows(const float* buffer, std::ptrdiff_t pitch, int fftWidth,
+                              int fftHeight, float* blurred) const {
   for (int r = 0; r < height_; ++r) {
     if (!WholeRow(r)) continue;
     std::fill(blurred, blurred + width_, 0.0f);
     for (const PsfSample& s : samples_) {
-      const float* const from =
-          buffer + static_cast<ptrdiff_t>(Wrap(r - s.dy, fftHeight)) * fftWidth;
+      const float* const from = buffer + Wrap(r - s.dy, fftHeight) * pitch;
       const int split = std::clamp(s.dx, 0, width_);
       for (int c = 0; c < split; ++c) blurred[c] += s.weight * from[c - s.dx + fftWidth];
       for (int c = split; c < width_; ++c) blurred[c] += s.weight * from[c - s.dx];
@@ -84,15 +83,15 @@ void EdgeBlend::BlurWholeRows(const float* buffer, int fftWidth, int fftHeight,
   }
 }
 
-void EdgeBlend::BlurSide(const float* buffer, int fftWidth, int first, float* scratch,
-                         float* blurred) const {
+void EdgeBlend::BlurSide(const float* buffer, std::ptrdiff_t pitch, int fftWidth, int first,
+                         float* scratch, float* blurred) const {
   // The band's sources, transposed: column j of scratch is buffer column first - ex + j over
   // the rows from bandRows_ - ey on, so that the sums run along long contiguous columns
   // instead of the band's short rows.
   const int columns = bandColumns_ + 2 * ex_;
   const int rows = sideRows_ + 2 * ey_;
   for (int k = 0; k < rows; ++k) {
-    const float* const from = buffer + static_cast<ptrdiff_t>(bandRows_ - ey_ + k) * fftWidth;
+    const float* const from = buffer + (bandRows_ - ey_ + k) * pitch;
     for (int j = 0; j < columns; ++j) {
       scratch[static_cast<ptrdiff_t>(j) * rows + k] = from[Wrap(first - ex_ + j, fftWidth)];
     }
@@ -108,21 +107,22 @@ void EdgeBlend::BlurSide(const float* buffer, int fftWidth, int first, float* sc
   }
 }
 
-double EdgeBlend::Apply(float* buffer, int fftWidth, int fftHeight, float* workspace) const {
+double EdgeBlend::Apply(float* buffer, std::ptrdiff_t pitch, int fftWidth, int fftHeight,
+                        float* workspace) const {
   // First the blur at every blended position, from the untouched buffer; then the blend.
   float* const whole = workspace;
   float* const left = whole + static_cast<ptrdiff_t>(wholeRows_) * width_;
   float* const right = left + static_cast<ptrdiff_t>(bandColumns_) * sideRows_;
-  BlurWholeRows(buffer, fftWidth, fftHeight, whole);
+  BlurWholeRows(buffer, pitch, fftWidth, fftHeight, whole);
   if (sideRows_ > 0) {
     float* const scratch = right + static_cast<ptrdiff_t>(bandColumns_) * sideRows_;
-    BlurSide(buffer, fftWidth, 0, scratch, left);
-    BlurSide(buffer, fftWidth, width_ - bandColumns_, scratch, right);
+    BlurSide(buffer, pitch, fftWidth, 0, scratch, left);
+    BlurSide(buffer, pitch, fftWidth, width_ - bandColumns_, scratch, right);
   }
   double change = 0.0;
   const float* wholeBlur = whole;
   for (int r = 0; r < height_; ++r) {
-    float* const row = buffer + static_cast<ptrdiff_t>(r) * fftWidth;
+    float* const row = buffer + r * pitch;
     const float rowWeight = rowRamp_[r];
     auto blend = [&](int c, float blurred) {
       const float weight = rowWeight * columnRamp_[c];

@@ -47,13 +47,14 @@ bool DeblurFusedPaysOff(int fftWidth, int fftHeight) {
 struct DeblurFilter::Workspace {
   std::unique_ptr<FftEngine> engine;         // plain path: the pair's buffers and plans
   std::unique_ptr<FusedWorkspace> transform;  // fused path: the transform's workspace
-  std::vector<float> image;  // fused path: the data, then the estimate (the engine's buffer)
+  // Fused path: the data, then the estimate (the engine's buffer), unless the data are built
+  // in the transform's workspace and the prior needs no estimate between transforms.
+  std::vector<float> image;
   std::vector<float> data;   // the sparse data term K * FFT(u), complex, in the path's bin order
   std::vector<float> blend;  // the blur at the blended positions
   std::vector<float> rows;   // row buffers of the gradient pass
   std::vector<uint32_t> histogram;
 
-  float* buffer() { return engine ? engine->realBuffer() : image.data(); }
 };
 
 DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSettings& settings,
@@ -88,6 +89,7 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
     fused_ = std::make_unique<FusedTransform>(binding_->api());
     // The extension fills every row of the transform area.
     PlanFused(*fused_, fftWidth_, fftHeight_, fftHeight_, *first->transform, kName);
+    dataInPlace_ = fftHeight_ % fused_->rowGroup() == 0;
     AddBuffers(*first);
     DesignFused(*first, samples);
   } else {
@@ -117,7 +119,7 @@ std::unique_ptr<DeblurFilter::Workspace> DeblurFilter::MakeWorkspace() const {
 }
 
 void DeblurFilter::AddBuffers(Workspace& ws) const {
-  if (fused_) {
+  if (fused_ && (!dataInPlace_ || settings_.prior == DeblurPrior::Sparse)) {
     ws.image.resize(static_cast<size_t>(fftWidth_) * fftHeight_);
   }
   if (settings_.prior == DeblurPrior::Sparse) {
@@ -141,11 +143,12 @@ void DeblurFilter::DesignPlain(Workspace& ws, const std::vector<PsfSample>& samp
 
 void DeblurFilter::DesignFused(Workspace& ws, const std::vector<PsfSample>& samples) {
   kernel_.assign(fused_->ArrangedFloats(), 0.0f);
-  PlacePsf(samples, ws.image.data(), fftWidth_, fftHeight_);
+  std::vector<float> psf(static_cast<size_t>(fftWidth_) * fftHeight_);
+  PlacePsf(samples, psf.data(), fftWidth_, fftHeight_);
   auto real = EachBlockRow(fftWidth_ / 2 + 1, [&](const BlockRow& row) {
     for (int i = 0; i < row.n; ++i) kernel_[row.at + i] = row.bins[2 * i];
   });
-  ImageRows rows(ws.image.data(), fftWidth_, fftHeight_);
+  ImageRows rows(psf.data(), fftWidth_, fftHeight_);
   fused_->Forward(ws.transform->get(), real, rows);
   DesignAxes();
 }
@@ -175,11 +178,19 @@ void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& des
           ? EstimateChannelNoise(source, format, width(), height(), ws->histogram.data(),
                                  ws->histogram.size())
           : settings_.noise;
+  // The data are built in the transform's own buffer where they can be; else in the image.
+  float* buffer = ws->image.data();
+  std::ptrdiff_t pitch = fftWidth_;
+  if (!fused_) {
+    buffer = ws->engine->realBuffer();
+  } else if (dataInPlace_) {
+    buffer = ws->transform->get();
+    pitch = FusedTransform::Stride(fftWidth_, fftHeight_);
+  }
   // The sparse prior works in [0, 1] units of the samples, the smooth one in 8-bit levels.
-  float* const buffer = ws->buffer();
   const double sum =
-      LoadScaledChannel(source, format, width(), height(), 1.0f / ToLevels(), buffer, fftWidth_);
-  PrepareData(*ws, sum);
+      LoadScaledChannel(source, format, width(), height(), 1.0f / ToLevels(), buffer, pitch);
+  PrepareData(*ws, buffer, pitch, sum);
   const DeblurWeights weights = WeightsForNoise(EffectiveSigma(sigma, halfExtent_));
   if (fused_) {
     SolveFused(*ws, weights, destination, format);
@@ -190,13 +201,13 @@ void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& des
   StoreRoundedChannel(buffer, fftWidth_, width(), height(), ToLevels(), destination, format);
 }
 
-void DeblurFilter::PrepareData(Workspace& ws, double sum) const {
-  float* const buffer = ws.buffer();
+void DeblurFilter::PrepareData(Workspace& ws, float* buffer, std::ptrdiff_t pitch,
+                               double sum) const {
   const double samples = static_cast<double>(width()) * height();
-  ExtendToMean(buffer, fftWidth_, fftHeight_, width(), height(),
+  ExtendToMean(buffer, pitch, fftWidth_, fftHeight_, width(), height(),
                static_cast<float>(sum / samples), rowAxis_, columnAxis_);
-  const double change = blend_->Apply(buffer, fftWidth_, fftHeight_, ws.blend.data());
-  ExtendToMean(buffer, fftWidth_, fftHeight_, width(), height(),
+  const double change = blend_->Apply(buffer, pitch, fftWidth_, fftHeight_, ws.blend.data());
+  ExtendToMean(buffer, pitch, fftWidth_, fftHeight_, width(), height(),
                static_cast<float>((sum + change) / samples), rowAxis_, columnAxis_);
 }
 
@@ -251,7 +262,8 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
     auto solve = EachBlockRow(spectrumWidth, [&](const BlockRow& row) {
       SolveSmoothRow(row.bins, terms(row), lambda);
     });
-    ImageRows rows(ws.image.data(), fftWidth_, fftHeight_);
+    ImageRows rows(ws.image.empty() ? nullptr : ws.image.data(), fftWidth_, fftHeight_);
+    if (dataInPlace_) rows.LoadInPlace();
     rows.StoreInto(destination, format, width(), height(), ToLevels());
     fused_->Filter(transform, solve, rows);
     return;
@@ -261,8 +273,9 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
     CorrelateRow(row.bins, terms(row), data + 2 * row.at);
   });
   ImageRows dataRows(ws.image.data(), fftWidth_, fftHeight_);
+  if (dataInPlace_) dataRows.LoadInPlace();
   fused_->Forward(transform, correlate, dataRows);
-  // The estimate starts as the data, which the image still holds.
+  // The estimate starts as the data, which the image now holds.
   const double transformSamples = static_cast<double>(fftWidth_) * fftHeight_;
   for (size_t i = 0; i < betas_.size(); ++i) {
     const double gamma = betas_[i] / weights.sparse;

@@ -84,10 +84,10 @@ class DeblurFilter final : public ChannelFilter {
   void DesignPlain(Workspace& ws, const std::vector<PsfSample>& samples);
   void DesignFused(Workspace& ws, const std::vector<PsfSample>& samples);
   void DesignAxes();
-  // From the channel loaded into the picture part of the workspace's image (sum: the sum of
-  // its values), makes the data: the picture's edges blended and the image filled with its
-  // extension.
-  void PrepareData(Workspace& ws, double sum) const;
+  // From the channel loaded into the picture part of buffer (rows pitch floats apart; sum:
+  // the sum of its values), makes the data there: the picture's edges blended and the
+  // transform area filled with its extension.
+  void PrepareData(Workspace& ws, float* buffer, std::ptrdiff_t pitch, double sum) const;
   // From the data, the restored channel: left in the picture part of the image (plain path),
   // or stored into destination (fused path).
   void SolvePlain(Workspace& ws, const DeblurWeights& weights) const;
@@ -121,6 +121,9 @@ class DeblurFilter final : public ChannelFilter {
   // the plans made with it so that it is destroyed after them, and the plans.
   std::unique_ptr<FftEngine> binding_;
   std::unique_ptr<FusedTransform> fused_;
+  // Whether the fused path builds the data in the transform's workspace, where its first
+  // transform then finds them: when each row is loaded once (FusedTransform::rowGroup).
+  bool dataInPlace_ = false;
   // Lends each call a workspace of its own; internally synchronised.
   std::unique_ptr<LendingPool<Workspace>> pool_;
 };

@@ -35,11 +35,11 @@ using SumOf = std::conditional_t<std::is_floating_point_v<Sample>, double, uint6
 
 template <typename Sample>
 double LoadRows(const ChannelRef& source, int width, int height, float scale, float* buffer,
-                int fftWidth) {
+                std::ptrdiff_t pitch) {
   SumOf<Sample> sum = 0;
   for (int r = 0; r < height; ++r) {
     const uint8_t* const in = source.data + r * source.pitch;
-    float* const out = buffer + static_cast<ptrdiff_t>(r) * fftWidth;
+    float* const out = buffer + r * pitch;
     if (source.step == static_cast<int>(sizeof(Sample))) {
       // Contiguous samples: a loop the compiler vectorises.
       Sample row[256];
@@ -123,17 +123,17 @@ int StoreBytes(const float* in, float scale, uint8_t* out, int width) {
 }  // namespace
 
 double LoadScaledChannel(const ChannelRef& source, SampleFormat format, int width, int height,
-                   float units, float* buffer, int fftWidth) {
+                         float units, float* buffer, std::ptrdiff_t pitch) {
   switch (format.type) {
     case SampleType::UInt8:
-      return LoadRows<uint8_t>(source, width, height, units, buffer, fftWidth);
+      return LoadRows<uint8_t>(source, width, height, units, buffer, pitch);
     case SampleType::UInt16:
       return LoadRows<uint16_t>(source, width, height, 255.0f / IntegerRange(format) * units,
-                                buffer, fftWidth);
+                                buffer, pitch);
     case SampleType::Float32:
       break;
   }
-  return LoadRows<float>(source, width, height, 255.0f * units, buffer, fftWidth);
+  return LoadRows<float>(source, width, height, 255.0f * units, buffer, pitch);
 }
 
 void StoreRoundedChannel(const float* buffer, int fftWidth, int width, int height, float toLevels,
