@@ -24,6 +24,9 @@ constexpr const char* kEntryPointName = "AvisynthPluginInit3";
 
 // The interface the runtime implements: every slot up to GetEnvProperty.
 constexpr int kInterfaceVersion = 8;
+// Rows of the frames inputs read into start at this alignment, so that whole rows are copied and
+// transformed from aligned addresses.
+constexpr int kInputFrameAlignment = 64;
 
 [[noreturn]] void Unsupported(const char* slot) {
   throw Error(std::string(slot) + " is not supported by the velmo runtime");
@@ -244,7 +247,15 @@ PVideoFrame Environment::NewVideoFrame(const VideoInfo& vi, int align) {
   return pool->Take();
 }
 
-PVideoFrame Environment::NewFrameToOverwrite(const VideoInfo& vi) { return NewVideoFrame(vi, 64); }
+PVideoFrame Environment::NewFrameToOverwrite(const VideoInfo& vi) {
+  return NewVideoFrame(vi, kInputFrameAlignment);
+}
+
+PVideoFrame Environment::BorrowFrame(const VideoInfo& vi, const BYTE* picture,
+                                     std::shared_ptr<const void> lender) {
+  if (state_->pitchSlack > 0) return PVideoFrame();
+  return PVideoFrame(Frame::Borrow(vi, kInputFrameAlignment, picture, std::move(lender)));
+}
 
 bool Environment::MakeWritable(PVideoFrame* pvf) {
   if (!pvf || !*pvf) throw Error("MakeWritable: there is no frame");

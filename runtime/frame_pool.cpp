@@ -39,4 +39,11 @@ PVideoFrame NewFrameToOverwrite(IScriptEnvironment& env, const VideoInfo& vi) {
   return static_cast<Environment&>(env).NewFrameToOverwrite(vi);
 }
 
+PVideoFrame BorrowFrame(IScriptEnvironment& env, const VideoInfo& vi, const BYTE* picture,
+                        std::shared_ptr<const void> lender) {
+  return static_cast<Environment&>(env).BorrowFrame(vi, picture, std::move(lender));
+}
+
+bool IsBorrowed(const PVideoFrame& frame) { return AsFrame(*frame.operator->()).Borrowed(); }
+
 }  // namespace velmo
