@@ -234,17 +234,17 @@ void Environment::ThrowError(const char* fmt, ...) {
   throw Error(text);
 }
 
-PVideoFrame Environment::NewVideoFrame(const VideoInfo& vi, int align) {
+FramePool& Environment::PoolFor(const VideoInfo& vi, int align) {
   const int slack = state_->pitchSlack;
-  FramePool* pool;
-  {
-    std::lock_guard<std::mutex> lock(state_->poolMutex);
-    std::unique_ptr<FramePool>& slot =
-        state_->pools[{vi.pixel_type, vi.width, vi.height, slack, align}];
-    if (!slot) slot = std::make_unique<FramePool>(vi, align, slack);
-    pool = slot.get();
-  }
-  return pool->Take();
+  std::lock_guard<std::mutex> lock(state_->poolMutex);
+  std::unique_ptr<FramePool>& slot =
+      state_->pools[{vi.pixel_type, vi.width, vi.height, slack, align}];
+  if (!slot) slot = std::make_unique<FramePool>(vi, align, slack);
+  return *slot;
+}
+
+PVideoFrame Environment::NewVideoFrame(const VideoInfo& vi, int align) {
+  return PoolFor(vi, align).Take();
 }
 
 PVideoFrame Environment::NewFrameToOverwrite(const VideoInfo& vi) {
@@ -254,7 +254,9 @@ PVideoFrame Environment::NewFrameToOverwrite(const VideoInfo& vi) {
 PVideoFrame Environment::BorrowFrame(const VideoInfo& vi, const BYTE* picture,
                                      std::shared_ptr<const void> lender) {
   if (state_->pitchSlack > 0) return PVideoFrame();
-  return PVideoFrame(Frame::Borrow(vi, kInputFrameAlignment, picture, std::move(lender)));
+  // Its copies (MakeWritable) come from the pool of frames it was made to look like.
+  return PVideoFrame(Frame::Borrow(vi, kInputFrameAlignment, picture, std::move(lender),
+                                   &PoolFor(vi, kInputFrameAlignment)));
 }
 
 bool Environment::MakeWritable(PVideoFrame* pvf) {

@@ -12,6 +12,8 @@
 
 namespace velmo {
 
+class FramePool;
+
 // One argument of a call: positional when name is empty, named otherwise.
 struct Argument {
   std::string name;
@@ -172,6 +174,8 @@ class Environment : public IScriptEnvironment {
   size_t GetEnvProperty(EnvProperty prop) override;
 
  private:
+  // The pool of new frames of vi's format and size with rows aligned to align.
+  FramePool& PoolFor(const VideoInfo& vi, int align);
   // Throws Error unless the environment reports interface 8 or later.
   void RequireInterface8(const char* slot) const;
 

@@ -80,7 +80,7 @@ Frame* Frame::Create(const VideoInfo& vi, int align, int slack) {
 }
 
 Frame* Frame::Borrow(const VideoInfo& vi, int align, const BYTE* picture,
-                     std::shared_ptr<const void> lender) {
+                     std::shared_ptr<const void> lender, FramePool* copies) {
   const int alignment = Alignment(align);
   Plane planes[4];
   const int total = Layout(vi, alignment, 0, planes);
@@ -98,6 +98,7 @@ Frame* Frame::Borrow(const VideoInfo& vi, int align, const BYTE* picture,
   frame->buffer_.lender = std::move(lender);
   frame->buffer_.size = total;
   frame->alignment_ = alignment;
+  frame->copies_ = copies;
   frame->planeCount_ = count;
   for (int i = 0; i < count; ++i) frame->planes_[i] = planes[i];
   return frame;
@@ -116,7 +117,8 @@ void Frame::Fill() {
 }
 
 Frame* Frame::Clone() const {
-  Frame* frame = Allocate(alignment_, buffer_.size);
+  // A pooled frame of the same layout, faulted in long ago, rather than fresh memory.
+  Frame* frame = copies_ ? copies_->TakeFrame() : Allocate(alignment_, buffer_.size);
   std::memcpy(frame->buffer_.data, buffer_.data, static_cast<std::size_t>(buffer_.size));
   frame->properties_ = properties_;
   for (int i = 0; i < planeCount_; ++i) frame->planes_[i] = planes_[i];

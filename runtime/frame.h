@@ -58,8 +58,10 @@ class Frame : public VideoFrame {
   // Returns nullptr when the frame would break what frames promise: rows at
   // a multiple of the alignment (picture aligned, every row size a multiple
   // of it), top-down storage (not packed RGB). Throws Error as Create does.
+  // Clone takes its copy from copies, a pool of frames of vi laid out for
+  // align without slack, when given.
   static Frame* Borrow(const VideoInfo& vi, int align, const BYTE* picture,
-                       std::shared_ptr<const void> lender);
+                       std::shared_ptr<const void> lender, FramePool* copies = nullptr);
 
   // A new frame with this one's layout, bytes and properties, with a reference count of 0; its
   // memory is its own even when this one's is borrowed.
@@ -124,6 +126,7 @@ class Frame : public VideoFrame {
   bool bottomUp_ = false;
   bool poisonPicture_ = false;  // set for frames made with a pitch slack
   FramePool* pool_ = nullptr;  // takes the frame back on its last release
+  FramePool* copies_ = nullptr;  // gives a borrowed frame's clones (see Borrow)
 };
 
 // Every VideoFrame in this process is made by the runtime, and so is every VideoFrameBuffer.

@@ -32,6 +32,8 @@ class FramePool {
   // write whole. Throws Error as Frame::Create does. Safe to call from
   // several threads at once, as is releasing the frames.
   PVideoFrame Take();
+  // Take's frame, with a reference count of 0.
+  Frame* TakeFrame();
 
  private:
   friend class Frame;
