@@ -5,22 +5,45 @@
 
 namespace velmo {
 
+namespace {
+
+// The gap positions of an axis of size positions with the picture at 0..n-1 that lie within
+// reach of the picture, periodically: [n, ends[0]) after it and [ends[1], size) before it.
+void NearGap(int size, int n, int reach, int (&ends)[2]) {
+  const int span = std::min(reach, size - n);
+  ends[0] = n + span;
+  ends[1] = std::max(ends[0], size - span);
+}
+
+}  // namespace
+
 void ExtendToMean(float* buffer, std::ptrdiff_t pitch, int fftWidth, int fftHeight, int width,
-                  int height, float mean, const ExtensionAxis& rows, const ExtensionAxis& columns) {
-  // The picture's rows first, to their full length; the rows below them then copy a finished
-  // row, faded once more by their own row weight.
-  for (int r = 0; r < height; ++r) {
-    float* const row = buffer + r * pitch;
-    for (int c = width; c < fftWidth; ++c) {
+                  int height, float mean, const ExtensionAxis& rows, const ExtensionAxis& columns,
+                  int reach) {
+  int across[2];
+  int down[2];
+  NearGap(fftWidth, width, reach, across);
+  NearGap(fftHeight, height, reach, down);
+  // The picture's rows first; the rows below them then copy a finished row, faded once more by
+  // their own row weight.
+  auto extendRow = [&](float* row) {
+    for (int c = width; c < across[0]; ++c) {
       row[c] = mean + (row[columns.source[c]] - mean) * columns.fade[c];
     }
-  }
-  for (int r = height; r < fftHeight; ++r) {
+    for (int c = across[1]; c < fftWidth; ++c) {
+      row[c] = mean + (row[columns.source[c]] - mean) * columns.fade[c];
+    }
+  };
+  for (int r = 0; r < height; ++r) extendRow(buffer + r * pitch);
+  auto copyRow = [&](int r) {
     float* const row = buffer + r * pitch;
     const float* const from = buffer + rows.source[r] * pitch;
     const float fade = rows.fade[r];
-    for (int c = 0; c < fftWidth; ++c) row[c] = mean + (from[c] - mean) * fade;
-  }
+    for (int c = 0; c < across[0]; ++c) row[c] = mean + (from[c] - mean) * fade;
+    for (int c = across[1]; c < fftWidth; ++c) row[c] = mean + (from[c] - mean) * fade;
+  };
+  for (int r = height; r < down[0]; ++r) copyRow(r);
+  for (int r = down[1]; r < fftHeight; ++r) copyRow(r);
 }
 
 namespace {
