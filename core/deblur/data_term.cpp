@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/deblur/avx2_support.h"
+
 namespace velmo {
 
 namespace {
@@ -50,6 +52,31 @@ namespace {
 
 // Position i of a periodic axis of n positions, for i within one period of it.
 int Wrap(int i, int n) { return i < 0 ? i + n : (i >= n ? i - n : i); }
+
+void AddScaledPlain(float* to, const float* from, float weight, int n) {
+  for (int i = 0; i < n; ++i) to[i] += weight * from[i];
+}
+
+#if VELMO_DEBLUR_AVX2
+VELMO_TARGET_AVX2 void AddScaledAvx2(float* to, const float* from, float weight, int n) {
+  const __m256 w = _mm256_set1_ps(weight);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    _mm256_storeu_ps(to + i, _mm256_add_ps(_mm256_loadu_ps(to + i),
+                                           _mm256_mul_ps(w, _mm256_loadu_ps(from + i))));
+  }
+  AddScaledPlain(to + i, from + i, weight, n - i);
+}
+#endif
+
+// to[i] += weight * from[i] for i < n: the same operations eight at a time with AVX2 where the
+// processor has it.
+void AddScaled(float* to, const float* from, float weight, int n) {
+#if VELMO_DEBLUR_AVX2
+  if (HasAvx2()) return AddScaledAvx2(to, from, weight, n);
+#endif
+  AddScaledPlain(to, from, weight, n);
+}
 
 }  // namespace
 
@@ -99,8 +126,8 @@ void EdgeBlend::BlurWholeRows(const float* buffer, std::ptrdiff_t pitch, int fft
     for (const PsfSample& s : samples_) {
       const float* const from = buffer + Wrap(r - s.dy, fftHeight) * pitch;
       const int split = std::clamp(s.dx, 0, width_);
-      for (int c = 0; c < split; ++c) blurred[c] += s.weight * from[c - s.dx + fftWidth];
-      for (int c = split; c < width_; ++c) blurred[c] += s.weight * from[c - s.dx];
+      if (split > 0) AddScaled(blurred, from - s.dx + fftWidth, s.weight, split);
+      AddScaled(blurred + split, from + split - s.dx, s.weight, width_ - split);
     }
     blurred += width_;
   }
@@ -124,8 +151,7 @@ void EdgeBlend::BlurSide(const float* buffer, std::ptrdiff_t pitch, int fftWidth
     for (int j = 0; j < bandColumns_; ++j) {
       const float* const from =
           scratch + static_cast<ptrdiff_t>(j + ex_ - s.dx) * rows + (ey_ - s.dy);
-      float* const to = blurred + static_cast<ptrdiff_t>(j) * sideRows_;
-      for (int k = 0; k < sideRows_; ++k) to[k] += s.weight * from[k];
+      AddScaled(blurred + static_cast<ptrdiff_t>(j) * sideRows_, from, s.weight, sideRows_);
     }
   }
 }
