@@ -155,6 +155,7 @@ void DeblurFilter::DesignFused(Workspace& ws, const std::vector<PsfSample>& samp
 }
 
 void DeblurFilter::DesignAxes() {
+  reciprocal_ = static_cast<float>(1.0 / (static_cast<double>(fftWidth_) * fftHeight_));
   across_.resize(static_cast<size_t>(fftWidth_ / 2 + 1));
   for (int c = 0; c <= fftWidth_ / 2; ++c) {
     across_[c] = static_cast<float>(DifferenceEnergy(c, fftWidth_));
@@ -166,8 +167,7 @@ void DeblurFilter::DesignAxes() {
 }
 
 BinTerms DeblurFilter::Terms(const float* kernel, int row, int column, int n) const {
-  return {kernel, across_.data() + column, down_[row],
-          static_cast<float>(1.0 / (static_cast<double>(fftWidth_) * fftHeight_)), n};
+  return {kernel, across_.data() + column, down_[row], reciprocal_, n};
 }
 
 void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,

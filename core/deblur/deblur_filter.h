@@ -115,6 +115,7 @@ class DeblurFilter final : public ChannelFilter {
   std::vector<float> kernel_;
   std::vector<float> across_;  // per column of the half spectrum
   std::vector<float> down_;    // per row
+  float reciprocal_ = 0.0f;     // 1 / (fftWidth_ * fftHeight_)
   std::vector<double> betas_;
   std::vector<ShrinkTable> tables_;  // one per beta
 
