@@ -10,13 +10,18 @@
 #include <tmmintrin.h>
 #endif
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VELMO_TRANSFER_AVX2 1
+#include <immintrin.h>
+#endif
 
 // The row loops are instantiated for the sample steps of the colour formats (1 planar, 2 YUY2,
 // 3 RGB24, 4 RGB32), so that the step is a constant; Step 0 takes the step from the argument,
 // for any other value. With SSE2 the rows go 16 samples per step: LoadPlane reads whole
 // vectors of the row and keeps the channel's bytes (for RGB24 with SSSE3's byte shuffle, on
 // the processors that have it), StorePlane clamps and converts 16 floats at once, and
-// MultiplySpectrum multiplies four bins per vector. Elsewhere they go sample by sample.
+// MultiplySpectrum multiplies four bins per vector (eight with AVX2, on the processors that have
+// it). Elsewhere they go sample by sample.
 
 namespace {
 
@@ -198,6 +203,42 @@ inline void MultiplyBins(float* __restrict bin, const float* __restrict gain, pt
   }
 }
 
+#if defined(VELMO_TRANSFER_AVX2)
+// MultiplyBins eight bins per step: each of eight gains is spread over the real and the
+// imaginary part of its bin by a permutation across the vector; the rest as MultiplyBins. The
+// products are the same single-precision products.
+__attribute__((target("avx2"))) void MultiplyBinsAvx2(float* __restrict bin,
+                                                      const float* __restrict gain,
+                                                      ptrdiff_t bins) {
+  const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  const __m256i high = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+  ptrdiff_t k = 0;
+  for (; k + 8 <= bins; k += 8) {
+    const __m256 g = _mm256_loadu_ps(gain + k);
+    float* b = bin + 2 * k;
+    _mm256_storeu_ps(b, _mm256_mul_ps(_mm256_loadu_ps(b), _mm256_permutevar8x32_ps(g, low)));
+    _mm256_storeu_ps(b + 8,
+                     _mm256_mul_ps(_mm256_loadu_ps(b + 8), _mm256_permutevar8x32_ps(g, high)));
+  }
+  MultiplyBins(bin + 2 * k, gain + k, bins - k);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+using MultiplyBinsForm = void (*)(float*, const float*, ptrdiff_t);
+
+// The widest form of MultiplyBins the processor runs.
+MultiplyBinsForm ChooseMultiplyBins() {
+#if defined(VELMO_TRANSFER_AVX2)
+  if (HasAvx2()) return MultiplyBinsAvx2;
+#endif
+  return MultiplyBins;
+}
+
 // Calls rows(std::integral_constant<int, Step>()) with the Step instantiated for step.
 template <class Rows>
 void WithStep(int step, const Rows& rows) {
@@ -224,13 +265,14 @@ void LoadPlane(const uint8_t* source, int step, float* destination, int sourcePi
 }
 
 void MultiplySpectrum(int spectrumWidth, float* spectrum, const float* response, int fftHeight) {
-  MultiplyBins(spectrum, response, static_cast<ptrdiff_t>(spectrumWidth) * fftHeight);
+  ChooseMultiplyBins()(spectrum, response, static_cast<ptrdiff_t>(spectrumWidth) * fftHeight);
 }
 
 void MultiplySpectrumRows(int bins, int rows, float* spectrum, int spectrumStride,
                           const float* response) {
+  const MultiplyBinsForm multiply = ChooseMultiplyBins();
   for (int r = 0; r < rows; ++r) {
-    MultiplyBins(spectrum + 2 * static_cast<ptrdiff_t>(r) * spectrumStride,
+    multiply(spectrum + 2 * static_cast<ptrdiff_t>(r) * spectrumStride,
                  response + static_cast<ptrdiff_t>(r) * bins, bins);
   }
 }
