@@ -20,8 +20,9 @@
 // for any other value. With SSE2 the rows go 16 samples per step: LoadPlane reads whole
 // vectors of the row and keeps the channel's bytes (for RGB24 with SSSE3's byte shuffle, on
 // the processors that have it), StorePlane clamps and converts 16 floats at once, and
-// MultiplySpectrum multiplies four bins per vector (eight with AVX2, on the processors that have
-// it). Elsewhere they go sample by sample.
+// MultiplySpectrum multiplies four bins per vector. On processors that have AVX2, a plane's loads
+// and stores and the multiplication go eight floats per vector. Elsewhere they go sample by
+// sample.
 
 namespace {
 
@@ -88,27 +89,65 @@ bool HasSsse3() {
 }
 #endif
 
-// One row of the channel and its zero tail, in one pass. ssse3: the processor has SSSE3.
+#if defined(VELMO_TRANSFER_AVX2)
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// Sixteen 8-bit plane samples per block, each eight widened to a vector of floats at once:
+// half the instructions of LoadSixteen<1>. Only processors that have AVX2 run this.
+__attribute__((target("avx2"))) void LoadBlocksStep1Avx2(const uint8_t* in, float* out,
+                                                         int blocks) {
+  for (int b = 0; b < blocks; ++b, in += 16, out += 16) {
+    for (int half = 0; half < 2; ++half) {
+      const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 8 * half));
+      _mm256_storeu_ps(out + 8 * half, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)));
+    }
+  }
+}
+#endif
+
+// Whether the processor runs the wide block form LoadRow<Step> has for its step (SSSE3's for
+// RGB24, AVX2's for a plane).
+template <int Step>
+bool HasWideLoad() {
+#if defined(VELMO_LOAD_SSSE3)
+  if (Step == 3) return HasSsse3();
+#endif
+#if defined(VELMO_TRANSFER_AVX2)
+  if (Step == 1) return HasAvx2();
+#endif
+  return false;
+}
+
+// One row of the channel and its zero tail, in one pass. wide: HasWideLoad<Step>().
 template <int Step>
 inline void LoadRow(const uint8_t* __restrict in, ptrdiff_t step, float* __restrict out,
-                    int width, int fftWidth, bool ssse3) {
+                    int width, int fftWidth, bool wide) {
   const ptrdiff_t s = Step != 0 ? Step : step;
   int c = 0;
 #if defined(__SSE2__)
   // A block of 16 samples spans 16 * s bytes, up to s - 1 past its last sample: it stays
   // within the row's samples while one more sample follows it.
   const int blocks = (Step == 1 ? width : width - 1) / 16;
+#if defined(VELMO_TRANSFER_AVX2)
+  if (Step == 1 && wide) {
+    LoadBlocksStep1Avx2(in, out, blocks);
+    c = 16 * blocks;
+  }
+#endif
   if (Step == 1 || Step == 2 || Step == 4) {
     for (; c < 16 * blocks; c += 16) LoadSixteen<Step>(in + c * s, out + c);
   }
 #if defined(VELMO_LOAD_SSSE3)
-  if (Step == 3 && ssse3) {
+  if (Step == 3 && wide) {
     LoadBlocksStep3(in, out, blocks);
     c = 16 * blocks;
   }
 #endif
 #endif
-  (void)ssse3;
+  (void)wide;
   for (; c < width; ++c) out[c] = in[c * s];
   // All bits zero is +0.0.
   std::memset(out + width, 0, sizeof(float) * static_cast<size_t>(fftWidth - width));
@@ -117,14 +156,10 @@ inline void LoadRow(const uint8_t* __restrict in, ptrdiff_t step, float* __restr
 template <int Step>
 void LoadRows(const uint8_t* source, int step, float* destination, int sourcePitch, int width,
               int height, int fftWidth) {
-#if defined(VELMO_LOAD_SSSE3)
-  const bool ssse3 = Step == 3 && HasSsse3();
-#else
-  const bool ssse3 = false;
-#endif
+  const bool wide = HasWideLoad<Step>();
   for (int r = 0; r < height; ++r) {
     LoadRow<Step>(source + static_cast<ptrdiff_t>(r) * sourcePitch, step,
-                  destination + static_cast<ptrdiff_t>(r) * fftWidth, width, fftWidth, ssse3);
+                  destination + static_cast<ptrdiff_t>(r) * fftWidth, width, fftWidth, wide);
   }
 }
 
@@ -157,11 +192,42 @@ inline void ScatterWord(uint64_t word, uint8_t* out, ptrdiff_t s) {
 }
 #endif
 
+#if defined(VELMO_TRANSFER_AVX2)
+// The 32-sample blocks of a plane's row as SixteenBytes converts them, eight floats per vector;
+// returns the samples done. The packs work within each 128-bit half, so the eight groups of
+// four bytes come out in the order 0, 2, 4, 6, 1, 3, 5, 7 and a permutation puts them back.
+// Only processors that have AVX2 run this.
+__attribute__((target("avx2"))) int StoreBlocksStep1Avx2(const float* in, int width,
+                                                         uint8_t* out) {
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 top = _mm256_set1_ps(255.0f);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int c = 0;
+  for (; c + 32 <= width; c += 32) {
+    __m256i words[4];
+    for (int i = 0; i < 4; ++i) {
+      words[i] = _mm256_cvttps_epi32(
+          _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(in + c + 8 * i), zero), top));
+    }
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(words[0], words[1]),
+                                              _mm256_packs_epi32(words[2], words[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c),
+                        _mm256_permutevar8x32_epi32(bytes, order));
+  }
+  return c;
+}
+#endif
+
+// One row of the channel. wide: the processor has AVX2 (used for a plane's rows).
 template <int Step>
 inline void StoreRow(const float* __restrict in, int width, uint8_t* __restrict out,
-                     ptrdiff_t step) {
+                     ptrdiff_t step, bool wide) {
   const ptrdiff_t s = Step != 0 ? Step : step;
   int c = 0;
+#if defined(VELMO_TRANSFER_AVX2)
+  if (Step == 1 && wide) c = StoreBlocksStep1Avx2(in, width, out);
+#endif
+  (void)wide;
 #if defined(__SSE2__)
   for (; c + 16 <= width; c += 16) {
     const __m128i bytes = SixteenBytes(in + c);
@@ -180,9 +246,14 @@ inline void StoreRow(const float* __restrict in, int width, uint8_t* __restrict 
 template <int Step>
 void StoreRows(int height, int fftWidth, const float* source, int width, uint8_t* destination,
                int destinationPitch, int step) {
+#if defined(VELMO_TRANSFER_AVX2)
+  const bool wide = Step == 1 && HasAvx2();
+#else
+  const bool wide = false;
+#endif
   for (int r = 0; r < height; ++r) {
     StoreRow<Step>(source + static_cast<ptrdiff_t>(r) * fftWidth, width,
-                   destination + static_cast<ptrdiff_t>(r) * destinationPitch, step);
+                   destination + static_cast<ptrdiff_t>(r) * destinationPitch, step, wide);
   }
 }
 
@@ -221,11 +292,6 @@ __attribute__((target("avx2"))) void MultiplyBinsAvx2(float* __restrict bin,
                      _mm256_mul_ps(_mm256_loadu_ps(b + 8), _mm256_permutevar8x32_ps(g, high)));
   }
   MultiplyBins(bin + 2 * k, gain + k, bins - k);
-}
-
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
 }
 #endif
 
