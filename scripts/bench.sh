@@ -123,7 +123,11 @@ raw=(--raw yuv420p:1920x1080)
 printf '%7s %9s %9s %14s %14s %14s %14s\n' threads "pairs/s" "chains" "testcard" \
   "raw file" "raw pipe" "pipe to pipe"
 for n in "${threads[@]}"; do
-  frames=$((30 * n))
+  # 100 frames a thread, a run of one to two seconds: the chains in process are timed after a
+  # warm-up, and in a shorter run the filling of the pipeline, the first frame of each worker
+  # (which makes its working buffers) and the last frames' drain weigh up to a tenth. The raw
+  # file at all cores takes a few GB of memory.
+  frames=$((100 * n))
   file=$work/card-$n.yuv
   repeat_file "$card" "$frames" >"$file"
   pairs=$(awk -v n="$n" '$1 == n { print $2 }' "$work/scaling.txt")

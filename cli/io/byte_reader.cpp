@@ -59,7 +59,7 @@ size_t ByteReader::ReadSome(void* dst, size_t n) {
       if (status == 0 || (status < 0 && errno == EINTR)) continue;
       // Any other outcome (data, the writer's end, an error) is for read().
     }
-    const ssize_t got = read(fd_, dst, n);
+    const ssize_t got = read(fd_, dst, mayWait_ ? std::min(n, kPipeRead) : n);
     if (got >= 0) return static_cast<size_t>(got);
     if (errno != EINTR) throw Error(name_ + ": cannot read: " + std::strerror(errno));
   }

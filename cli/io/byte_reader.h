@@ -54,12 +54,18 @@ class ByteReader {
   // straight to their destination; the buffer is filled this much at a time
   // at least.
   static constexpr size_t kDirectRead = size_t{64} << 10;
+  // One read of a pipe takes at most this much. The kernel copies out of a
+  // pipe holding the lock that the program writing it waits for; smaller
+  // reads let the two copy by turns instead of one waiting out the other's
+  // whole megabyte.
+  static constexpr size_t kPipeRead = size_t{256} << 10;
 
  private:
   ByteReader(int fd, bool owned, std::string name);
   // Reads more into the buffer until it holds n bytes or the input ends.
   void Fill(size_t n);
-  // One read() into dst, retried on EINTR; 0 at end of input.
+  // One read() into dst (of a pipe, at most kPipeRead bytes), retried on
+  // EINTR; 0 at end of input.
   size_t ReadSome(void* dst, size_t n);
 
   int fd_;

@@ -58,6 +58,9 @@ struct Layout {
   int digitScale, digitX, digitY;
   std::string digits;       // n in decimal
   std::vector<int> cosine;  // 100 * cos(2 pi i / kPhaseSteps), rounded
+  // The 48 glyph shapes: bit gy * 8 + gx of shape c is the ink of cell pixel
+  // (gx, gy).
+  uint64_t glyphs[48];
 
   Layout(int w, int h, int frame) : width(w), height(h), n(frame), cosine(kPhaseSteps) {
     half = w / 2;
@@ -82,6 +85,12 @@ struct Layout {
     for (int i = 0; i < kPhaseSteps; ++i) {
       cosine[i] = static_cast<int>(std::lround(100.0 * std::cos(2.0 * pi * i / kPhaseSteps)));
     }
+    for (uint32_t c = 0; c < 48; ++c) {
+      glyphs[c] = 0;
+      for (uint32_t bit = 0; bit < 64; ++bit) {
+        glyphs[c] |= uint64_t{Mix(c * 64u + bit + 0x9e3779b9u) & 1} << bit;
+      }
+    }
   }
 };
 
@@ -95,18 +104,7 @@ bool DigitCell(const Layout& g, int x, int y) {
   return (kDigits[g.digits[index] - '0'] >> bit) & 1;
 }
 
-// A pixel of small pseudo-text: 5x7 glyphs in 6x9 cells, scrolling left.
-bool GlyphInk(const Layout& g, int x, int y) {
-  const int64_t xs = int64_t{x} - g.half + g.n;
-  const int ys = y - g.band2;
-  const int gx = static_cast<int>(xs % 6);
-  const int gy = ys % 9;
-  if (gx == 5 || gy == 0 || gy == 8) return false;
-  const uint32_t code = Mix(static_cast<uint32_t>(xs / 6) * 977u + static_cast<uint32_t>(ys / 9));
-  if (code % 6 == 0) return false;  // a space between words
-  return Mix((code % 48) * 64u + static_cast<uint32_t>(gy * 8 + gx) + 0x9e3779b9u) & 1;
-}
-
+// A pixel of the card outside band 2 (see CardRow for that band).
 Yuv CardPixel(const Layout& g, int x, int y, uint8_t* alpha) {
   *alpha = 255;
   if (y < g.band1) return kBars[static_cast<int64_t>(x) * 8 / g.width];
@@ -116,17 +114,6 @@ Yuv CardPixel(const Layout& g, int x, int y, uint8_t* alpha) {
     const int u = 16 + 224 * (x - g.half) / std::max(1, g.width - g.half - 1);
     const int v = 16 + 224 * (y - g.band1) / std::max(1, g.band2 - g.band1 - 1);
     return {128, static_cast<uint8_t>(u), static_cast<uint8_t>(v)};
-  }
-  if (y < g.band3) {
-    if (left) {
-      const int64_t dx = x - g.zoneX;
-      const int64_t dy = y - g.zoneY;
-      // Phase k r^2 with k = pi / (2 R) reaches half a turn per sample at r = R.
-      const int64_t phase =
-          (dx * dx + dy * dy) * (kPhaseSteps / 4) / g.zoneRadius + 24 * int64_t{g.n};
-      return {static_cast<uint8_t>(128 + g.cosine[phase % kPhaseSteps]), 128, 128};
-    }
-    return {static_cast<uint8_t>(GlyphInk(g, x, y) ? 16 : 235), 128, 128};
   }
   if (left) {
     constexpr int kPeriods[6] = {16, 8, 6, 4, 3, 2};
@@ -142,12 +129,111 @@ Yuv CardPixel(const Layout& g, int x, int y, uint8_t* alpha) {
   return {64, 128, 128};
 }
 
+// The band of the card row r lies in: 0 the bars, 1 the ramps, 2 the zone
+// plate and the glyphs, 3 the bursts, the frame number and the box.
+int BandOf(const Layout& g, int r) {
+  return r < g.band1 ? 0 : r < g.band2 ? 1 : r < g.band3 ? 2 : 3;
+}
+
 struct CardRow {
   std::vector<uint8_t> y, u, v, a;
+  int band = -1;  // of the row the samples hold
   explicit CardRow(int width) : y(width), u(width), v(width), a(width) {}
-  void Draw(const Layout& g, int row) {
-    for (int x = 0; x < g.width; ++x) {
-      const Yuv p = CardPixel(g, x, row, &a[x]);
+  // Draws the card's row r. The bars do not change down their band, nor do
+  // the left halves of the ramps and the bursts, nor anything of the colour
+  // ramp but v: a row of the band the last row was in keeps them.
+  void Draw(const Layout& g, int r) {
+    const int next = BandOf(g, r);
+    const bool same = next == band;
+    band = next;
+    if (same && next == 0) return;
+    if (same && next == 1) {
+      // Of the colour ramp only v changes down the band.
+      uint8_t alpha;
+      std::fill(v.begin() + g.half, v.end(), CardPixel(g, g.half, r, &alpha).v);
+      return;
+    }
+    if (next == 2) {
+      ZoneSpan(g, r);
+      GlyphSpan(g, r);
+      return;
+    }
+    Span(g, r, same ? g.half : 0, g.width);
+  }
+  // The right half of row r of band 2: small pseudo-text, 5x7 glyphs in 6x9
+  // cells scrolling left, each cell's glyph looked up once for its pixels.
+  void GlyphSpan(const Layout& g, int r) {
+    const int ys = r - g.band2;
+    const int gy = ys % 9;
+    const bool gap = gy == 0 || gy == 8;  // the rows between glyphs
+    const uint32_t cellRow = static_cast<uint32_t>(ys / 9);
+    const int64_t xs = g.n;  // at x = g.half
+    uint32_t cell = static_cast<uint32_t>(xs / 6);
+    int gx = static_cast<int>(xs % 6);
+    uint64_t glyph = 0;
+    bool looked = false;  // up, for this cell
+    for (int x = g.half; x < g.width; ++x) {
+      bool ink = false;
+      if (!gap && gx != 5) {
+        if (!looked) {
+          const uint32_t code = Mix(cell * 977u + cellRow);
+          glyph = code % 6 == 0 ? 0 : g.glyphs[code % 48];  // 0: a space between words
+          looked = true;
+        }
+        ink = (glyph >> (gy * 8 + gx)) & 1;
+      }
+      y[x] = ink ? 16 : 235;
+      u[x] = 128;
+      v[x] = 128;
+      a[x] = 255;
+      if (++gx == 6) {
+        gx = 0;
+        ++cell;
+        looked = false;
+      }
+    }
+  }
+  // The left half of row r of band 2: the zone plate, of phase
+  // (dx^2 + dy^2) s / R + 24 n, s a quarter turn (k r^2 with k = pi / (2 R)
+  // reaches half a turn per sample at r = R). The quotient is carried from
+  // pixel to pixel (the numerator grows by (2 dx + 1) s from dx to dx + 1)
+  // rather than divided out at each.
+  void ZoneSpan(const Layout& g, int r) {
+    constexpr int64_t s = kPhaseSteps / 4;
+    const int64_t radius = g.zoneRadius;
+    const int64_t dx = -g.zoneX;
+    const int64_t dy = r - g.zoneY;
+    const int64_t start = (dx * dx + dy * dy) * s;
+    int64_t q = start / radius;
+    int64_t rest = start % radius;
+    const int64_t step = (2 * dx + 1) * s;
+    int64_t stepQ = step / radius - (step % radius < 0 ? 1 : 0);
+    int64_t stepRest = step - stepQ * radius;
+    const int64_t growQ = 2 * s / radius;
+    const int64_t growRest = 2 * s % radius;
+    const int64_t moved = 24 * int64_t{g.n};
+    for (int x = 0; x < g.half; ++x) {
+      y[x] = static_cast<uint8_t>(128 + g.cosine[(q + moved) % kPhaseSteps]);
+      u[x] = 128;
+      v[x] = 128;
+      a[x] = 255;
+      q += stepQ;
+      rest += stepRest;
+      if (rest >= radius) {
+        rest -= radius;
+        ++q;
+      }
+      stepQ += growQ;
+      stepRest += growRest;
+      if (stepRest >= radius) {
+        stepRest -= radius;
+        ++stepQ;
+      }
+    }
+  }
+  void Span(const Layout& g, int r, int from, int to) {
+    for (int x = from; x < to; ++x) {
+      const Yuv p = CardPixel(g, x, r, &a[x]);
       y[x] = p.y;
       u[x] = p.u;
       v[x] = p.v;

@@ -47,14 +47,14 @@ bool DeblurFusedPaysOff(int fftWidth, int fftHeight) {
 struct DeblurFilter::Workspace {
   std::unique_ptr<FftEngine> engine;         // plain path: the pair's buffers and plans
   std::unique_ptr<FusedWorkspace> transform;  // fused path: the transform's workspace
-  std::vector<float> image;  // fused path: the data, then the estimate (the engine's buffer)
+  // Fused path: the data, then the estimate (the engine's buffer), unless the data are built
+  // in the transform's workspace and the prior needs no estimate between transforms.
+  std::vector<float> image;
   std::vector<float> data;   // the sparse data term K * FFT(u), complex, in the path's bin order
   std::vector<float> blend;  // the blur at the blended positions
   std::vector<float> rows;   // row buffers of the gradient pass
-  std::vector<float> terms;  // fused path: the terms of a column block's row
   std::vector<uint32_t> histogram;
 
-  float* buffer() { return engine ? engine->realBuffer() : image.data(); }
 };
 
 DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSettings& settings,
@@ -89,6 +89,7 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
     fused_ = std::make_unique<FusedTransform>(binding_->api());
     // The extension fills every row of the transform area.
     PlanFused(*fused_, fftWidth_, fftHeight_, fftHeight_, *first->transform, kName);
+    dataInPlace_ = fftHeight_ % fused_->rowGroup() == 0;
     AddBuffers(*first);
     DesignFused(*first, samples);
   } else {
@@ -118,10 +119,8 @@ std::unique_ptr<DeblurFilter::Workspace> DeblurFilter::MakeWorkspace() const {
 }
 
 void DeblurFilter::AddBuffers(Workspace& ws) const {
-  if (fused_) {
+  if (fused_ && (!dataInPlace_ || settings_.prior == DeblurPrior::Sparse)) {
     ws.image.resize(static_cast<size_t>(fftWidth_) * fftHeight_);
-    // Three terms for a row of the widest block there can be, the whole buffer row.
-    ws.terms.resize(3 * (fused_->ArrangedFloats() / static_cast<size_t>(fftHeight_)));
   }
   if (settings_.prior == DeblurPrior::Sparse) {
     ws.data.resize(2 * (fused_ ? fused_->ArrangedFloats() : bins_));
@@ -137,35 +136,37 @@ void DeblurFilter::DesignPlain(Workspace& ws, const std::vector<PsfSample>& samp
   FftEngine& engine = *ws.engine;
   PlacePsf(samples, engine.realBuffer(), fftWidth_, fftHeight_);
   engine.Forward();
-  std::vector<float> kernel(bins_);
-  for (size_t k = 0; k < bins_; ++k) kernel[k] = engine.spectrum()[2 * k];
-  kScaled_.resize(bins_);
-  kSquared_.resize(bins_);
-  PsfTerms(kernel.data(), 1.0 / (static_cast<double>(fftWidth_) * fftHeight_), kScaled_.data(),
-           kSquared_.data(), bins_);
-  gradient_.resize(bins_);
-  GradientSpectrum(fftWidth_, fftHeight_, gradient_.data());
+  kernel_.resize(bins_);
+  for (size_t k = 0; k < bins_; ++k) kernel_[k] = engine.spectrum()[2 * k];
+  DesignAxes();
 }
 
 void DeblurFilter::DesignFused(Workspace& ws, const std::vector<PsfSample>& samples) {
   kernel_.assign(fused_->ArrangedFloats(), 0.0f);
-  PlacePsf(samples, ws.image.data(), fftWidth_, fftHeight_);
+  std::vector<float> psf(static_cast<size_t>(fftWidth_) * fftHeight_);
+  PlacePsf(samples, psf.data(), fftWidth_, fftHeight_);
   auto real = EachBlockRow(fftWidth_ / 2 + 1, [&](const BlockRow& row) {
     for (int i = 0; i < row.n; ++i) kernel_[row.at + i] = row.bins[2 * i];
   });
-  ImageRows rows(ws.image.data(), fftWidth_, fftHeight_);
+  ImageRows rows(psf.data(), fftWidth_, fftHeight_);
   fused_->Forward(ws.transform->get(), real, rows);
-  across_.resize(static_cast<size_t>(fftWidth_ / 2 + 1));
-  for (int c = 0; c <= fftWidth_ / 2; ++c) across_[c] = DifferenceEnergy(c, fftWidth_);
-  down_.resize(static_cast<size_t>(fftHeight_));
-  for (int r = 0; r < fftHeight_; ++r) down_[r] = DifferenceEnergy(r, fftHeight_);
+  DesignAxes();
 }
 
-void DeblurFilter::FusedTerms(const BlockRow& row, float* kScaled, float* kSquared,
-                              float* gradient) const {
-  PsfTerms(kernel_.data() + row.at, 1.0 / (static_cast<double>(fftWidth_) * fftHeight_),
-           kScaled, kSquared, row.n);
-  if (gradient != nullptr) GradientRow(across_.data() + row.column, down_[row.row], gradient, row.n);
+void DeblurFilter::DesignAxes() {
+  across_.resize(static_cast<size_t>(fftWidth_ / 2 + 1));
+  for (int c = 0; c <= fftWidth_ / 2; ++c) {
+    across_[c] = static_cast<float>(DifferenceEnergy(c, fftWidth_));
+  }
+  down_.resize(static_cast<size_t>(fftHeight_));
+  for (int r = 0; r < fftHeight_; ++r) {
+    down_[r] = static_cast<float>(DifferenceEnergy(r, fftHeight_));
+  }
+}
+
+BinTerms DeblurFilter::Terms(const float* kernel, int row, int column, int n) const {
+  return {kernel, across_.data() + column, down_[row],
+          static_cast<float>(1.0 / (static_cast<double>(fftWidth_) * fftHeight_)), n};
 }
 
 void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,
@@ -177,11 +178,19 @@ void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& des
           ? EstimateChannelNoise(source, format, width(), height(), ws->histogram.data(),
                                  ws->histogram.size())
           : settings_.noise;
+  // The data are built in the transform's own buffer where they can be; else in the image.
+  float* buffer = ws->image.data();
+  std::ptrdiff_t pitch = fftWidth_;
+  if (!fused_) {
+    buffer = ws->engine->realBuffer();
+  } else if (dataInPlace_) {
+    buffer = ws->transform->get();
+    pitch = FusedTransform::Stride(fftWidth_, fftHeight_);
+  }
   // The sparse prior works in [0, 1] units of the samples, the smooth one in 8-bit levels.
-  float* const buffer = ws->buffer();
   const double sum =
-      LoadScaledChannel(source, format, width(), height(), 1.0f / ToLevels(), buffer, fftWidth_);
-  PrepareData(*ws, sum);
+      LoadScaledChannel(source, format, width(), height(), 1.0f / ToLevels(), buffer, pitch);
+  PrepareData(*ws, buffer, pitch, sum);
   const DeblurWeights weights = WeightsForNoise(EffectiveSigma(sigma, halfExtent_));
   if (fused_) {
     SolveFused(*ws, weights, destination, format);
@@ -192,13 +201,13 @@ void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& des
   StoreRoundedChannel(buffer, fftWidth_, width(), height(), ToLevels(), destination, format);
 }
 
-void DeblurFilter::PrepareData(Workspace& ws, double sum) const {
-  float* const buffer = ws.buffer();
+void DeblurFilter::PrepareData(Workspace& ws, float* buffer, std::ptrdiff_t pitch,
+                               double sum) const {
   const double samples = static_cast<double>(width()) * height();
-  ExtendToMean(buffer, fftWidth_, fftHeight_, width(), height(),
+  ExtendToMean(buffer, pitch, fftWidth_, fftHeight_, width(), height(),
                static_cast<float>(sum / samples), rowAxis_, columnAxis_);
-  const double change = blend_->Apply(buffer, fftWidth_, fftHeight_, ws.blend.data());
-  ExtendToMean(buffer, fftWidth_, fftHeight_, width(), height(),
+  const double change = blend_->Apply(buffer, pitch, fftWidth_, fftHeight_, ws.blend.data());
+  ExtendToMean(buffer, pitch, fftWidth_, fftHeight_, width(), height(),
                static_cast<float>((sum + change) / samples), rowAxis_, columnAxis_);
 }
 
@@ -206,22 +215,37 @@ void DeblurFilter::SolvePlain(Workspace& ws, const DeblurWeights& weights) const
   FftEngine& engine = *ws.engine;
   float* const buffer = engine.realBuffer();
   float* const spectrum = engine.spectrum();
+  const int spectrumWidth = fftWidth_ / 2 + 1;
+  // Runs step(bins, terms, offset) on each row of the half spectrum, offset its first bin.
+  auto eachRow = [&](auto step) {
+    for (int r = 0; r < fftHeight_; ++r) {
+      const size_t offset = static_cast<size_t>(r) * spectrumWidth;
+      step(spectrum + 2 * offset, Terms(kernel_.data() + offset, r, 0, spectrumWidth), offset);
+    }
+  };
   engine.Forward();
   if (settings_.prior == DeblurPrior::Smooth) {
-    SolveSmooth(spectrum, kScaled_.data(), kSquared_.data(), gradient_.data(),
-                static_cast<float>(weights.smooth), bins_);
+    const float lambda = static_cast<float>(weights.smooth);
+    eachRow([&](float* bins, const BinTerms& terms, size_t) {
+      SolveSmoothRow(bins, terms, lambda);
+    });
     engine.Inverse();
     return;
   }
-  CorrelateData(spectrum, kScaled_.data(), ws.data.data(), bins_);
+  float* const data = ws.data.data();
+  eachRow([&](float* bins, const BinTerms& terms, size_t offset) {
+    CorrelateRow(bins, terms, data + 2 * offset);
+  });
   const double transformSamples = static_cast<double>(fftWidth_) * fftHeight_;
   for (size_t i = 0; i < betas_.size(); ++i) {
     ShrinkDivergence(buffer, fftWidth_, fftHeight_, tables_[i], ws.rows.data());
     engine.Forward();
     const double gamma = betas_[i] / weights.sparse;
-    SolveSparseStep(spectrum, ws.data.data(), kSquared_.data(), gradient_.data(),
-                    static_cast<float>(gamma), static_cast<float>(gamma / transformSamples),
-                    bins_);
+    const float gammaFloat = static_cast<float>(gamma);
+    const float gammaScaled = static_cast<float>(gamma / transformSamples);
+    eachRow([&](float* bins, const BinTerms& terms, size_t offset) {
+      SolveSparseRow(bins, data + 2 * offset, terms, gammaFloat, gammaScaled);
+    });
     engine.Inverse();
   }
 }
@@ -230,38 +254,35 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
                               const MutableChannelRef& destination, SampleFormat format) const {
   float* const transform = ws.transform->get();
   const int spectrumWidth = fftWidth_ / 2 + 1;
-  const size_t widest = ws.terms.size() / 3;
-  float* const kScaled = ws.terms.data();
-  float* const kSquared = kScaled + widest;
-  float* const gradient = kSquared + widest;
+  auto terms = [&](const BlockRow& row) {
+    return Terms(kernel_.data() + row.at, row.row, row.column, row.n);
+  };
   if (settings_.prior == DeblurPrior::Smooth) {
     const float lambda = static_cast<float>(weights.smooth);
     auto solve = EachBlockRow(spectrumWidth, [&](const BlockRow& row) {
-      FusedTerms(row, kScaled, kSquared, gradient);
-      SolveSmooth(row.bins, kScaled, kSquared, gradient, lambda, row.n);
+      SolveSmoothRow(row.bins, terms(row), lambda);
     });
-    ImageRows rows(ws.image.data(), fftWidth_, fftHeight_);
+    ImageRows rows(ws.image.empty() ? nullptr : ws.image.data(), fftWidth_, fftHeight_);
+    if (dataInPlace_) rows.LoadInPlace();
     rows.StoreInto(destination, format, width(), height(), ToLevels());
     fused_->Filter(transform, solve, rows);
     return;
   }
   float* const data = ws.data.data();
   auto correlate = EachBlockRow(spectrumWidth, [&](const BlockRow& row) {
-    FusedTerms(row, kScaled, kSquared, nullptr);
-    CorrelateData(row.bins, kScaled, data + 2 * row.at, row.n);
+    CorrelateRow(row.bins, terms(row), data + 2 * row.at);
   });
   ImageRows dataRows(ws.image.data(), fftWidth_, fftHeight_);
+  if (dataInPlace_) dataRows.LoadInPlace();
   fused_->Forward(transform, correlate, dataRows);
-  // The estimate starts as the data, which the image still holds.
+  // The estimate starts as the data, which the image now holds.
   const double transformSamples = static_cast<double>(fftWidth_) * fftHeight_;
   for (size_t i = 0; i < betas_.size(); ++i) {
     const double gamma = betas_[i] / weights.sparse;
     const float gammaFloat = static_cast<float>(gamma);
     const float gammaScaled = static_cast<float>(gamma / transformSamples);
     auto step = EachBlockRow(spectrumWidth, [&](const BlockRow& row) {
-      FusedTerms(row, kScaled, kSquared, gradient);
-      SolveSparseStep(row.bins, data + 2 * row.at, kSquared, gradient, gammaFloat, gammaScaled,
-                      row.n);
+      SolveSparseRow(row.bins, data + 2 * row.at, terms(row), gammaFloat, gammaScaled);
     });
     ImageRows rows(ws.image.data(), fftWidth_, fftHeight_, &tables_[i], ws.rows.data());
     if (i + 1 == betas_.size()) rows.StoreInto(destination, format, width(), height(), ToLevels());

@@ -14,6 +14,7 @@
 #include "core/deblur/fused_steps.h"
 #include "core/deblur/noise_weights.h"
 #include "core/deblur/shrink_table.h"
+#include "core/deblur/spectral_step.h"
 #include "core/fft/fft_engine.h"
 #include "core/fft/fused_transform.h"
 #include "core/fft/lending_pool.h"
@@ -78,21 +79,23 @@ class DeblurFilter final : public ChannelFilter {
   std::unique_ptr<Workspace> MakeWorkspace() const;
   // The path's transform buffers already in ws, the other buffers of a call.
   void AddBuffers(Workspace& ws) const;
-  // The PSF's terms and the gradient term, in the order the path reads them, from ws.
+  // K in the order the path reads it, transformed in ws, then (DesignAxes) the axes' parts of
+  // the gradient term.
   void DesignPlain(Workspace& ws, const std::vector<PsfSample>& samples);
   void DesignFused(Workspace& ws, const std::vector<PsfSample>& samples);
-  // From the channel loaded into the picture part of the workspace's image (sum: the sum of
-  // its values), makes the data: the picture's edges blended and the image filled with its
-  // extension.
-  void PrepareData(Workspace& ws, double sum) const;
+  void DesignAxes();
+  // From the channel loaded into the picture part of buffer (rows pitch floats apart; sum:
+  // the sum of its values), makes the data there: the picture's edges blended and the
+  // transform area filled with its extension.
+  void PrepareData(Workspace& ws, float* buffer, std::ptrdiff_t pitch, double sum) const;
   // From the data, the restored channel: left in the picture part of the image (plain path),
   // or stored into destination (fused path).
   void SolvePlain(Workspace& ws, const DeblurWeights& weights) const;
   void SolveFused(Workspace& ws, const DeblurWeights& weights,
                   const MutableChannelRef& destination, SampleFormat format) const;
-  // The terms of one row of a column block, n floats each, as the plain path holds them
-  // (gradient may be null).
-  void FusedTerms(const BlockRow& row, float* kScaled, float* kSquared, float* gradient) const;
+  // The terms of n bins of half-spectrum row `row` from column `column` on, whose K values
+  // start at kernel.
+  BinTerms Terms(const float* kernel, int row, int column, int n) const;
   // The factor from the units the solver works in to 8-bit levels.
   float ToLevels() const { return settings_.prior == DeblurPrior::Sparse ? 255.0f : 1.0f; }
 
@@ -104,16 +107,13 @@ class DeblurFilter final : public ChannelFilter {
   ExtensionAxis rowAxis_;
   ExtensionAxis columnAxis_;
   std::unique_ptr<EdgeBlend> blend_;
-  // The plain path's terms, per bin in the half spectrum's order.
-  std::vector<float> kScaled_;   // K / (fftWidth * fftHeight)
-  std::vector<float> kSquared_;  // K^2
-  std::vector<float> gradient_;  // |Dx|^2 + |Dy|^2
-  // The fused path computes the same terms for each row of a column block as it goes (see
-  // FusedTerms), from less than they take in memory: K arranged as the fused transform reads
-  // its blocks (FusedTransform::ArrangeResponse), and the two axes' parts of the gradient term.
+  // The PSF's spectrum K, in the half spectrum's row-major order on the plain path and as the
+  // fused transform reads its column blocks on the fused path
+  // (FusedTransform::ArrangeResponse), and the two axes' parts of the gradient term: the
+  // spectral steps compute every term they need from these as they go.
   std::vector<float> kernel_;
-  std::vector<double> across_;  // per column of the half spectrum
-  std::vector<double> down_;    // per row
+  std::vector<float> across_;  // per column of the half spectrum
+  std::vector<float> down_;    // per row
   std::vector<double> betas_;
   std::vector<ShrinkTable> tables_;  // one per beta
 
@@ -121,6 +121,9 @@ class DeblurFilter final : public ChannelFilter {
   // the plans made with it so that it is destroyed after them, and the plans.
   std::unique_ptr<FftEngine> binding_;
   std::unique_ptr<FusedTransform> fused_;
+  // Whether the fused path builds the data in the transform's workspace, where its first
+  // transform then finds them: when each row is loaded once (FusedTransform::rowGroup).
+  bool dataInPlace_ = false;
   // Lends each call a workspace of its own; internally synchronised.
   std::unique_ptr<LendingPool<Workspace>> pool_;
 };

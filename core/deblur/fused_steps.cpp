@@ -17,8 +17,18 @@ void ImageRows::StoreInto(const MutableChannelRef& destination, SampleFormat for
   toLevels_ = toLevels;
 }
 
+void ImageRows::PutBack(int first, int count, const float* rows, int stride) {
+  for (int i = 0; i < count; ++i) {
+    std::memcpy(image_ + static_cast<std::ptrdiff_t>(first + i) * fftWidth_,
+                rows + static_cast<std::ptrdiff_t>(i) * stride,
+                sizeof(float) * static_cast<std::size_t>(fftWidth_));
+  }
+}
+
 void ImageRows::Load(int first, int count, float* rows, int stride) {
-  if (table_ != nullptr) {
+  if (inPlace_) {
+    if (image_ != nullptr) PutBack(first, count, rows, stride);
+  } else if (table_ != nullptr) {
     ShrinkDivergenceRows(image_, fftWidth_, fftHeight_, first, count, *table_, rowWorkspace_,
                          rows, stride);
   } else {
@@ -36,11 +46,7 @@ void ImageRows::Load(int first, int count, float* rows, int stride) {
 
 void ImageRows::Store(int first, int count, const float* rows, int stride) {
   if (!toChannel_) {
-    for (int i = 0; i < count; ++i) {
-      std::memcpy(image_ + static_cast<std::ptrdiff_t>(first + i) * fftWidth_,
-                  rows + static_cast<std::ptrdiff_t>(i) * stride,
-                  sizeof(float) * static_cast<std::size_t>(fftWidth_));
-    }
+    PutBack(first, count, rows, stride);
     return;
   }
   const int picture = std::min(count, height_ - first);

@@ -21,6 +21,7 @@ class ImageRows final : public PictureRows {
  public:
   // Loads the image's rows as they are, or with a table, the shrunk divergence of the image
   // (ShrinkDivergenceRows; rowWorkspace holds ShrinkDivergenceRowFloats(fftWidth) floats).
+  // image may be null for rows loaded in place.
   ImageRows(float* image, int fftWidth, int fftHeight, const ShrinkTable* table = nullptr,
             float* rowWorkspace = nullptr)
       : image_(image),
@@ -35,15 +36,24 @@ class ImageRows final : public PictureRows {
   void StoreInto(const MutableChannelRef& destination, SampleFormat format, int width,
                  int height, float toLevels);
 
+  // From now on finds the rows already where Load is asked for them (written into the
+  // transform's workspace before the transform, see FusedTransform::rowGroup): clears only
+  // their padding and, when there is an image, copies them into it.
+  void LoadInPlace() { inPlace_ = true; }
+
   void Load(int first, int count, float* rows, int stride) override;
   void Store(int first, int count, const float* rows, int stride) override;
 
  private:
+  // Copies rows first .. first + count - 1, laid out as in Load, into the image.
+  void PutBack(int first, int count, const float* rows, int stride);
+
   float* image_;
   int fftWidth_;
   int fftHeight_;
   const ShrinkTable* table_;
   float* rowWorkspace_;
+  bool inPlace_ = false;
   bool toChannel_ = false;
   MutableChannelRef destination_{};
   SampleFormat format_{};

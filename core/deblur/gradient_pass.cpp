@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define VELMO_SHRINK_AVX2 1
-#include <immintrin.h>
-#endif
+#include "core/deblur/avx2_support.h"
 
 namespace velmo {
 
@@ -20,11 +17,11 @@ void ShrinkDifferences(const float* a, const float* b, float* out, int n,
   for (int c = 0; c < n; ++c) out[c] = Shrink(table, b[c] - a[c]);
 }
 
-#if VELMO_SHRINK_AVX2
+#if VELMO_DEBLUR_AVX2
 // Eight shrinks with the operations of Shrink, in the same order, so the values are the same:
 // the two table nodes come from gathers, and the cases (zero, table, tail) are selected by
 // masks.
-__attribute__((target("avx2"))) inline __m256 Shrink8(__m256 v, const ShrinkTable& table) {
+VELMO_TARGET_AVX2 inline __m256 Shrink8(__m256 v, const ShrinkTable& table) {
   const __m256 signBit = _mm256_set1_ps(-0.0f);
   const __m256 a = _mm256_andnot_ps(signBit, v);
   const __m256 threshold = _mm256_set1_ps(table.threshold);
@@ -66,7 +63,7 @@ __attribute__((target("avx2"))) inline __m256 Shrink8(__m256 v, const ShrinkTabl
   return _mm256_or_ps(w, _mm256_and_ps(v, signBit));
 }
 
-__attribute__((target("avx2"))) void ShrinkDifferencesAvx2(const float* a, const float* b,
+VELMO_TARGET_AVX2 void ShrinkDifferencesAvx2(const float* a, const float* b,
                                                            float* out, int n,
                                                            const ShrinkTable& table) {
   int c = 0;
@@ -77,16 +74,12 @@ __attribute__((target("avx2"))) void ShrinkDifferencesAvx2(const float* a, const
   ShrinkDifferences(a + c, b + c, out + c, n - c, table);
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 using ShrinkRow = void (*)(const float*, const float*, float*, int, const ShrinkTable&);
 
 ShrinkRow ChooseShrinkRow() {
-#if VELMO_SHRINK_AVX2
+#if VELMO_DEBLUR_AVX2
   if (HasAvx2()) return ShrinkDifferencesAvx2;
 #endif
   return ShrinkDifferences;

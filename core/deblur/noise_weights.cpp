@@ -5,7 +5,27 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmo {
+
+namespace {
+
+// The sigma from the histogram of the blocks' values (see EstimateNoise).
+double SigmaFromHistogram(const uint32_t* histogram, int blockRows, int blockColumns) {
+  const double half = static_cast<double>(blockRows) * blockColumns / 2.0;
+  double below = 0.0;  // blocks in the bins before k
+  size_t k = 0;
+  while (below + histogram[k] < half) below += histogram[k++];
+  const double lo = k == 0 ? 0.0 : static_cast<double>(k) - 0.5;
+  const double binWidth = k == 0 ? 0.5 : 1.0;
+  const double median = lo + (half - below) / histogram[k] * binWidth;
+  return median / (2.0 * 0.6745);
+}
+
+}  // namespace
 
 size_t NoiseHistogramBins(int bits) { return (size_t{2} << bits) - 1; }
 
@@ -37,14 +57,7 @@ double EstimateNoise(const uint8_t* base, ptrdiff_t pitch, int step, int width, 
       ++histogram[std::min(static_cast<size_t>(r < 0 ? -r : r), bins - 1)];
     }
   }
-  const double half = static_cast<double>(blockRows) * blockColumns / 2.0;
-  double below = 0.0;  // blocks in the bins before k
-  size_t k = 0;
-  while (below + histogram[k] < half) below += histogram[k++];
-  const double lo = k == 0 ? 0.0 : static_cast<double>(k) - 0.5;
-  const double binWidth = k == 0 ? 0.5 : 1.0;
-  const double median = lo + (half - below) / histogram[k] * binWidth;
-  return median / (2.0 * 0.6745);
+  return SigmaFromHistogram(histogram, blockRows, blockColumns);
 }
 
 template double EstimateNoise<uint8_t>(const uint8_t*, ptrdiff_t, int, int, int, uint32_t*,
@@ -53,6 +66,52 @@ template double EstimateNoise<float>(const uint8_t*, ptrdiff_t, int, int, int, u
                                      size_t);
 template double EstimateNoise<uint16_t>(const uint8_t*, ptrdiff_t, int, int, int, uint32_t*,
                                         size_t);
+
+double EstimateNoiseBytes(const uint8_t* base, ptrdiff_t pitch, int step, int width, int height,
+                          uint32_t* histogram) {
+  const int blockRows = height / 2;
+  const int blockColumns = width / 2;
+  if (blockRows == 0 || blockColumns == 0) return 0.0;
+  constexpr size_t kBins = kByteNoiseCounters / 4;
+  std::fill_n(histogram, kByteNoiseCounters, 0u);
+  for (int br = 0; br < blockRows; ++br) {
+    const uint8_t* const top = base + static_cast<ptrdiff_t>(2 * br) * pitch;
+    const uint8_t* const bottom = top + pitch;
+    int bc = 0;
+#if defined(__SSE2__)
+    if (step == 1) {
+      const __m128i zero = _mm_setzero_si128();
+      // (a - c) - (b - d) from the 16-bit differences of the two rows.
+      const __m128i plusMinus = _mm_set1_epi32(static_cast<int>(0xFFFF0001u));
+      alignas(16) uint16_t values[8];
+      for (; bc + 8 <= blockColumns; bc += 8) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 2 * bc));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 2 * bc));
+        __m128i low = _mm_madd_epi16(
+            _mm_sub_epi16(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero)), plusMinus);
+        __m128i high = _mm_madd_epi16(
+            _mm_sub_epi16(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero)), plusMinus);
+        const __m128i lowSign = _mm_srai_epi32(low, 31);
+        const __m128i highSign = _mm_srai_epi32(high, 31);
+        low = _mm_sub_epi32(_mm_xor_si128(low, lowSign), lowSign);
+        high = _mm_sub_epi32(_mm_xor_si128(high, highSign), highSign);
+        _mm_store_si128(reinterpret_cast<__m128i*>(values), _mm_packs_epi32(low, high));
+        for (int i = 0; i < 8; ++i) ++histogram[(i & 3) * kBins + values[i]];
+      }
+    }
+#endif
+    for (; bc < blockColumns; ++bc) {
+      const uint8_t* const a = top + static_cast<ptrdiff_t>(2 * bc) * step;
+      const uint8_t* const c = bottom + static_cast<ptrdiff_t>(2 * bc) * step;
+      const int r = a[0] - a[step] - c[0] + c[step];
+      ++histogram[(bc & 3) * kBins + static_cast<size_t>(r < 0 ? -r : r)];
+    }
+  }
+  for (size_t k = 0; k < kBins; ++k) {
+    histogram[k] += histogram[kBins + k] + histogram[2 * kBins + k] + histogram[3 * kBins + k];
+  }
+  return SigmaFromHistogram(histogram, blockRows, blockColumns);
+}
 
 double EffectiveSigma(double sigma, int halfExtent) {
   return std::max(sigma, (halfExtent - 12) / 6.0);

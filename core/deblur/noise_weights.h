@@ -23,6 +23,16 @@ template <typename Sample>
 double EstimateNoise(const uint8_t* base, ptrdiff_t pitch, int step, int width, int height,
                      uint32_t* histogram, size_t bins);
 
+// Counters EstimateNoiseBytes needs: four histograms of NoiseHistogramBins(8).
+constexpr size_t kByteNoiseCounters = 4 * 511;
+
+// EstimateNoise<uint8_t>, the same value, faster: the blocks are counted into four histograms
+// in turn, so that a run of equal values does not wait on its own counts, and with step 1 the
+// block values are formed eight at a time where SSE2 is available. histogram holds
+// kByteNoiseCounters counters and is overwritten.
+double EstimateNoiseBytes(const uint8_t* base, ptrdiff_t pitch, int step, int width, int height,
+                          uint32_t* histogram);
+
 // The sigma the weights assume: at least (e - 12) / 6 levels for a half-extent e above 12,
 // where the PSF's zeros come close to the transform's bins and the model's own errors (edges,
 // rounding) grow there.

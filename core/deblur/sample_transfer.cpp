@@ -35,21 +35,26 @@ using SumOf = std::conditional_t<std::is_floating_point_v<Sample>, double, uint6
 
 template <typename Sample>
 double LoadRows(const ChannelRef& source, int width, int height, float scale, float* buffer,
-                int fftWidth) {
+                std::ptrdiff_t pitch) {
   SumOf<Sample> sum = 0;
   for (int r = 0; r < height; ++r) {
     const uint8_t* const in = source.data + r * source.pitch;
-    float* const out = buffer + static_cast<ptrdiff_t>(r) * fftWidth;
+    float* const out = buffer + r * pitch;
     if (source.step == static_cast<int>(sizeof(Sample))) {
       // Contiguous samples: a loop the compiler vectorises.
       Sample row[256];
       for (int c0 = 0; c0 < width; c0 += 256) {
         const int n = std::min(256, width - c0);
         std::memcpy(row, in + static_cast<ptrdiff_t>(c0) * sizeof(Sample), n * sizeof(Sample));
-        for (int c = 0; c < n; ++c) {
-          sum += row[c];
-          out[c0 + c] = static_cast<float>(row[c]) * scale;
+        if constexpr (std::is_floating_point_v<Sample>) {
+          for (int c = 0; c < n; ++c) sum += row[c];
+        } else {
+          // 256 samples of up to 16 bits sum exactly in 32 bits, which vectorise.
+          uint32_t chunk = 0;
+          for (int c = 0; c < n; ++c) chunk += row[c];
+          sum += chunk;
         }
+        for (int c = 0; c < n; ++c) out[c0 + c] = static_cast<float>(row[c]) * scale;
       }
     } else {
       for (int c = 0; c < width; ++c) {
@@ -118,17 +123,17 @@ int StoreBytes(const float* in, float scale, uint8_t* out, int width) {
 }  // namespace
 
 double LoadScaledChannel(const ChannelRef& source, SampleFormat format, int width, int height,
-                   float units, float* buffer, int fftWidth) {
+                         float units, float* buffer, std::ptrdiff_t pitch) {
   switch (format.type) {
     case SampleType::UInt8:
-      return LoadRows<uint8_t>(source, width, height, units, buffer, fftWidth);
+      return LoadRows<uint8_t>(source, width, height, units, buffer, pitch);
     case SampleType::UInt16:
       return LoadRows<uint16_t>(source, width, height, 255.0f / IntegerRange(format) * units,
-                                buffer, fftWidth);
+                                buffer, pitch);
     case SampleType::Float32:
       break;
   }
-  return LoadRows<float>(source, width, height, 255.0f * units, buffer, fftWidth);
+  return LoadRows<float>(source, width, height, 255.0f * units, buffer, pitch);
 }
 
 void StoreRoundedChannel(const float* buffer, int fftWidth, int width, int height, float toLevels,
@@ -180,7 +185,7 @@ void AssertSolvedRows(const float* rows, std::ptrdiff_t stride, int width, int h
 #endif
 }
 
-size_t ChannelNoiseBins() { return NoiseHistogramBins(16); }
+size_t ChannelNoiseBins() { return std::max(NoiseHistogramBins(16), kByteNoiseCounters); }
 
 double EstimateChannelNoise(const ChannelRef& source, SampleFormat format, int width,
                             int height, uint32_t* histogram, size_t bins) {
@@ -188,8 +193,8 @@ double EstimateChannelNoise(const ChannelRef& source, SampleFormat format, int w
   bins = std::min(bins, NoiseHistogramBins(format.type == SampleType::Float32 ? 16 : format.bits));
   switch (format.type) {
     case SampleType::UInt8:
-      return EstimateNoise<uint8_t>(source.data, source.pitch, source.step, width, height,
-                                    histogram, bins);
+      return EstimateNoiseBytes(source.data, source.pitch, source.step, width, height,
+                                histogram);
     case SampleType::UInt16:
       return EstimateNoise<uint16_t>(source.data, source.pitch, source.step, width, height,
                                      histogram, bins) *

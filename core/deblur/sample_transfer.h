@@ -11,10 +11,10 @@
 
 namespace velmo {
 
-// Writes sample (r, c), in 8-bit levels times units, to buffer[r * fftWidth + c] for the
+// Writes sample (r, c), in 8-bit levels times units, to buffer[r * pitch + c] for the
 // width x height picture (nothing else); returns the sum of the values written.
 double LoadScaledChannel(const ChannelRef& source, SampleFormat format, int width, int height,
-                   float units, float* buffer, int fftWidth);
+                         float units, float* buffer, std::ptrdiff_t pitch);
 
 // Writes buffer[r * fftWidth + c] * toLevels, read as 8-bit levels, to sample (r, c): integer
 // types rounded to nearest (ties to even, as lrintf in the default rounding mode) and clamped

@@ -1,61 +1,176 @@
 #include "core/deblur/spectral_step.h"
 
 #include <cmath>
-#include <vector>
+
+#include "core/deblur/avx2_support.h"
 
 namespace velmo {
 
-void PsfTerms(const float* kernel, double reciprocal, float* kScaled, float* kSquared,
-              size_t bins) {
-  for (size_t k = 0; k < bins; ++k) {
-    const double re = kernel[k];
-    kScaled[k] = static_cast<float>(re * reciprocal);
-    kSquared[k] = static_cast<float>(re * re);
+namespace {
+
+// The terms of bin i of a row.
+struct Terms {
+  float kScaled;
+  float kSquared;
+  float gradient;
+};
+
+Terms TermsAt(const BinTerms& t, int i) {
+  const float k = t.kernel[i];
+  return {k * t.reciprocal, k * k, t.across[i] + t.down};
+}
+
+// The plain forms from bin `first` on, for the vectorised ones' last bins.
+void SolveSmoothFrom(int first, float* bins, const BinTerms& terms, float lambda) {
+  for (int i = first; i < terms.n; ++i) {
+    const Terms t = TermsAt(terms, i);
+    const float factor = t.kScaled / (t.kSquared + lambda * t.gradient);
+    bins[2 * i] *= factor;
+    bins[2 * i + 1] *= factor;
   }
 }
 
-void SolveSmooth(float* spectrum, const float* kScaled, const float* kSquared,
-                 const float* gradient, float lambda, size_t bins) {
-  for (size_t k = 0; k < bins; ++k) {
-    const float factor = kScaled[k] / (kSquared[k] + lambda * gradient[k]);
-    spectrum[2 * k] *= factor;
-    spectrum[2 * k + 1] *= factor;
+void CorrelateFrom(int first, const float* bins, const BinTerms& terms, float* data) {
+  for (int i = first; i < terms.n; ++i) {
+    const float kScaled = TermsAt(terms, i).kScaled;
+    data[2 * i] = kScaled * bins[2 * i];
+    data[2 * i + 1] = kScaled * bins[2 * i + 1];
   }
 }
 
-void CorrelateData(const float* spectrum, const float* kScaled, float* data, size_t bins) {
-  for (size_t k = 0; k < bins; ++k) {
-    data[2 * k] = kScaled[k] * spectrum[2 * k];
-    data[2 * k + 1] = kScaled[k] * spectrum[2 * k + 1];
+void SolveSparseFrom(int first, float* bins, const float* data, const BinTerms& terms,
+                     float gamma, float gammaScaled) {
+  for (int i = first; i < terms.n; ++i) {
+    const Terms t = TermsAt(terms, i);
+    const float inverse = 1.0f / (t.kSquared + gamma * t.gradient);
+    bins[2 * i] = (data[2 * i] + gammaScaled * bins[2 * i]) * inverse;
+    bins[2 * i + 1] = (data[2 * i + 1] + gammaScaled * bins[2 * i + 1]) * inverse;
   }
 }
 
-void SolveSparseStep(float* spectrum, const float* data, const float* kSquared,
-                     const float* gradient, float gamma, float gammaScaled, size_t bins) {
-  for (size_t k = 0; k < bins; ++k) {
-    const float inverse = 1.0f / (kSquared[k] + gamma * gradient[k]);
-    spectrum[2 * k] = (data[2 * k] + gammaScaled * spectrum[2 * k]) * inverse;
-    spectrum[2 * k + 1] = (data[2 * k + 1] + gammaScaled * spectrum[2 * k + 1]) * inverse;
+#if VELMO_DEBLUR_AVX2
+// Eight bins' terms with the operations of TermsAt.
+struct Terms8 {
+  __m256 kScaled;
+  __m256 kSquared;
+  __m256 gradient;
+};
+
+VELMO_TARGET_AVX2 inline Terms8 TermsAt8(const BinTerms& t, int i) {
+  const __m256 k = _mm256_loadu_ps(t.kernel + i);
+  return {_mm256_mul_ps(k, _mm256_set1_ps(t.reciprocal)), _mm256_mul_ps(k, k),
+          _mm256_add_ps(_mm256_loadu_ps(t.across + i), _mm256_set1_ps(t.down))};
+}
+
+// Each of eight factors twice, for the real and imaginary parts of eight bins: the first four
+// bins' and the last four's.
+VELMO_TARGET_AVX2 inline void Interleave(__m256 f, __m256* low, __m256* high) {
+  const __m256 a = _mm256_unpacklo_ps(f, f);  // f0 f0 f1 f1 | f4 f4 f5 f5
+  const __m256 b = _mm256_unpackhi_ps(f, f);  // f2 f2 f3 f3 | f6 f6 f7 f7
+  *low = _mm256_permute2f128_ps(a, b, 0x20);
+  *high = _mm256_permute2f128_ps(a, b, 0x31);
+}
+
+VELMO_TARGET_AVX2 void SolveSmoothRowAvx2(float* bins, const BinTerms& terms, float lambda) {
+  const __m256 weight = _mm256_set1_ps(lambda);
+  int i = 0;
+  for (; i + 8 <= terms.n; i += 8) {
+    const Terms8 t = TermsAt8(terms, i);
+    const __m256 factor =
+        _mm256_div_ps(t.kScaled, _mm256_add_ps(t.kSquared, _mm256_mul_ps(weight, t.gradient)));
+    __m256 low, high;
+    Interleave(factor, &low, &high);
+    float* const b = bins + 2 * i;
+    _mm256_storeu_ps(b, _mm256_mul_ps(_mm256_loadu_ps(b), low));
+    _mm256_storeu_ps(b + 8, _mm256_mul_ps(_mm256_loadu_ps(b + 8), high));
   }
+  SolveSmoothFrom(i, bins, terms, lambda);
+}
+
+VELMO_TARGET_AVX2 void CorrelateRowAvx2(const float* bins, const BinTerms& terms, float* data) {
+  int i = 0;
+  for (; i + 8 <= terms.n; i += 8) {
+    __m256 low, high;
+    Interleave(TermsAt8(terms, i).kScaled, &low, &high);
+    _mm256_storeu_ps(data + 2 * i, _mm256_mul_ps(low, _mm256_loadu_ps(bins + 2 * i)));
+    _mm256_storeu_ps(data + 2 * i + 8, _mm256_mul_ps(high, _mm256_loadu_ps(bins + 2 * i + 8)));
+  }
+  CorrelateFrom(i, bins, terms, data);
+}
+
+VELMO_TARGET_AVX2 void SolveSparseRowAvx2(float* bins, const float* data, const BinTerms& terms,
+                                          float gamma, float gammaScaled) {
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256 g = _mm256_set1_ps(gamma);
+  const __m256 gs = _mm256_set1_ps(gammaScaled);
+  int i = 0;
+  for (; i + 8 <= terms.n; i += 8) {
+    const Terms8 t = TermsAt8(terms, i);
+    const __m256 inverse =
+        _mm256_div_ps(one, _mm256_add_ps(t.kSquared, _mm256_mul_ps(g, t.gradient)));
+    __m256 low, high;
+    Interleave(inverse, &low, &high);
+    float* const b = bins + 2 * i;
+    const float* const d = data + 2 * i;
+    _mm256_storeu_ps(b, _mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(d),
+                                                    _mm256_mul_ps(gs, _mm256_loadu_ps(b))),
+                                      low));
+    _mm256_storeu_ps(b + 8, _mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(d + 8),
+                                                        _mm256_mul_ps(gs, _mm256_loadu_ps(b + 8))),
+                                          high));
+  }
+  SolveSparseFrom(i, bins, data, terms, gamma, gammaScaled);
+}
+#endif
+
+}  // namespace
+
+void SolveSmoothRowPlain(float* bins, const BinTerms& terms, float lambda) {
+  SolveSmoothFrom(0, bins, terms, lambda);
+}
+
+void CorrelateRowPlain(const float* bins, const BinTerms& terms, float* data) {
+  CorrelateFrom(0, bins, terms, data);
+}
+
+void SolveSparseRowPlain(float* bins, const float* data, const BinTerms& terms, float gamma,
+                         float gammaScaled) {
+  SolveSparseFrom(0, bins, data, terms, gamma, gammaScaled);
+}
+
+bool SpectralStepsVectorised() {
+#if VELMO_DEBLUR_AVX2
+  return HasAvx2();
+#else
+  return false;
+#endif
+}
+
+void SolveSmoothRow(float* bins, const BinTerms& terms, float lambda) {
+#if VELMO_DEBLUR_AVX2
+  if (HasAvx2()) return SolveSmoothRowAvx2(bins, terms, lambda);
+#endif
+  SolveSmoothRowPlain(bins, terms, lambda);
+}
+
+void CorrelateRow(const float* bins, const BinTerms& terms, float* data) {
+#if VELMO_DEBLUR_AVX2
+  if (HasAvx2()) return CorrelateRowAvx2(bins, terms, data);
+#endif
+  CorrelateRowPlain(bins, terms, data);
+}
+
+void SolveSparseRow(float* bins, const float* data, const BinTerms& terms, float gamma,
+                    float gammaScaled) {
+#if VELMO_DEBLUR_AVX2
+  if (HasAvx2()) return SolveSparseRowAvx2(bins, data, terms, gamma, gammaScaled);
+#endif
+  SolveSparseRowPlain(bins, data, terms, gamma, gammaScaled);
 }
 
 double DifferenceEnergy(int i, int n) {
   const double twoPi = 6.283185307179586476925;
   return 2.0 - 2.0 * std::cos(twoPi * i / n);
-}
-
-void GradientRow(const double* across, double down, float* gradient, int columns) {
-  for (int c = 0; c < columns; ++c) gradient[c] = static_cast<float>(across[c] + down);
-}
-
-void GradientSpectrum(int fftWidth, int fftHeight, float* gradient) {
-  const int columns = fftWidth / 2 + 1;
-  std::vector<double> across(static_cast<size_t>(columns));
-  for (int c = 0; c < columns; ++c) across[c] = DifferenceEnergy(c, fftWidth);
-  for (int r = 0; r < fftHeight; ++r) {
-    GradientRow(across.data(), DifferenceEnergy(r, fftHeight),
-                gradient + static_cast<size_t>(r) * columns, columns);
-  }
 }
 
 }  // namespace velmo

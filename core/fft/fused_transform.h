@@ -134,6 +134,11 @@ class FusedTransform {
   int fftWidth() const { return fftWidth_; }
   int fftHeight() const { return fftHeight_; }
   int pictureRows() const { return pictureRows_; }
+  // Rows per group of the row passes. Load is asked for the rows of a group where the
+  // transform then runs, at workspace + first * Stride; when the group divides pictureRows,
+  // each row is asked for once. Then rows written there before Filter or Forward may stand in
+  // for their loading. Requires successful planning.
+  int rowGroup() const { return rowGroup_; }
 
  private:
   // Complex bins per row of the buffer and per column block, for a fftWidth x fftHeight area.

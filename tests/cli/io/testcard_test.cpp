@@ -54,9 +54,23 @@ TEST_F(TestCardTest, EveryFormatIsDeterministicAndMoves) {
 }
 
 TEST_F(TestCardTest, PictureIsStableAcrossBuilds) {
-  // Tests and benchmarks elsewhere rely on the card's exact content.
-  const VideoInfo vi = MakeVideoInfo(PixelFormat::YUV420, 96, 64, 25, 1, 10);
-  EXPECT_EQ(Fnv1a(Draw(vi, 7)), 7145026377806151839u);
+  // Tests and benchmarks elsewhere rely on the card's exact content. The full-size cards take
+  // long rows through the drawing's shortcuts; RGB32 and YUV444 show every chroma and alpha
+  // sample of them.
+  const struct {
+    PixelFormat format;
+    int width, height, n;
+    uint64_t hash;
+  } cases[] = {
+      {PixelFormat::YUV420, 96, 64, 7, 7145026377806151839u},
+      {PixelFormat::YUV444, 1920, 1080, 1001, 5015370645596952310u},
+      {PixelFormat::RGB32, 1920, 1080, 2147483646, 10619607111748546128u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(FormatName(c.format));
+    const VideoInfo vi = MakeVideoInfo(c.format, c.width, c.height, 25, 1, 10);
+    EXPECT_EQ(Fnv1a(Draw(vi, c.n)), c.hash);
+  }
 }
 
 TEST_F(TestCardTest, InputGivesTheCardsFrames) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "core/deblur/deblur_geometry.h"
@@ -50,6 +51,34 @@ TEST(DeblurDesign, NoiseOfFlatAndOfKnownBlocks) {
   EXPECT_NEAR(EstimateNoise<uint8_t>(picture, 5, 1, 5, 5, histogram.data(), histogram.size()),
               3.0 / (2 * 0.6745), 1e-12);
   EXPECT_EQ(EstimateNoise<uint8_t>(picture, 5, 1, 1, 5, histogram.data(), histogram.size()), 0.0);
+}
+
+// The fast estimate on 8-bit samples against the plain one: contiguous rows whose block count
+// is and is not a multiple of the vector's eight, odd sizes, packed samples, the extreme
+// block values 0 and 510, and noise from a few levels to the whole range.
+TEST(DeblurDesign, FastByteNoiseEstimateEqualsPlain) {
+  std::vector<uint32_t> plain(NoiseHistogramBins(8));
+  std::vector<uint32_t> fast(kByteNoiseCounters);
+  std::mt19937 rng(5);
+  const int sizes[][2] = {{2, 2}, {16, 3}, {17, 5}, {31, 8}, {48, 7}, {129, 33}};
+  for (int spread : {3, 40, 256}) {
+    for (int step : {1, 2, 3}) {
+      for (const auto& size : sizes) {
+        const int w = size[0];
+        const int h = size[1];
+        SCOPED_TRACE(testing::Message() << w << "x" << h << " step " << step << " spread "
+                                        << spread);
+        const int pitch = w * step + 3;
+        std::vector<uint8_t> p(static_cast<size_t>(pitch) * h);
+        for (uint8_t& v : p) v = static_cast<uint8_t>(100 + rng() % spread - spread / 2);
+        // One block of each extreme: 255 - 0 - 0 + 255 and 0 - 0 - 0 + 0.
+        p[0] = p[pitch + step] = 255;
+        p[step] = p[pitch] = 0;
+        EXPECT_EQ(EstimateNoiseBytes(p.data(), pitch, step, w, h, fast.data()),
+                  EstimateNoise<uint8_t>(p.data(), pitch, step, w, h, plain.data(), plain.size()));
+      }
+    }
+  }
 }
 
 TEST(DeblurDesign, WeightsFromNoise) {

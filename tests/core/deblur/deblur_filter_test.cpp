@@ -158,10 +158,11 @@ TEST(DeblurFilter, TrueBlurRestoredAsTheReferenceRestoresIt) {
 }
 
 // The fused transform path against the plain two-dimensional pair, on pictures of sizes
-// whose transform rows do and do not divide into the fused path's row groups, both priors,
-// a line and a disk: within one level at 8 bits, within rounding as floats.
+// whose transform rows do (48x64: 128 rows, the data built in the transform's own buffer)
+// and do not divide into the fused path's row groups, both priors, a line and a disk: within
+// one level at 8 bits, within rounding as floats.
 TEST(DeblurFilter, FusedAndPlainTransformsAgree) {
-  const int sizes[][2] = {{64, 48}, {37, 23}, {101, 70}, {5, 130}};
+  const int sizes[][2] = {{64, 48}, {37, 23}, {101, 70}, {5, 130}, {48, 64}};
   const DeblurSettings blurs[] = {
       Settings(true, 5, 2, DeblurPrior::Sparse), Settings(true, 5, 2, DeblurPrior::Smooth),
       Settings(false, 3, 0, DeblurPrior::Sparse), Settings(false, 3, 0, DeblurPrior::Smooth, 2.0),

@@ -1,0 +1,58 @@
+// The per-bin steps of the solvers against their plain forms, on random rows whose lengths
+// are and are not multiples of the vector length: the same values, and nothing written past
+// the row.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "core/deblur/spectral_step.h"
+
+namespace velmo {
+namespace {
+
+TEST(SpectralStep, StepsEqualPlainForms) {
+  std::printf("vectorised steps: %s\n", SpectralStepsVectorised() ? "yes" : "no");
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> kernelValue(-0.3f, 1.0f);
+  std::uniform_real_distribution<float> binValue(-500.0f, 500.0f);
+  constexpr int kGuard = 4;
+  for (int n : {1, 7, 8, 9, 16, 23, 40}) {
+    SCOPED_TRACE(n);
+    std::vector<float> kernel(n);
+    std::vector<float> across(n);
+    for (int i = 0; i < n; ++i) {
+      kernel[i] = kernelValue(rng);
+      across[i] = static_cast<float>(DifferenceEnergy(i, 2 * n));
+    }
+    kernel[0] = 1.0f;
+    const BinTerms terms{kernel.data(), across.data(), static_cast<float>(DifferenceEnergy(3, 50)),
+                         1.0f / 7000.0f, n};
+    std::vector<float> bins(2 * n + kGuard, -3.0f), data(2 * n + kGuard, -5.0f);
+    for (int i = 0; i < 2 * n; ++i) {
+      bins[i] = binValue(rng);
+      data[i] = binValue(rng) / 7000.0f;
+    }
+    std::vector<float> fast = bins, plain = bins;
+    SolveSmoothRow(fast.data(), terms, 3.1e-3f);
+    SolveSmoothRowPlain(plain.data(), terms, 3.1e-3f);
+    EXPECT_EQ(fast, plain);
+    std::vector<float> fastData(data.size(), -5.0f), plainData(data.size(), -5.0f);
+    CorrelateRow(bins.data(), terms, fastData.data());
+    CorrelateRowPlain(bins.data(), terms, plainData.data());
+    EXPECT_EQ(fastData, plainData);
+    fast = bins;
+    plain = bins;
+    SolveSparseRow(fast.data(), data.data(), terms, 0.02f, 0.02f / 7000.0f);
+    SolveSparseRowPlain(plain.data(), data.data(), terms, 0.02f, 0.02f / 7000.0f);
+    EXPECT_EQ(fast, plain);
+    for (int i = 2 * n; i < 2 * n + kGuard; ++i) {
+      EXPECT_EQ(fast[i], -3.0f);
+      EXPECT_EQ(fastData[i], -5.0f);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmo
