@@ -192,6 +192,36 @@ inline void ScatterWord(uint64_t word, uint8_t* out, ptrdiff_t s) {
 }
 #endif
 
+#if defined(VELMO_LOAD_SSSE3)
+// The 16-sample blocks of a packed 24-bit row that lie before its last sample, as SixteenBytes
+// converts them, each spread over its 48 bytes by SSSE3's byte shuffle and blended into the
+// bytes read there: three vector loads and stores per block, the other channels' bytes written
+// back as read. Returns the samples done.
+__attribute__((target("ssse3"))) int StoreBlocksStep3Exclusive(const float* in, int width,
+                                                               uint8_t* out) {
+  // Sample k of the block goes to byte 3k of the 48: bytes 0..15 take samples 0..5, bytes
+  // 16..31 samples 6..10, bytes 32..47 samples 11..15; -1 marks the other channels' bytes.
+  const __m128i spread[3] = {
+      _mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5),
+      _mm_setr_epi8(-1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10, -1),
+      _mm_setr_epi8(-1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1, -1)};
+  // A block spans 48 bytes, two past its last sample: it stays before the row's last sample
+  // while one more sample follows it.
+  const int blocks = (width - 1) / 16;
+  for (int b = 0; b < blocks; ++b) {
+    const __m128i bytes = SixteenBytes(in + 16 * b);
+    __m128i* const part = reinterpret_cast<__m128i*>(out + 48 * b);
+    for (int i = 0; i < 3; ++i) {
+      // The shuffle writes zero where its index is -1; keep is all ones exactly there.
+      const __m128i keep = _mm_cmpeq_epi8(spread[i], _mm_set1_epi8(-1));
+      const __m128i held = _mm_and_si128(_mm_loadu_si128(part + i), keep);
+      _mm_storeu_si128(part + i, _mm_or_si128(held, _mm_shuffle_epi8(bytes, spread[i])));
+    }
+  }
+  return 16 * blocks;
+}
+#endif
+
 #if defined(VELMO_TRANSFER_AVX2)
 // The 32-sample blocks of a plane's row as SixteenBytes converts them, eight floats per vector;
 // returns the samples done. The packs work within each 128-bit half, so the eight groups of
@@ -218,7 +248,8 @@ __attribute__((target("avx2"))) int StoreBlocksStep1Avx2(const float* in, int wi
 }
 #endif
 
-// One row of the channel. wide: the processor has AVX2 (used for a plane's rows).
+// One row of the channel. wide: the row takes the wide block form of its step, AVX2's for a
+// plane, the exclusive SSSE3 blend for RGB24 (see StoreRows).
 template <int Step>
 inline void StoreRow(const float* __restrict in, int width, uint8_t* __restrict out,
                      ptrdiff_t step, bool wide) {
@@ -226,6 +257,9 @@ inline void StoreRow(const float* __restrict in, int width, uint8_t* __restrict 
   int c = 0;
 #if defined(VELMO_TRANSFER_AVX2)
   if (Step == 1 && wide) c = StoreBlocksStep1Avx2(in, width, out);
+#endif
+#if defined(VELMO_LOAD_SSSE3)
+  if (Step == 3 && wide) c = StoreBlocksStep3Exclusive(in, width, out);
 #endif
   (void)wide;
 #if defined(__SSE2__)
@@ -243,14 +277,18 @@ inline void StoreRow(const float* __restrict in, int width, uint8_t* __restrict 
   for (; c < width; ++c) out[c * s] = ClampedByte(in[c]);
 }
 
+// exclusive: the caller alone reads or writes the rows (StorePlaneExclusive).
 template <int Step>
 void StoreRows(int height, int fftWidth, const float* source, int width, uint8_t* destination,
-               int destinationPitch, int step) {
+               int destinationPitch, int step, bool exclusive) {
+  bool wide = false;
 #if defined(VELMO_TRANSFER_AVX2)
-  const bool wide = Step == 1 && HasAvx2();
-#else
-  const bool wide = false;
+  if (Step == 1) wide = HasAvx2();
 #endif
+#if defined(VELMO_LOAD_SSSE3)
+  if (Step == 3) wide = exclusive && HasSsse3();
+#endif
+  (void)exclusive;
   for (int r = 0; r < height; ++r) {
     StoreRow<Step>(source + static_cast<ptrdiff_t>(r) * fftWidth, width,
                    destination + static_cast<ptrdiff_t>(r) * destinationPitch, step, wide);
@@ -347,6 +385,14 @@ void StorePlane(int height, int fftWidth, const float* source, int width, uint8_
                 int destinationPitch, int step) {
   WithStep(step, [&](auto constant) {
     StoreRows<decltype(constant)::value>(height, fftWidth, source, width, destination,
-                                         destinationPitch, step);
+                                         destinationPitch, step, false);
+  });
+}
+
+void StorePlaneExclusive(int height, int fftWidth, const float* source, int width,
+                         uint8_t* destination, int destinationPitch, int step) {
+  WithStep(step, [&](auto constant) {
+    StoreRows<decltype(constant)::value>(height, fftWidth, source, width, destination,
+                                         destinationPitch, step, true);
   });
 }
