@@ -64,10 +64,9 @@ inline void LoadSixteen(const uint8_t* in, float* out) {
 
 #if defined(__SSE2__) && defined(__GNUC__)
 #define VELMO_LOAD_SSSE3 1
-// Sixteen RGB24 samples per block, three bytes apart, gathered with SSSE3's byte shuffle, which
-// SSE2 lacks: only processors that have it run this (see HasSsse3).
-__attribute__((target("ssse3"))) void LoadBlocksStep3(const uint8_t* in, float* out,
-                                                      int blocks) {
+// Sixteen RGB24 samples, three bytes apart, gathered from their 48 bytes with SSSE3's byte
+// shuffle, which SSE2 lacks: only processors that have it run this (see HasSsse3).
+__attribute__((target("ssse3"))) inline __m128i GatherStep3(const uint8_t* in) {
   // Of the 48 bytes of 16 pixels, in three vectors, the channel's bytes 0, 3, ..., 45: six from
   // the first vector, five from each of the others; -1 clears a byte.
   const __m128i first =
@@ -76,11 +75,15 @@ __attribute__((target("ssse3"))) void LoadBlocksStep3(const uint8_t* in, float* 
       _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
   const __m128i third =
       _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
-  for (int b = 0; b < blocks; ++b, in += 48, out += 16) {
-    const __m128i low = _mm_or_si128(_mm_shuffle_epi8(Load16(in), first),
-                                     _mm_shuffle_epi8(Load16(in + 16), second));
-    StoreFloats(_mm_or_si128(low, _mm_shuffle_epi8(Load16(in + 32), third)), out);
-  }
+  const __m128i low = _mm_or_si128(_mm_shuffle_epi8(Load16(in), first),
+                                   _mm_shuffle_epi8(Load16(in + 16), second));
+  return _mm_or_si128(low, _mm_shuffle_epi8(Load16(in + 32), third));
+}
+
+// Blocks of 16 RGB24 samples (see GatherStep3).
+__attribute__((target("ssse3"))) void LoadBlocksStep3(const uint8_t* in, float* out,
+                                                      int blocks) {
+  for (int b = 0; b < blocks; ++b, in += 48, out += 16) StoreFloats(GatherStep3(in), out);
 }
 
 bool HasSsse3() {
@@ -95,36 +98,47 @@ bool HasAvx2() {
   return has;
 }
 
-// Sixteen 8-bit plane samples per block, each eight widened to a vector of floats at once:
-// half the instructions of LoadSixteen<1>. Only processors that have AVX2 run this.
+// StoreFloats with each eight bytes widened to a vector of floats at once: half the
+// instructions. Only processors that have AVX2 run this and what calls it.
+__attribute__((target("avx2"))) inline void StoreFloatsAvx2(__m128i bytes, float* out) {
+  _mm256_storeu_ps(out, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)));
+  _mm256_storeu_ps(out + 8, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8))));
+}
+
+// Blocks of sixteen 8-bit plane samples.
 __attribute__((target("avx2"))) void LoadBlocksStep1Avx2(const uint8_t* in, float* out,
                                                          int blocks) {
-  for (int b = 0; b < blocks; ++b, in += 16, out += 16) {
-    for (int half = 0; half < 2; ++half) {
-      const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 8 * half));
-      _mm256_storeu_ps(out + 8 * half, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)));
-    }
-  }
+  for (int b = 0; b < blocks; ++b, in += 16, out += 16) StoreFloatsAvx2(Load16(in), out);
 }
-#endif
 
-// Whether the processor runs the wide block form LoadRow<Step> has for its step (SSSE3's for
-// RGB24, AVX2's for a plane).
-template <int Step>
-bool HasWideLoad() {
 #if defined(VELMO_LOAD_SSSE3)
-  if (Step == 3) return HasSsse3();
+// LoadBlocksStep3 with StoreFloatsAvx2.
+__attribute__((target("avx2"))) void LoadBlocksStep3Avx2(const uint8_t* in, float* out,
+                                                         int blocks) {
+  for (int b = 0; b < blocks; ++b, in += 48, out += 16) StoreFloatsAvx2(GatherStep3(in), out);
+}
 #endif
+#endif
+
+// The wide block form LoadRow<Step> takes for its step on this processor: AVX2's for a plane,
+// SSSE3's or AVX2's for RGB24; none otherwise.
+enum class WideLoad { None, Ssse3, Avx2 };
+
+template <int Step>
+WideLoad ChooseWideLoad() {
 #if defined(VELMO_TRANSFER_AVX2)
-  if (Step == 1) return HasAvx2();
+  if ((Step == 1 || Step == 3) && HasAvx2()) return WideLoad::Avx2;
 #endif
-  return false;
+#if defined(VELMO_LOAD_SSSE3)
+  if (Step == 3 && HasSsse3()) return WideLoad::Ssse3;
+#endif
+  return WideLoad::None;
 }
 
-// One row of the channel and its zero tail, in one pass. wide: HasWideLoad<Step>().
+// One row of the channel and its zero tail, in one pass. wide: ChooseWideLoad<Step>().
 template <int Step>
 inline void LoadRow(const uint8_t* __restrict in, ptrdiff_t step, float* __restrict out,
-                    int width, int fftWidth, bool wide) {
+                    int width, int fftWidth, WideLoad wide) {
   const ptrdiff_t s = Step != 0 ? Step : step;
   int c = 0;
 #if defined(__SSE2__)
@@ -132,16 +146,22 @@ inline void LoadRow(const uint8_t* __restrict in, ptrdiff_t step, float* __restr
   // within the row's samples while one more sample follows it.
   const int blocks = (Step == 1 ? width : width - 1) / 16;
 #if defined(VELMO_TRANSFER_AVX2)
-  if (Step == 1 && wide) {
+  if (Step == 1 && wide == WideLoad::Avx2) {
     LoadBlocksStep1Avx2(in, out, blocks);
     c = 16 * blocks;
   }
+#if defined(VELMO_LOAD_SSSE3)
+  if (Step == 3 && wide == WideLoad::Avx2) {
+    LoadBlocksStep3Avx2(in, out, blocks);
+    c = 16 * blocks;
+  }
+#endif
 #endif
   if (Step == 1 || Step == 2 || Step == 4) {
     for (; c < 16 * blocks; c += 16) LoadSixteen<Step>(in + c * s, out + c);
   }
 #if defined(VELMO_LOAD_SSSE3)
-  if (Step == 3 && wide) {
+  if (Step == 3 && wide == WideLoad::Ssse3) {
     LoadBlocksStep3(in, out, blocks);
     c = 16 * blocks;
   }
@@ -156,7 +176,7 @@ inline void LoadRow(const uint8_t* __restrict in, ptrdiff_t step, float* __restr
 template <int Step>
 void LoadRows(const uint8_t* source, int step, float* destination, int sourcePitch, int width,
               int height, int fftWidth) {
-  const bool wide = HasWideLoad<Step>();
+  const WideLoad wide = ChooseWideLoad<Step>();
   for (int r = 0; r < height; ++r) {
     LoadRow<Step>(source + static_cast<ptrdiff_t>(r) * sourcePitch, step,
                   destination + static_cast<ptrdiff_t>(r) * fftWidth, width, fftWidth, wide);
