@@ -1,6 +1,7 @@
 #include "core/deblur/deblur_filter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -204,11 +205,12 @@ void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& des
 void DeblurFilter::PrepareData(Workspace& ws, float* buffer, std::ptrdiff_t pitch,
                                double sum) const {
   const double samples = static_cast<double>(width()) * height();
+  // The blend reads the extension only as far as the PSF reaches past the picture.
   ExtendToMean(buffer, pitch, fftWidth_, fftHeight_, width(), height(),
-               static_cast<float>(sum / samples), rowAxis_, columnAxis_);
+               static_cast<float>(sum / samples), rowAxis_, columnAxis_, halfExtent_);
   const double change = blend_->Apply(buffer, pitch, fftWidth_, fftHeight_, ws.blend.data());
   ExtendToMean(buffer, pitch, fftWidth_, fftHeight_, width(), height(),
-               static_cast<float>((sum + change) / samples), rowAxis_, columnAxis_);
+               static_cast<float>((sum + change) / samples), rowAxis_, columnAxis_, INT_MAX);
 }
 
 void DeblurFilter::SolvePlain(Workspace& ws, const DeblurWeights& weights) const {
