@@ -79,8 +79,9 @@ struct Rig {
     Store(loops);
   }
   void Fused() {
+    // The destination is this rig's alone, as a new frame is GetFrame's.
     ChannelRows rows({source->GetReadPtr(), source->GetPitch(), step},
-                     {destination->GetWritePtr(), destination->GetPitch(), step},
+                     {destination->GetWritePtr(), destination->GetPitch(), step, true},
                      {SampleType::UInt8, 8}, width);
     fused->Filter(workspace.get(), arranged.data(), rows);
   }

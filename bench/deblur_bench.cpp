@@ -7,16 +7,23 @@
 // the size, smooth_fused and sparse_fused on the fused path, smooth_plain and sparse_plain on
 // the plain pair.
 //
-// Usage: deblur_bench [Google Benchmark options]
+// Usage: deblur_bench [--wisdom FILE] [Google Benchmark options]
+// --wisdom FILE: plans with the FFTW wisdom in FILE when it exists and saves the wisdom there
+// afterwards, so that runs of the program (and of the other benchmarks given the same file) run
+// the same plans: FFTW_MEASURE may pick plans of different speeds in every process.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench/wisdom_file.h"
 #include "core/deblur/deblur_arguments.h"
 #include "core/deblur/gradient_pass.h"
 #include "core/deblur/shrink_table.h"
@@ -173,4 +180,18 @@ BENCHMARK(BM_ShrinkDivergence)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace velmo
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const std::string wisdom = velmo::bench::TakeWisdomOption(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  try {
+    if (!wisdom.empty()) velmo::bench::ImportWisdomIfPresent(wisdom);
+    benchmark::RunSpecifiedBenchmarks();
+    if (!wisdom.empty()) velmo::bench::ExportWisdom(wisdom);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "deblur_bench: %s\n", e.what());
+    return 1;
+  }
+  benchmark::Shutdown();
+  return 0;
+}

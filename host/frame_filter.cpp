@@ -49,10 +49,12 @@ PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
   // The first plane's write pointer is taken while this is the frame's only handle.
   PVideoFrame destination = NewFrameLike(env, vi, source);
   const int bytes = BytesPerSample(format.sample.type);
+  // The new frame is this call's alone and its channels are filtered one after another, so
+  // each call may rewrite the bytes of the others it passes over.
   auto filterPlane = [&](int plane, int offset, int step) {
     filter.Filter(ChannelRef{source->GetReadPtr(plane) + offset, source->GetPitch(plane), step},
                   MutableChannelRef{destination->GetWritePtr(plane) + offset,
-                                    destination->GetPitch(plane), step},
+                                    destination->GetPitch(plane), step, true},
                   format.sample);
   };
 

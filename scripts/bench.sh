@@ -103,7 +103,7 @@ section "per channel against the FFT floors, one thread ($repetitions repetition
   --benchmark_min_time=0.1 --benchmark_out="$build/bench/channel_bench.json"
 
 section "ZvDeblur against a ZvRestore channel, one thread"
-"$bench/deblur_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+"$bench/deblur_bench" --wisdom "$wisdom" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_filter=Ratios 2>/dev/null | grep median || true
 
 section "chains at 1920x1080, in process"

@@ -3,30 +3,80 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/deblur/avx2_support.h"
+
 namespace velmo {
 
+namespace {
+
+// The gap positions of an axis of size positions with the picture at 0..n-1 that lie within
+// reach of the picture, periodically: [n, ends[0]) after it and [ends[1], size) before it.
+void NearGap(int size, int n, int reach, int (&ends)[2]) {
+  const int span = std::min(reach, size - n);
+  ends[0] = n + span;
+  ends[1] = std::max(ends[0], size - span);
+}
+
+}  // namespace
+
 void ExtendToMean(float* buffer, std::ptrdiff_t pitch, int fftWidth, int fftHeight, int width,
-                  int height, float mean, const ExtensionAxis& rows, const ExtensionAxis& columns) {
-  // The picture's rows first, to their full length; the rows below them then copy a finished
-  // row, faded once more by their own row weight.
-  for (int r = 0; r < height; ++r) {
-    float* const row = buffer + r * pitch;
-    for (int c = width; c < fftWidth; ++c) {
+                  int height, float mean, const ExtensionAxis& rows, const ExtensionAxis& columns,
+                  int reach) {
+  int across[2];
+  int down[2];
+  NearGap(fftWidth, width, reach, across);
+  NearGap(fftHeight, height, reach, down);
+  // The picture's rows first; the rows below them then copy a finished row, faded once more by
+  // their own row weight.
+  auto extendRow = [&](float* row) {
+    for (int c = width; c < across[0]; ++c) {
       row[c] = mean + (row[columns.source[c]] - mean) * columns.fade[c];
     }
-  }
-  for (int r = height; r < fftHeight; ++r) {
+    for (int c = across[1]; c < fftWidth; ++c) {
+      row[c] = mean + (row[columns.source[c]] - mean) * columns.fade[c];
+    }
+  };
+  for (int r = 0; r < height; ++r) extendRow(buffer + r * pitch);
+  auto copyRow = [&](int r) {
     float* const row = buffer + r * pitch;
     const float* const from = buffer + rows.source[r] * pitch;
     const float fade = rows.fade[r];
-    for (int c = 0; c < fftWidth; ++c) row[c] = mean + (from[c] - mean) * fade;
-  }
+    for (int c = 0; c < across[0]; ++c) row[c] = mean + (from[c] - mean) * fade;
+    for (int c = across[1]; c < fftWidth; ++c) row[c] = mean + (from[c] - mean) * fade;
+  };
+  for (int r = height; r < down[0]; ++r) copyRow(r);
+  for (int r = down[1]; r < fftHeight; ++r) copyRow(r);
 }
 
 namespace {
 
 // Position i of a periodic axis of n positions, for i within one period of it.
 int Wrap(int i, int n) { return i < 0 ? i + n : (i >= n ? i - n : i); }
+
+void AddScaledPlain(float* to, const float* from, float weight, int n) {
+  for (int i = 0; i < n; ++i) to[i] += weight * from[i];
+}
+
+#if VELMO_DEBLUR_AVX2
+VELMO_TARGET_AVX2 void AddScaledAvx2(float* to, const float* from, float weight, int n) {
+  const __m256 w = _mm256_set1_ps(weight);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    _mm256_storeu_ps(to + i, _mm256_add_ps(_mm256_loadu_ps(to + i),
+                                           _mm256_mul_ps(w, _mm256_loadu_ps(from + i))));
+  }
+  AddScaledPlain(to + i, from + i, weight, n - i);
+}
+#endif
+
+// to[i] += weight * from[i] for i < n: the same operations eight at a time with AVX2 where the
+// processor has it.
+void AddScaled(float* to, const float* from, float weight, int n) {
+#if VELMO_DEBLUR_AVX2
+  if (HasAvx2()) return AddScaledAvx2(to, from, weight, n);
+#endif
+  AddScaledPlain(to, from, weight, n);
+}
 
 }  // namespace
 
@@ -76,8 +126,8 @@ void EdgeBlend::BlurWholeRows(const float* buffer, std::ptrdiff_t pitch, int fft
     for (const PsfSample& s : samples_) {
       const float* const from = buffer + Wrap(r - s.dy, fftHeight) * pitch;
       const int split = std::clamp(s.dx, 0, width_);
-      for (int c = 0; c < split; ++c) blurred[c] += s.weight * from[c - s.dx + fftWidth];
-      for (int c = split; c < width_; ++c) blurred[c] += s.weight * from[c - s.dx];
+      if (split > 0) AddScaled(blurred, from - s.dx + fftWidth, s.weight, split);
+      AddScaled(blurred + split, from + split - s.dx, s.weight, width_ - split);
     }
     blurred += width_;
   }
@@ -101,8 +151,7 @@ void EdgeBlend::BlurSide(const float* buffer, std::ptrdiff_t pitch, int fftWidth
     for (int j = 0; j < bandColumns_; ++j) {
       const float* const from =
           scratch + static_cast<ptrdiff_t>(j + ex_ - s.dx) * rows + (ey_ - s.dy);
-      float* const to = blurred + static_cast<ptrdiff_t>(j) * sideRows_;
-      for (int k = 0; k < sideRows_; ++k) to[k] += s.weight * from[k];
+      AddScaled(blurred + static_cast<ptrdiff_t>(j) * sideRows_, from, s.weight, sideRows_);
     }
   }
 }

@@ -16,9 +16,12 @@ namespace velmo {
 
 // Fills the buffer outside the picture: value = mean + (picture value at the mirrored
 // position - mean) * rows.fade[row] * columns.fade[column]. rows and columns are the
-// transform's ExtensionAxis tables for the picture's height and width.
+// transform's ExtensionAxis tables for the picture's height and width. Only the rows and
+// columns within reach of the picture (periodically: after its end or before its start) are
+// filled; INT_MAX fills them all.
 void ExtendToMean(float* buffer, std::ptrdiff_t pitch, int fftWidth, int fftHeight, int width,
-                  int height, float mean, const ExtensionAxis& rows, const ExtensionAxis& columns);
+                  int height, float mean, const ExtensionAxis& rows, const ExtensionAxis& columns,
+                  int reach);
 
 // The edge blend of one picture size and PSF: near the picture's edges the data are pulled
 // towards the periodic blur of the extended picture, which the periodic model can explain,

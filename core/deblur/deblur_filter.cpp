@@ -1,6 +1,7 @@
 #include "core/deblur/deblur_filter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -154,6 +155,7 @@ void DeblurFilter::DesignFused(Workspace& ws, const std::vector<PsfSample>& samp
 }
 
 void DeblurFilter::DesignAxes() {
+  reciprocal_ = static_cast<float>(1.0 / (static_cast<double>(fftWidth_) * fftHeight_));
   across_.resize(static_cast<size_t>(fftWidth_ / 2 + 1));
   for (int c = 0; c <= fftWidth_ / 2; ++c) {
     across_[c] = static_cast<float>(DifferenceEnergy(c, fftWidth_));
@@ -165,8 +167,7 @@ void DeblurFilter::DesignAxes() {
 }
 
 BinTerms DeblurFilter::Terms(const float* kernel, int row, int column, int n) const {
-  return {kernel, across_.data() + column, down_[row],
-          static_cast<float>(1.0 / (static_cast<double>(fftWidth_) * fftHeight_)), n};
+  return {kernel, across_.data() + column, down_[row], reciprocal_, n};
 }
 
 void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,
@@ -204,11 +205,12 @@ void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& des
 void DeblurFilter::PrepareData(Workspace& ws, float* buffer, std::ptrdiff_t pitch,
                                double sum) const {
   const double samples = static_cast<double>(width()) * height();
+  // The blend reads the extension only as far as the PSF reaches past the picture.
   ExtendToMean(buffer, pitch, fftWidth_, fftHeight_, width(), height(),
-               static_cast<float>(sum / samples), rowAxis_, columnAxis_);
+               static_cast<float>(sum / samples), rowAxis_, columnAxis_, halfExtent_);
   const double change = blend_->Apply(buffer, pitch, fftWidth_, fftHeight_, ws.blend.data());
   ExtendToMean(buffer, pitch, fftWidth_, fftHeight_, width(), height(),
-               static_cast<float>((sum + change) / samples), rowAxis_, columnAxis_);
+               static_cast<float>((sum + change) / samples), rowAxis_, columnAxis_, INT_MAX);
 }
 
 void DeblurFilter::SolvePlain(Workspace& ws, const DeblurWeights& weights) const {

@@ -32,7 +32,8 @@ enum class DeblurTransforms { Auto, Fused, Plain };
 // Whether the fused path is the faster for a fftWidth x fftHeight transform: when the
 // workspace's buffers outgrow the processor's last-level cache, its cache blocking saves
 // more than its row copies cost. Measured on a 16 MiB cache: the fused path is the faster at
-// 1920x1080 (a 2000x1152 transform), the plain pair at 1280x720 (1350x800) and below.
+// 1920x1080 (a 2000x1152 transform), the plain pair by a few per cent at 1280x720 (1440x800)
+// and below.
 bool DeblurFusedPaysOff(int fftWidth, int fftHeight);
 
 // What a script asks for, in the form CheckDeblurArguments accepts.
@@ -114,6 +115,7 @@ class DeblurFilter final : public ChannelFilter {
   std::vector<float> kernel_;
   std::vector<float> across_;  // per column of the half spectrum
   std::vector<float> down_;    // per row
+  float reciprocal_ = 0.0f;     // 1 / (fftWidth_ * fftHeight_)
   std::vector<double> betas_;
   std::vector<ShrinkTable> tables_;  // one per beta
 

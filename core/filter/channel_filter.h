@@ -28,11 +28,15 @@ struct ChannelRef {
   int step;
 };
 
-// The writable twin of ChannelRef.
+// The writable twin of ChannelRef. exclusive: nothing else reads or writes the channel's rows
+// while a call runs (no other channel of the same picture is filtered meanwhile); a filter
+// may then read the other channels' bytes between a row's first and last sample and write
+// them back unchanged, which lets it store packed samples in whole vectors.
 struct MutableChannelRef {
   uint8_t* data;
   std::ptrdiff_t pitch;
   int step;
+  bool exclusive = false;
 };
 
 // A filter of whole channels of width x height samples. It is immutable once constructed:
@@ -44,8 +48,9 @@ class ChannelFilter {
   ChannelFilter& operator=(const ChannelFilter&) = delete;
 
   // Reads the width x height samples of source and writes as many filtered samples to
-  // destination, both of the given sample format; writes no other byte of destination (not
-  // the other channels' bytes between samples, nor a row's bytes past its last sample).
+  // destination, both of the given sample format; changes no other byte of destination (not
+  // the other channels' bytes between samples, nor a row's bytes past its last sample), and
+  // writes none unless destination.exclusive.
   // source and destination must not overlap. Throws FilterError when the format is not one
   // this filter handles, or when it cannot get the working memory for the call.
   virtual void Filter(const ChannelRef& source, const MutableChannelRef& destination,

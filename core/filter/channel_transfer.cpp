@@ -35,7 +35,8 @@ void StoreChannel(const float* source, int fftWidth, int width, int height,
   const int pitch = static_cast<int>(destination.pitch);
   switch (format.type) {
     case SampleType::UInt8:
-      StorePlane(height, fftWidth, source, width, destination.data, pitch, destination.step);
+      (destination.exclusive ? StorePlaneExclusive : StorePlane)(
+          height, fftWidth, source, width, destination.data, pitch, destination.step);
       break;
     case SampleType::UInt16:
       StorePlaneUInt16(height, fftWidth, source, width, destination.data, pitch,
@@ -55,7 +56,7 @@ void ChannelRows::Load(int first, int count, float* rows, int stride) {
 
 void ChannelRows::Store(int first, int count, const float* rows, int stride) {
   const MutableChannelRef part{destination_.data + first * destination_.pitch,
-                               destination_.pitch, destination_.step};
+                               destination_.pitch, destination_.step, destination_.exclusive};
   StoreChannel(rows, stride, width_, count, part, format_);
 }
 

@@ -18,8 +18,9 @@ void LoadChannel(const ChannelRef& source, SampleFormat format, int width, int h
                  float* destination, int fftWidth, int fftHeight);
 
 // The top-left width x height floats of a buffer with rows of fftWidth floats back into the
-// samples of destination, rounded and clamped as the sample type requires (see StorePlane,
-// StorePlaneUInt16, StorePlaneFloat32). format must have passed CheckSampleFormat.
+// samples of destination, rounded and clamped as the sample type requires (see StorePlane, or
+// StorePlaneExclusive for an exclusive destination, StorePlaneUInt16, StorePlaneFloat32).
+// format must have passed CheckSampleFormat.
 void StoreChannel(const float* source, int fftWidth, int width, int height,
                   const MutableChannelRef& destination, SampleFormat format);
 

@@ -10,13 +10,19 @@
 #include <tmmintrin.h>
 #endif
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VELMO_TRANSFER_AVX2 1
+#include <immintrin.h>
+#endif
 
 // The row loops are instantiated for the sample steps of the colour formats (1 planar, 2 YUY2,
 // 3 RGB24, 4 RGB32), so that the step is a constant; Step 0 takes the step from the argument,
 // for any other value. With SSE2 the rows go 16 samples per step: LoadPlane reads whole
 // vectors of the row and keeps the channel's bytes (for RGB24 with SSSE3's byte shuffle, on
 // the processors that have it), StorePlane clamps and converts 16 floats at once, and
-// MultiplySpectrum multiplies four bins per vector. Elsewhere they go sample by sample.
+// MultiplySpectrum multiplies four bins per vector. On processors that have AVX2, a plane's loads
+// and stores and the multiplication go eight floats per vector. Elsewhere they go sample by
+// sample.
 
 namespace {
 
@@ -58,10 +64,9 @@ inline void LoadSixteen(const uint8_t* in, float* out) {
 
 #if defined(__SSE2__) && defined(__GNUC__)
 #define VELMO_LOAD_SSSE3 1
-// Sixteen RGB24 samples per block, three bytes apart, gathered with SSSE3's byte shuffle, which
-// SSE2 lacks: only processors that have it run this (see HasSsse3).
-__attribute__((target("ssse3"))) void LoadBlocksStep3(const uint8_t* in, float* out,
-                                                      int blocks) {
+// Sixteen RGB24 samples, three bytes apart, gathered from their 48 bytes with SSSE3's byte
+// shuffle, which SSE2 lacks: only processors that have it run this (see HasSsse3).
+__attribute__((target("ssse3"))) inline __m128i GatherStep3(const uint8_t* in) {
   // Of the 48 bytes of 16 pixels, in three vectors, the channel's bytes 0, 3, ..., 45: six from
   // the first vector, five from each of the others; -1 clears a byte.
   const __m128i first =
@@ -70,11 +75,15 @@ __attribute__((target("ssse3"))) void LoadBlocksStep3(const uint8_t* in, float* 
       _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
   const __m128i third =
       _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
-  for (int b = 0; b < blocks; ++b, in += 48, out += 16) {
-    const __m128i low = _mm_or_si128(_mm_shuffle_epi8(Load16(in), first),
-                                     _mm_shuffle_epi8(Load16(in + 16), second));
-    StoreFloats(_mm_or_si128(low, _mm_shuffle_epi8(Load16(in + 32), third)), out);
-  }
+  const __m128i low = _mm_or_si128(_mm_shuffle_epi8(Load16(in), first),
+                                   _mm_shuffle_epi8(Load16(in + 16), second));
+  return _mm_or_si128(low, _mm_shuffle_epi8(Load16(in + 32), third));
+}
+
+// Blocks of 16 RGB24 samples (see GatherStep3).
+__attribute__((target("ssse3"))) void LoadBlocksStep3(const uint8_t* in, float* out,
+                                                      int blocks) {
+  for (int b = 0; b < blocks; ++b, in += 48, out += 16) StoreFloats(GatherStep3(in), out);
 }
 
 bool HasSsse3() {
@@ -83,27 +92,82 @@ bool HasSsse3() {
 }
 #endif
 
-// One row of the channel and its zero tail, in one pass. ssse3: the processor has SSSE3.
+#if defined(VELMO_TRANSFER_AVX2)
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// StoreFloats with each eight bytes widened to a vector of floats at once: half the
+// instructions. Only processors that have AVX2 run this and what calls it.
+__attribute__((target("avx2"))) inline void StoreFloatsAvx2(__m128i bytes, float* out) {
+  _mm256_storeu_ps(out, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)));
+  _mm256_storeu_ps(out + 8, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8))));
+}
+
+// Blocks of sixteen 8-bit plane samples.
+__attribute__((target("avx2"))) void LoadBlocksStep1Avx2(const uint8_t* in, float* out,
+                                                         int blocks) {
+  for (int b = 0; b < blocks; ++b, in += 16, out += 16) StoreFloatsAvx2(Load16(in), out);
+}
+
+#if defined(VELMO_LOAD_SSSE3)
+// LoadBlocksStep3 with StoreFloatsAvx2.
+__attribute__((target("avx2"))) void LoadBlocksStep3Avx2(const uint8_t* in, float* out,
+                                                         int blocks) {
+  for (int b = 0; b < blocks; ++b, in += 48, out += 16) StoreFloatsAvx2(GatherStep3(in), out);
+}
+#endif
+#endif
+
+// The wide block form LoadRow<Step> takes for its step on this processor: AVX2's for a plane,
+// SSSE3's or AVX2's for RGB24; none otherwise.
+enum class WideLoad { None, Ssse3, Avx2 };
+
+template <int Step>
+WideLoad ChooseWideLoad() {
+#if defined(VELMO_TRANSFER_AVX2)
+  if ((Step == 1 || Step == 3) && HasAvx2()) return WideLoad::Avx2;
+#endif
+#if defined(VELMO_LOAD_SSSE3)
+  if (Step == 3 && HasSsse3()) return WideLoad::Ssse3;
+#endif
+  return WideLoad::None;
+}
+
+// One row of the channel and its zero tail, in one pass. wide: ChooseWideLoad<Step>().
 template <int Step>
 inline void LoadRow(const uint8_t* __restrict in, ptrdiff_t step, float* __restrict out,
-                    int width, int fftWidth, bool ssse3) {
+                    int width, int fftWidth, WideLoad wide) {
   const ptrdiff_t s = Step != 0 ? Step : step;
   int c = 0;
 #if defined(__SSE2__)
   // A block of 16 samples spans 16 * s bytes, up to s - 1 past its last sample: it stays
   // within the row's samples while one more sample follows it.
   const int blocks = (Step == 1 ? width : width - 1) / 16;
+#if defined(VELMO_TRANSFER_AVX2)
+  if (Step == 1 && wide == WideLoad::Avx2) {
+    LoadBlocksStep1Avx2(in, out, blocks);
+    c = 16 * blocks;
+  }
+#if defined(VELMO_LOAD_SSSE3)
+  if (Step == 3 && wide == WideLoad::Avx2) {
+    LoadBlocksStep3Avx2(in, out, blocks);
+    c = 16 * blocks;
+  }
+#endif
+#endif
   if (Step == 1 || Step == 2 || Step == 4) {
     for (; c < 16 * blocks; c += 16) LoadSixteen<Step>(in + c * s, out + c);
   }
 #if defined(VELMO_LOAD_SSSE3)
-  if (Step == 3 && ssse3) {
+  if (Step == 3 && wide == WideLoad::Ssse3) {
     LoadBlocksStep3(in, out, blocks);
     c = 16 * blocks;
   }
 #endif
 #endif
-  (void)ssse3;
+  (void)wide;
   for (; c < width; ++c) out[c] = in[c * s];
   // All bits zero is +0.0.
   std::memset(out + width, 0, sizeof(float) * static_cast<size_t>(fftWidth - width));
@@ -112,14 +176,10 @@ inline void LoadRow(const uint8_t* __restrict in, ptrdiff_t step, float* __restr
 template <int Step>
 void LoadRows(const uint8_t* source, int step, float* destination, int sourcePitch, int width,
               int height, int fftWidth) {
-#if defined(VELMO_LOAD_SSSE3)
-  const bool ssse3 = Step == 3 && HasSsse3();
-#else
-  const bool ssse3 = false;
-#endif
+  const WideLoad wide = ChooseWideLoad<Step>();
   for (int r = 0; r < height; ++r) {
     LoadRow<Step>(source + static_cast<ptrdiff_t>(r) * sourcePitch, step,
-                  destination + static_cast<ptrdiff_t>(r) * fftWidth, width, fftWidth, ssse3);
+                  destination + static_cast<ptrdiff_t>(r) * fftWidth, width, fftWidth, wide);
   }
 }
 
@@ -152,11 +212,76 @@ inline void ScatterWord(uint64_t word, uint8_t* out, ptrdiff_t s) {
 }
 #endif
 
+#if defined(VELMO_LOAD_SSSE3)
+// The 16-sample blocks of a packed 24-bit row that lie before its last sample, as SixteenBytes
+// converts them, each spread over its 48 bytes by SSSE3's byte shuffle and blended into the
+// bytes read there: three vector loads and stores per block, the other channels' bytes written
+// back as read. Returns the samples done.
+__attribute__((target("ssse3"))) int StoreBlocksStep3Exclusive(const float* in, int width,
+                                                               uint8_t* out) {
+  // Sample k of the block goes to byte 3k of the 48: bytes 0..15 take samples 0..5, bytes
+  // 16..31 samples 6..10, bytes 32..47 samples 11..15; -1 marks the other channels' bytes.
+  const __m128i spread[3] = {
+      _mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5),
+      _mm_setr_epi8(-1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10, -1),
+      _mm_setr_epi8(-1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1, -1)};
+  // A block spans 48 bytes, two past its last sample: it stays before the row's last sample
+  // while one more sample follows it.
+  const int blocks = (width - 1) / 16;
+  for (int b = 0; b < blocks; ++b) {
+    const __m128i bytes = SixteenBytes(in + 16 * b);
+    __m128i* const part = reinterpret_cast<__m128i*>(out + 48 * b);
+    for (int i = 0; i < 3; ++i) {
+      // The shuffle writes zero where its index is -1; keep is all ones exactly there.
+      const __m128i keep = _mm_cmpeq_epi8(spread[i], _mm_set1_epi8(-1));
+      const __m128i held = _mm_and_si128(_mm_loadu_si128(part + i), keep);
+      _mm_storeu_si128(part + i, _mm_or_si128(held, _mm_shuffle_epi8(bytes, spread[i])));
+    }
+  }
+  return 16 * blocks;
+}
+#endif
+
+#if defined(VELMO_TRANSFER_AVX2)
+// The 32-sample blocks of a plane's row as SixteenBytes converts them, eight floats per vector;
+// returns the samples done. The packs work within each 128-bit half, so the eight groups of
+// four bytes come out in the order 0, 2, 4, 6, 1, 3, 5, 7 and a permutation puts them back.
+// Only processors that have AVX2 run this.
+__attribute__((target("avx2"))) int StoreBlocksStep1Avx2(const float* in, int width,
+                                                         uint8_t* out) {
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 top = _mm256_set1_ps(255.0f);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int c = 0;
+  for (; c + 32 <= width; c += 32) {
+    __m256i words[4];
+    for (int i = 0; i < 4; ++i) {
+      words[i] = _mm256_cvttps_epi32(
+          _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(in + c + 8 * i), zero), top));
+    }
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(words[0], words[1]),
+                                              _mm256_packs_epi32(words[2], words[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c),
+                        _mm256_permutevar8x32_epi32(bytes, order));
+  }
+  return c;
+}
+#endif
+
+// One row of the channel. wide: the row takes the wide block form of its step, AVX2's for a
+// plane, the exclusive SSSE3 blend for RGB24 (see StoreRows).
 template <int Step>
 inline void StoreRow(const float* __restrict in, int width, uint8_t* __restrict out,
-                     ptrdiff_t step) {
+                     ptrdiff_t step, bool wide) {
   const ptrdiff_t s = Step != 0 ? Step : step;
   int c = 0;
+#if defined(VELMO_TRANSFER_AVX2)
+  if (Step == 1 && wide) c = StoreBlocksStep1Avx2(in, width, out);
+#endif
+#if defined(VELMO_LOAD_SSSE3)
+  if (Step == 3 && wide) c = StoreBlocksStep3Exclusive(in, width, out);
+#endif
+  (void)wide;
 #if defined(__SSE2__)
   for (; c + 16 <= width; c += 16) {
     const __m128i bytes = SixteenBytes(in + c);
@@ -172,12 +297,21 @@ inline void StoreRow(const float* __restrict in, int width, uint8_t* __restrict 
   for (; c < width; ++c) out[c * s] = ClampedByte(in[c]);
 }
 
+// exclusive: the caller alone reads or writes the rows (StorePlaneExclusive).
 template <int Step>
 void StoreRows(int height, int fftWidth, const float* source, int width, uint8_t* destination,
-               int destinationPitch, int step) {
+               int destinationPitch, int step, bool exclusive) {
+  bool wide = false;
+#if defined(VELMO_TRANSFER_AVX2)
+  if (Step == 1) wide = HasAvx2();
+#endif
+#if defined(VELMO_LOAD_SSSE3)
+  if (Step == 3) wide = exclusive && HasSsse3();
+#endif
+  (void)exclusive;
   for (int r = 0; r < height; ++r) {
     StoreRow<Step>(source + static_cast<ptrdiff_t>(r) * fftWidth, width,
-                   destination + static_cast<ptrdiff_t>(r) * destinationPitch, step);
+                   destination + static_cast<ptrdiff_t>(r) * destinationPitch, step, wide);
   }
 }
 
@@ -196,6 +330,37 @@ inline void MultiplyBins(float* __restrict bin, const float* __restrict gain, pt
     bin[2 * k] *= gain[k];
     bin[2 * k + 1] *= gain[k];
   }
+}
+
+#if defined(VELMO_TRANSFER_AVX2)
+// MultiplyBins eight bins per step: each of eight gains is spread over the real and the
+// imaginary part of its bin by a permutation across the vector; the rest as MultiplyBins. The
+// products are the same single-precision products.
+__attribute__((target("avx2"))) void MultiplyBinsAvx2(float* __restrict bin,
+                                                      const float* __restrict gain,
+                                                      ptrdiff_t bins) {
+  const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  const __m256i high = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+  ptrdiff_t k = 0;
+  for (; k + 8 <= bins; k += 8) {
+    const __m256 g = _mm256_loadu_ps(gain + k);
+    float* b = bin + 2 * k;
+    _mm256_storeu_ps(b, _mm256_mul_ps(_mm256_loadu_ps(b), _mm256_permutevar8x32_ps(g, low)));
+    _mm256_storeu_ps(b + 8,
+                     _mm256_mul_ps(_mm256_loadu_ps(b + 8), _mm256_permutevar8x32_ps(g, high)));
+  }
+  MultiplyBins(bin + 2 * k, gain + k, bins - k);
+}
+#endif
+
+using MultiplyBinsForm = void (*)(float*, const float*, ptrdiff_t);
+
+// The widest form of MultiplyBins the processor runs.
+MultiplyBinsForm ChooseMultiplyBins() {
+#if defined(VELMO_TRANSFER_AVX2)
+  if (HasAvx2()) return MultiplyBinsAvx2;
+#endif
+  return MultiplyBins;
 }
 
 // Calls rows(std::integral_constant<int, Step>()) with the Step instantiated for step.
@@ -224,13 +389,14 @@ void LoadPlane(const uint8_t* source, int step, float* destination, int sourcePi
 }
 
 void MultiplySpectrum(int spectrumWidth, float* spectrum, const float* response, int fftHeight) {
-  MultiplyBins(spectrum, response, static_cast<ptrdiff_t>(spectrumWidth) * fftHeight);
+  ChooseMultiplyBins()(spectrum, response, static_cast<ptrdiff_t>(spectrumWidth) * fftHeight);
 }
 
 void MultiplySpectrumRows(int bins, int rows, float* spectrum, int spectrumStride,
                           const float* response) {
+  const MultiplyBinsForm multiply = ChooseMultiplyBins();
   for (int r = 0; r < rows; ++r) {
-    MultiplyBins(spectrum + 2 * static_cast<ptrdiff_t>(r) * spectrumStride,
+    multiply(spectrum + 2 * static_cast<ptrdiff_t>(r) * spectrumStride,
                  response + static_cast<ptrdiff_t>(r) * bins, bins);
   }
 }
@@ -239,6 +405,14 @@ void StorePlane(int height, int fftWidth, const float* source, int width, uint8_
                 int destinationPitch, int step) {
   WithStep(step, [&](auto constant) {
     StoreRows<decltype(constant)::value>(height, fftWidth, source, width, destination,
-                                         destinationPitch, step);
+                                         destinationPitch, step, false);
+  });
+}
+
+void StorePlaneExclusive(int height, int fftWidth, const float* source, int width,
+                         uint8_t* destination, int destinationPitch, int step) {
+  WithStep(step, [&](auto constant) {
+    StoreRows<decltype(constant)::value>(height, fftWidth, source, width, destination,
+                                         destinationPitch, step, true);
   });
 }

@@ -45,6 +45,13 @@ void MultiplySpectrumRows(int bins, int rows, float* spectrum, int spectrumStrid
 void StorePlane(int height, int fftWidth, const float* source, int width, uint8_t* destination,
                 int destinationPitch, int step);
 
+// StorePlane for a caller that alone reads or writes the destination's rows during the call:
+// the same samples, but it may read the other bytes between each row's first and last sample
+// and write them back unchanged. That lets packed 24-bit rows (step 3) take 16 samples in three
+// vector stores instead of one store per sample; other steps store as StorePlane does.
+void StorePlaneExclusive(int height, int fftWidth, const float* source, int width,
+                         uint8_t* destination, int destinationPitch, int step);
+
 // Samples of 9 to 16 bits (bits), each in two bytes, the value in the low bits. Writes sample
 // (r, c) times 255 / (2^bits - 1) to destination[r * fftWidth + c] and +0.0 to every other
 // element, as LoadPlane does. Reads only the two bytes of each sample. step >= 2.

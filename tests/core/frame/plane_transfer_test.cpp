@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "core/frame/plane_transfer_plain.h"
@@ -40,6 +41,7 @@ const Geometry kGeometries[] = {
     {"RGB24 channel 1", 11, 5, 16, 8, 3, 1, 2},
     {"RGB24 channel 0, rows of whole and partial blocks of 16", 45, 3, 48, 5, 3, 0, 2},
     {"RGB24 channel 2, picture fills the transform", 9, 7, 9, 7, 3, 2, 0},
+    {"RGB24 channel 2, one sample past whole blocks of 16", 33, 3, 36, 4, 3, 2, 1},
     {"RGB32 channel 2", 10, 6, 15, 7, 4, 2, 3},
     {"RGB32 channel 0, long rows", 523, 2, 530, 4, 4, 0, 1},
     {"step 5", 7, 3, 9, 4, 5, 1, 2},
@@ -139,28 +141,34 @@ std::vector<float> StoreSource(size_t count, std::mt19937& rng) {
   return values;
 }
 
+// The exclusive form may write the other channels' bytes back, but none may change.
 TEST(StorePlane, MatchesPlainFormAndWritesOnlyTheChannel) {
   std::mt19937 rng(11);
-  for (const Geometry& g : kGeometries) {
-    SCOPED_TRACE(g.name);
-    const std::vector<float> source =
-        StoreSource(static_cast<size_t>(g.fftWidth) * g.fftHeight, rng);
-    GuardedPlane fast(g, rng);
-    GuardedPlane plain = fast;
-    const std::vector<uint8_t> before = fast.bytes;
-    StorePlane(g.height, g.fftWidth, source.data(), g.width, fast.channel(g), fast.pitch, g.step);
-    StorePlanePlain(g.height, g.fftWidth, source.data(), g.width, plain.channel(g), plain.pitch,
-                    g.step);
+  const std::pair<const char*, decltype(&StorePlane)> kForms[] = {
+      {"StorePlane", StorePlane}, {"StorePlaneExclusive", StorePlaneExclusive}};
+  for (const auto& [formName, store] : kForms) {
+    SCOPED_TRACE(formName);
+    for (const Geometry& g : kGeometries) {
+      SCOPED_TRACE(g.name);
+      const std::vector<float> source =
+          StoreSource(static_cast<size_t>(g.fftWidth) * g.fftHeight, rng);
+      GuardedPlane fast(g, rng);
+      GuardedPlane plain = fast;
+      const std::vector<uint8_t> before = fast.bytes;
+      store(g.height, g.fftWidth, source.data(), g.width, fast.channel(g), fast.pitch, g.step);
+      StorePlanePlain(g.height, g.fftWidth, source.data(), g.width, plain.channel(g), plain.pitch,
+                      g.step);
 
-    ASSERT_EQ(plain.bytes, fast.bytes);
-    // Guards, row slack and the other bytes of each pixel keep their values.
-    std::vector<bool> addressed(before.size(), false);
-    for (int r = 0; r < g.height; ++r) {
-      for (int c = 0; c < g.width; ++c) addressed[fast.At(g, r, c)] = true;
-    }
-    for (size_t i = 0; i < before.size(); ++i) {
-      if (!addressed[i]) {
-        ASSERT_EQ(before[i], fast.bytes[i]) << "byte " << i << " changed";
+      ASSERT_EQ(plain.bytes, fast.bytes);
+      // Guards, row slack and the other bytes of each pixel keep their values.
+      std::vector<bool> addressed(before.size(), false);
+      for (int r = 0; r < g.height; ++r) {
+        for (int c = 0; c < g.width; ++c) addressed[fast.At(g, r, c)] = true;
+      }
+      for (size_t i = 0; i < before.size(); ++i) {
+        if (!addressed[i]) {
+          ASSERT_EQ(before[i], fast.bytes[i]) << "byte " << i << " changed";
+        }
       }
     }
   }
