@@ -1,4 +1,5 @@
-// The runtime's frames: one aligned allocation per frame holding its planes.
+// The runtime's frames: one aligned allocation per frame holding its planes, or a read-only
+// view of planes in memory the frame borrows (a mapped input file).
 #ifndef VELMO_RUNTIME_FRAME_H
 #define VELMO_RUNTIME_FRAME_H
 
