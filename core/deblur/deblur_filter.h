@@ -35,7 +35,7 @@ enum class DeblurPrior { Smooth, Sparse };
 // 2000x1152 transform) for both priors. Below that, the smooth prior's one transform still
 // gains from the fused path when the data are built in its workspace (its rows divide into
 // the row groups, FusedTransform::RowGroup): 1280x720 (1440x800) and 720x480 (800x576)
-// measured 2-4 % faster there; the sparse prior's iterations run faster on the pair (5 %).
+// measured up to 5 % faster there; the sparse prior's iterations run 4-5 % faster on the pair.
 bool DeblurFusedPaysOff(int fftWidth, int fftHeight, DeblurPrior prior);
 
 // What a script asks for, in the form CheckDeblurArguments accepts.
