@@ -155,5 +155,36 @@ TEST_F(VelmoDataSafetyTest, NoOverwriteKeepsAnExistingFile) {
   EXPECT_EQ(r.status, 2);
 }
 
+// A file input is read in place; cut shorter under a run, it must stop the run with an error,
+// not a crash, and nothing made from the part that went (zeros) may be written.
+TEST_F(VelmoDataSafetyTest, AnInputFileCutShorterWhileItIsReadEndsTheRunWithAnError) {
+  // Frames of 1 MB, so that the output pipe holds one and velmo, blocked on it, has read only a
+  // few frames ahead when the file is cut; every frame's bytes are its number plus one.
+  constexpr size_t kBig = 1024 * 1024;
+  constexpr int kFrames = 24;
+  const std::string input = dir_.File("in.gray");
+  std::string bytes;
+  for (int n = 0; n < kFrames; ++n) bytes += std::string(kBig, static_cast<char>(n + 1));
+  WriteFile(input, bytes);
+  PipedProcess velmo(VELMO_TOOL_FILE,
+                     {"-i", input, "--raw", "gray:1024x1024", "-t", "1", "-o", "-", "--format", "raw"},
+                     dir_);
+  std::string out;
+  ASSERT_TRUE(velmo.Read(kBig, out));
+  ASSERT_EQ(truncate(input.c_str(), static_cast<off_t>(2 * kBig)), 0);
+  while (velmo.ReadSome(kBig, out) > 0) {
+  }
+  const ProcessResult r = velmo.Finish();
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find(input + ": the file changed size while it was read"), std::string::npos)
+      << r.err;
+  ASSERT_EQ(out.size() % kBig, 0u);
+  EXPECT_LT(out.size() / kBig, static_cast<size_t>(kFrames));
+  for (size_t n = 0; n < out.size() / kBig; ++n) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    EXPECT_EQ(out.compare(n * kBig, kBig, std::string(kBig, static_cast<char>(n + 1))), 0);
+  }
+}
+
 }  // namespace
 }  // namespace velmo::test
