@@ -122,10 +122,13 @@ void BM_Ratios(benchmark::State& state) {
     state.SetIterationTime(total);
   }
   // The module's own figures are those of the path it picks for the size.
-  const bool fused = DeblurFusedPaysOff(smoothFused->fftWidth(), smoothFused->fftHeight());
+  const int w = smoothFused->fftWidth();
+  const int h = smoothFused->fftHeight();
+  const bool smoothOnFused = DeblurFusedPaysOff(w, h, DeblurPrior::Smooth);
+  const bool sparseOnFused = DeblurFusedPaysOff(w, h, DeblurPrior::Sparse);
   state.counters["restore_ms"] = best[0] * 1e3;
-  state.counters["smooth_ratio"] = (fused ? best[1] : best[3]) / best[0];
-  state.counters["sparse_ratio"] = (fused ? best[2] : best[4]) / best[0];
+  state.counters["smooth_ratio"] = (smoothOnFused ? best[1] : best[3]) / best[0];
+  state.counters["sparse_ratio"] = (sparseOnFused ? best[2] : best[4]) / best[0];
   state.counters["smooth_fused"] = best[1] / best[0];
   state.counters["sparse_fused"] = best[2] / best[0];
   state.counters["smooth_plain"] = best[3] / best[0];

@@ -39,10 +39,11 @@ void PlacePsf(const std::vector<PsfSample>& samples, float* image, int fftWidth,
 
 }  // namespace
 
-bool DeblurFusedPaysOff(int fftWidth, int fftHeight) {
+bool DeblurFusedPaysOff(int fftWidth, int fftHeight, DeblurPrior prior) {
   // About 2.1 million samples: each of the three buffers of a call (transform, estimate,
   // data term) then takes 8 MiB or more.
-  return static_cast<long long>(fftWidth) * fftHeight >= (1LL << 21);
+  if (static_cast<long long>(fftWidth) * fftHeight >= (1LL << 21)) return true;
+  return prior == DeblurPrior::Smooth && fftHeight % FusedTransform::RowGroup(fftHeight) == 0;
 }
 
 struct DeblurFilter::Workspace {
@@ -81,8 +82,9 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
   auto first = std::make_unique<Workspace>();
   std::unique_ptr<FftEngine> engine = BindEngine(kBindMessage);
   if (transforms == DeblurTransforms::Auto) {
-    transforms = DeblurFusedPaysOff(fftWidth_, fftHeight_) ? DeblurTransforms::Fused
-                                                           : DeblurTransforms::Plain;
+    transforms = DeblurFusedPaysOff(fftWidth_, fftHeight_, settings_.prior)
+                     ? DeblurTransforms::Fused
+                     : DeblurTransforms::Plain;
   }
   if (transforms == DeblurTransforms::Fused && HasFusedEntryPoints(engine->api())) {
     binding_ = std::move(engine);
@@ -90,7 +92,7 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
     fused_ = std::make_unique<FusedTransform>(binding_->api());
     // The extension fills every row of the transform area.
     PlanFused(*fused_, fftWidth_, fftHeight_, fftHeight_, *first->transform, kName);
-    dataInPlace_ = fftHeight_ % fused_->rowGroup() == 0;
+    dataInPlace_ = fftHeight_ % FusedTransform::RowGroup(fftHeight_) == 0;
     AddBuffers(*first);
     DesignFused(*first, samples);
   } else {
@@ -155,6 +157,7 @@ void DeblurFilter::DesignFused(Workspace& ws, const std::vector<PsfSample>& samp
 }
 
 void DeblurFilter::DesignAxes() {
+  reciprocal_ = static_cast<float>(1.0 / (static_cast<double>(fftWidth_) * fftHeight_));
   across_.resize(static_cast<size_t>(fftWidth_ / 2 + 1));
   for (int c = 0; c <= fftWidth_ / 2; ++c) {
     across_[c] = static_cast<float>(DifferenceEnergy(c, fftWidth_));
@@ -166,8 +169,7 @@ void DeblurFilter::DesignAxes() {
 }
 
 BinTerms DeblurFilter::Terms(const float* kernel, int row, int column, int n) const {
-  return {kernel, across_.data() + column, down_[row],
-          static_cast<float>(1.0 / (static_cast<double>(fftWidth_) * fftHeight_)), n};
+  return {kernel, across_.data() + column, down_[row], reciprocal_, n};
 }
 
 void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,

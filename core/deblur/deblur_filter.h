@@ -22,19 +22,21 @@
 
 namespace velmo {
 
-enum class DeblurPrior { Smooth, Sparse };
-
 // How a filter runs its transforms: the fused, cache-blocked path (when the FFT library has
 // its entry points), the library's two-dimensional out-of-place pair, or (Auto) whichever
-// DeblurFusedPaysOff picks for the transform size.
+// DeblurFusedPaysOff picks for the transform size and prior.
 enum class DeblurTransforms { Auto, Fused, Plain };
 
-// Whether the fused path is the faster for a fftWidth x fftHeight transform: when the
-// workspace's buffers outgrow the processor's last-level cache, its cache blocking saves
-// more than its row copies cost. Measured on a 16 MiB cache: the fused path is the faster at
-// 1920x1080 (a 2000x1152 transform), the plain pair by a few per cent at 1280x720 (1440x800)
-// and below.
-bool DeblurFusedPaysOff(int fftWidth, int fftHeight);
+enum class DeblurPrior { Smooth, Sparse };
+
+// Whether the fused path is the faster for a fftWidth x fftHeight transform and the prior.
+// When the workspace's buffers outgrow the processor's last-level cache, its cache blocking
+// saves more than its row copies cost: the fused path was the faster at 1920x1080 (a
+// 2000x1152 transform) for both priors. Below that, the smooth prior's one transform still
+// gains from the fused path when the data are built in its workspace (its rows divide into
+// the row groups, FusedTransform::RowGroup): 1280x720 (1440x800) and 720x480 (800x576)
+// measured up to 5 % faster there; the sparse prior's iterations run 4-5 % faster on the pair.
+bool DeblurFusedPaysOff(int fftWidth, int fftHeight, DeblurPrior prior);
 
 // What a script asks for, in the form CheckDeblurArguments accepts.
 struct DeblurSettings {
@@ -115,6 +117,7 @@ class DeblurFilter final : public ChannelFilter {
   std::vector<float> kernel_;
   std::vector<float> across_;  // per column of the half spectrum
   std::vector<float> down_;    // per row
+  float reciprocal_ = 0.0f;     // 1 / (fftWidth_ * fftHeight_)
   std::vector<double> betas_;
   std::vector<ShrinkTable> tables_;  // one per beta
 

@@ -84,7 +84,7 @@ VELMO_TARGET_AVX2 void SolveSmoothRowAvx2(float* bins, const BinTerms& terms, fl
     _mm256_storeu_ps(b, _mm256_mul_ps(_mm256_loadu_ps(b), low));
     _mm256_storeu_ps(b + 8, _mm256_mul_ps(_mm256_loadu_ps(b + 8), high));
   }
-  SolveSmoothFrom(i, bins, terms, lambda);
+  if (i < terms.n) SolveSmoothFrom(i, bins, terms, lambda);
 }
 
 VELMO_TARGET_AVX2 void CorrelateRowAvx2(const float* bins, const BinTerms& terms, float* data) {
@@ -95,7 +95,7 @@ VELMO_TARGET_AVX2 void CorrelateRowAvx2(const float* bins, const BinTerms& terms
     _mm256_storeu_ps(data + 2 * i, _mm256_mul_ps(low, _mm256_loadu_ps(bins + 2 * i)));
     _mm256_storeu_ps(data + 2 * i + 8, _mm256_mul_ps(high, _mm256_loadu_ps(bins + 2 * i + 8)));
   }
-  CorrelateFrom(i, bins, terms, data);
+  if (i < terms.n) CorrelateFrom(i, bins, terms, data);
 }
 
 VELMO_TARGET_AVX2 void SolveSparseRowAvx2(float* bins, const float* data, const BinTerms& terms,
@@ -119,7 +119,7 @@ VELMO_TARGET_AVX2 void SolveSparseRowAvx2(float* bins, const float* data, const 
                                                         _mm256_mul_ps(gs, _mm256_loadu_ps(b + 8))),
                                           high));
   }
-  SolveSparseFrom(i, bins, data, terms, gamma, gammaScaled);
+  if (i < terms.n) SolveSparseFrom(i, bins, data, terms, gamma, gammaScaled);
 }
 #endif
 

@@ -73,6 +73,8 @@ int FusedTransform::Stride(int fftWidth, int fftHeight) {
   return 2 * binStride;
 }
 
+int FusedTransform::RowGroup(int pictureRows) { return std::min(kRowGroup, pictureRows); }
+
 FusedTransform::~FusedTransform() {
   std::lock_guard<std::mutex> hold(FftPlannerLock());
   for (fftwf_plan plan : {forwardRows_, forwardColumns_, inverseColumns_, inverseRows_}) {
@@ -100,7 +102,7 @@ bool FusedTransform::Plan(int fftWidth, int fftHeight, int pictureRows, float* w
   pictureRows_ = pictureRows;
   spectrumWidth_ = fftWidth / 2 + 1;
   Layout(fftWidth, fftHeight, &binStride_, &columnBlock_);
-  rowGroup_ = std::min(kRowGroup, pictureRows);
+  rowGroup_ = RowGroup(pictureRows);
 
   // Each plan is made on the first group or block and runs on every one: they all start on a
   // 64-byte boundary, as the library requires of arrays given to a plan made on others.

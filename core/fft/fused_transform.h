@@ -86,6 +86,11 @@ class FusedTransform {
   // column blocks, so that one plan serves every block; the bins past the half spectrum are
   // transformed with the others and never read back.
   static int Stride(int fftWidth, int fftHeight);
+  // Rows per group of the row passes for pictures of pictureRows rows. Load is asked for the
+  // rows of a group where the transform then runs, at workspace + first * Stride; when the
+  // group divides pictureRows, each row is asked for once. Then rows written there before
+  // Filter or Forward may stand in for their loading.
+  static int RowGroup(int pictureRows);
   static std::size_t WorkspaceFloats(int fftWidth, int fftHeight) {
     return static_cast<std::size_t>(Stride(fftWidth, fftHeight)) *
            static_cast<std::size_t>(fftHeight);
@@ -134,11 +139,7 @@ class FusedTransform {
   int fftWidth() const { return fftWidth_; }
   int fftHeight() const { return fftHeight_; }
   int pictureRows() const { return pictureRows_; }
-  // Rows per group of the row passes. Load is asked for the rows of a group where the
-  // transform then runs, at workspace + first * Stride; when the group divides pictureRows,
-  // each row is asked for once. Then rows written there before Filter or Forward may stand in
-  // for their loading. Requires successful planning.
-  int rowGroup() const { return rowGroup_; }
+
 
  private:
   // Complex bins per row of the buffer and per column block, for a fftWidth x fftHeight area.
