@@ -136,6 +136,7 @@ class Pipeline {
       Slot slot;
       try {
         slot.frame = chain->GetFrame(n, job_.env);
+        if (job_.finish) job_.finish(slot.frame);
         slot.state = Slot::State::Done;
       } catch (const EndOfInput&) {
         slot.state = Slot::State::Ended;

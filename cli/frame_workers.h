@@ -34,6 +34,10 @@ struct PipelineJob {
   int last = 0;   // last frame to compute (inclusive)
   // Frames taken by workers but not yet written, at most; bounds memory.
   int inFlight = 1;
+  // Called on the worker with each frame it made, before the frame goes to
+  // write; may replace it. A throw fails the frame as a failure of GetFrame
+  // would. Empty: frames go as made.
+  std::function<void(PVideoFrame& frame)> finish;
   // Receives each frame with its number, in order, on the calling thread.
   // May throw: OutputClosed ends the run, any other exception is rethrown.
   std::function<void(const PVideoFrame& frame, int n)> write;

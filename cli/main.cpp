@@ -83,6 +83,7 @@ Estimate EstimateBlurOf(const Options& options) {
   if (options.estimateLine > 0) searched = {options.estimateLine, options.estimateDisk};
   const BlurEstimateReport report = EstimateClipBlur(
       result.session.env(), result.clip, searched, range.first, range.last, result.lengthKnown);
+  result.input->CheckUnchanged();
   result.session.SaveWisdom();
   const BlurShape& blur = report.verdict.winner.blur;
   Estimate estimate;

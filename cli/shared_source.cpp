@@ -72,6 +72,13 @@ void SharedSource::ReadNext(std::unique_lock<std::mutex>& lock) {
     got = input_.Read(env_, frame);
   } catch (...) {
     failure = std::current_exception();
+    // A file that shrank under its reader reads as zeros: that is the failure, not what the
+    // zeros looked like.
+    try {
+      input_.CheckUnchanged();
+    } catch (...) {
+      failure = std::current_exception();
+    }
   }
   lock.lock();
   reading_ = false;

@@ -15,6 +15,7 @@
 #include "cli/session.h"
 #include "cli/shared_source.h"
 #include "runtime/error.h"
+#include "runtime/frame_pool.h"
 #include "runtime/video_format.h"
 
 #include <fcntl.h>
@@ -230,6 +231,14 @@ int RunVideo(const Options& options) {
   job.first = range.first;
   job.last = range.last;
   job.inFlight = inFlight;
+  // A result frame over the mapped input (the script passed a source frame
+  // through) is copied here, so that the writer never reads the file's pages;
+  // every frame then is checked against the file having shrunk while it was
+  // made, so that no frame made of the zeros past its new end is written.
+  job.finish = [&](PVideoFrame& frame) {
+    if (IsBorrowed(frame)) session.env().MakeWritable(&frame);
+    input->CheckUnchanged();
+  };
   job.write = [&](const PVideoFrame& frame, int n) {
     if (output) output->Write(frame, n);
     if (progress) progress->Update(++done);

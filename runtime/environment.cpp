@@ -24,6 +24,9 @@ constexpr const char* kEntryPointName = "AvisynthPluginInit3";
 
 // The interface the runtime implements: every slot up to GetEnvProperty.
 constexpr int kInterfaceVersion = 8;
+// Rows of the frames inputs read into start at this alignment, so that whole rows are copied and
+// transformed from aligned addresses.
+constexpr int kInputFrameAlignment = 64;
 
 [[noreturn]] void Unsupported(const char* slot) {
   throw Error(std::string(slot) + " is not supported by the velmo runtime");
@@ -231,20 +234,30 @@ void Environment::ThrowError(const char* fmt, ...) {
   throw Error(text);
 }
 
-PVideoFrame Environment::NewVideoFrame(const VideoInfo& vi, int align) {
+FramePool& Environment::PoolFor(const VideoInfo& vi, int align) {
   const int slack = state_->pitchSlack;
-  FramePool* pool;
-  {
-    std::lock_guard<std::mutex> lock(state_->poolMutex);
-    std::unique_ptr<FramePool>& slot =
-        state_->pools[{vi.pixel_type, vi.width, vi.height, slack, align}];
-    if (!slot) slot = std::make_unique<FramePool>(vi, align, slack);
-    pool = slot.get();
-  }
-  return pool->Take();
+  std::lock_guard<std::mutex> lock(state_->poolMutex);
+  std::unique_ptr<FramePool>& slot =
+      state_->pools[{vi.pixel_type, vi.width, vi.height, slack, align}];
+  if (!slot) slot = std::make_unique<FramePool>(vi, align, slack);
+  return *slot;
 }
 
-PVideoFrame Environment::NewFrameToOverwrite(const VideoInfo& vi) { return NewVideoFrame(vi, 64); }
+PVideoFrame Environment::NewVideoFrame(const VideoInfo& vi, int align) {
+  return PoolFor(vi, align).Take();
+}
+
+PVideoFrame Environment::NewFrameToOverwrite(const VideoInfo& vi) {
+  return NewVideoFrame(vi, kInputFrameAlignment);
+}
+
+PVideoFrame Environment::BorrowFrame(const VideoInfo& vi, const BYTE* picture,
+                                     std::shared_ptr<const void> lender) {
+  if (state_->pitchSlack > 0) return PVideoFrame();
+  // Its copies (MakeWritable) come from the pool of frames it was made to look like.
+  return PVideoFrame(Frame::Borrow(vi, kInputFrameAlignment, picture, std::move(lender),
+                                   &PoolFor(vi, kInputFrameAlignment)));
+}
 
 bool Environment::MakeWritable(PVideoFrame* pvf) {
   if (!pvf || !*pvf) throw Error("MakeWritable: there is no frame");

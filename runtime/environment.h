@@ -12,6 +12,8 @@
 
 namespace velmo {
 
+class FramePool;
+
 // One argument of a call: positional when name is empty, named otherwise.
 struct Argument {
   std::string name;
@@ -107,6 +109,11 @@ class Environment : public IScriptEnvironment {
   // to 64 bytes, so that whole rows are copied and transformed from aligned
   // addresses.
   PVideoFrame NewFrameToOverwrite(const VideoInfo& vi);
+  // A frame over picture as NewFrameToOverwrite would lay it out, borrowing
+  // its memory instead of copying it (see Frame::Borrow), or an empty handle
+  // when the picture's layout is not that frame's, or with a pitch slack.
+  PVideoFrame BorrowFrame(const VideoInfo& vi, const BYTE* picture,
+                          std::shared_ptr<const void> lender);
   // Replaces a shared frame by a copy of its bytes and properties and answers true; answers
   // false for a frame that is already writable.
   bool MakeWritable(PVideoFrame* pvf) override;
@@ -167,6 +174,8 @@ class Environment : public IScriptEnvironment {
   size_t GetEnvProperty(EnvProperty prop) override;
 
  private:
+  // The pool of new frames of vi's format and size with rows aligned to align.
+  FramePool& PoolFor(const VideoInfo& vi, int align);
   // Throws Error unless the environment reports interface 8 or later.
   void RequireInterface8(const char* slot) const;
 

@@ -34,19 +34,17 @@ Frame* Frame::Allocate(int alignment, int size) {
       static_cast<BYTE*>(std::aligned_alloc(alignment, static_cast<std::size_t>(size))));
   if (!data) throw std::bad_alloc();
   Frame* frame = new Frame;
-  frame->buffer_.data = std::move(data);
+  frame->buffer_.data = data.get();
+  frame->buffer_.owned = std::move(data);
   frame->buffer_.size = size;
   frame->alignment_ = alignment;
   return frame;
 }
 
-Frame* Frame::Create(const VideoInfo& vi, int align, int slack) {
+int Frame::Layout(const VideoInfo& vi, int alignment, int slack, Plane (&planes)[4]) {
   const PixelFormat format = FormatOf(vi);
   CheckPictureSize(format, vi.width, vi.height);
   if (slack < 0) throw Error("a pitch slack of " + std::to_string(slack) + " is negative");
-  const int alignment = Alignment(align);
-
-  Plane planes[4];
   const int count = PlaneCount(format);
   int64_t total = 0;
   for (int i = 0; i < count; ++i) {
@@ -64,13 +62,45 @@ Frame* Frame::Create(const VideoInfo& vi, int align, int slack) {
     plane.offset = static_cast<std::size_t>(total);
     total += pitch * plane.height;
   }
+  return static_cast<int>(total);
+}
 
-  Frame* frame = Allocate(alignment, static_cast<int>(total));
-  for (int i = 0; i < count; ++i) frame->planes_[i] = planes[i];
-  frame->planeCount_ = count;
+Frame* Frame::Create(const VideoInfo& vi, int align, int slack) {
+  const int alignment = Alignment(align);
+  Plane planes[4];
+  const int total = Layout(vi, alignment, slack, planes);
+  Frame* frame = Allocate(alignment, total);
+  const PixelFormat format = FormatOf(vi);
+  frame->planeCount_ = PlaneCount(format);
+  for (int i = 0; i < frame->planeCount_; ++i) frame->planes_[i] = planes[i];
   frame->bottomUp_ = IsBottomUp(format);
   frame->poisonPicture_ = slack > 0;
   frame->Fill();
+  return frame;
+}
+
+Frame* Frame::Borrow(const VideoInfo& vi, int align, const BYTE* picture,
+                     std::shared_ptr<const void> lender, FramePool* copies) {
+  const int alignment = Alignment(align);
+  Plane planes[4];
+  const int total = Layout(vi, alignment, 0, planes);
+  const PixelFormat format = FormatOf(vi);
+  const int count = PlaneCount(format);
+  if (IsBottomUp(format) || reinterpret_cast<uintptr_t>(picture) % alignment != 0) return nullptr;
+  // Rows whose size is a multiple of the alignment have no padding, so the planes lie back to
+  // back as in the picture.
+  for (int i = 0; i < count; ++i) {
+    if (planes[i].pitch != planes[i].rowSize) return nullptr;
+  }
+  Frame* frame = new Frame;
+  // Never written through: every write pointer of a borrowed frame is nullptr.
+  frame->buffer_.data = const_cast<BYTE*>(picture);
+  frame->buffer_.lender = std::move(lender);
+  frame->buffer_.size = total;
+  frame->alignment_ = alignment;
+  frame->copies_ = copies;
+  frame->planeCount_ = count;
+  for (int i = 0; i < count; ++i) frame->planes_[i] = planes[i];
   return frame;
 }
 
@@ -87,8 +117,9 @@ void Frame::Fill() {
 }
 
 Frame* Frame::Clone() const {
-  Frame* frame = Allocate(alignment_, buffer_.size);
-  std::memcpy(frame->buffer_.data.get(), buffer_.data.get(), static_cast<std::size_t>(buffer_.size));
+  // A pooled frame of the same layout, faulted in long ago, rather than fresh memory.
+  Frame* frame = copies_ ? copies_->TakeFrame() : Allocate(alignment_, buffer_.size);
+  std::memcpy(frame->buffer_.data, buffer_.data, static_cast<std::size_t>(buffer_.size));
   frame->properties_ = properties_;
   for (int i = 0; i < planeCount_; ++i) frame->planes_[i] = planes_[i];
   frame->planeCount_ = planeCount_;
@@ -155,12 +186,12 @@ const BYTE* VideoFrame::HostGetReadPtr(int plane) const {
   return p ? AsFrame(*this).Data(*p) : nullptr;
 }
 
-bool VideoFrame::HostIsWritable() const { return AsFrame(*this).Unshared(); }
+bool VideoFrame::HostIsWritable() const { return AsFrame(*this).Writable(); }
 
 BYTE* VideoFrame::HostGetWritePtr(int plane) const {
   const Frame& frame = AsFrame(*this);
   const Frame::Plane* p = frame.Find(plane);
-  if (!p) return nullptr;
+  if (!p || frame.Borrowed()) return nullptr;
   // As the host does: the first plane of a shared frame is not for writing.
   if (p == frame.Find(0) && !frame.Unshared()) return nullptr;
   return frame.Data(*p);
@@ -172,9 +203,13 @@ void VideoFrame::HostDestructorBody() {
 
 // Every buffer is the Buffer of a runtime frame.
 const BYTE* VideoFrameBuffer::HostGetReadPtr() const {
-  return static_cast<const Frame::Buffer*>(this)->data.get();
+  return static_cast<const Frame::Buffer*>(this)->data;
 }
-BYTE* VideoFrameBuffer::HostGetWritePtr() { return static_cast<Frame::Buffer*>(this)->data.get(); }
+// Borrowed memory is not for writing.
+BYTE* VideoFrameBuffer::HostGetWritePtr() {
+  Frame::Buffer* buffer = static_cast<Frame::Buffer*>(this);
+  return buffer->lender ? nullptr : buffer->data;
+}
 int VideoFrameBuffer::HostGetDataSize() const { return static_cast<const Frame::Buffer*>(this)->size; }
 // A buffer shows another picture only when a frame pool hands its frame out again.
 int VideoFrameBuffer::HostGetSequenceNumber() const {

@@ -1,4 +1,5 @@
-// The runtime's frames: one aligned allocation per frame holding its planes.
+// The runtime's frames: one aligned allocation per frame holding its planes, or a read-only
+// view of planes in memory the frame borrows (a mapped input file).
 #ifndef VELMO_RUNTIME_FRAME_H
 #define VELMO_RUNTIME_FRAME_H
 
@@ -50,7 +51,21 @@ class Frame : public VideoFrame {
   // times height does not fit in an int.
   static Frame* Create(const VideoInfo& vi, int align, int slack);
 
-  // A new frame with this one's layout, bytes and properties, with a reference count of 0.
+  // A frame of vi's format and size over picture, memory the frame does not
+  // own and never writes: its planes back to back in storage order, rows
+  // without padding (pitch = row size), as raw video lays them out. lender
+  // keeps that memory alive for as long as the frame lives. The frame is
+  // never writable (GetWritePtr gives nullptr, MakeWritable copies it).
+  // Returns nullptr when the frame would break what frames promise: rows at
+  // a multiple of the alignment (picture aligned, every row size a multiple
+  // of it), top-down storage (not packed RGB). Throws Error as Create does.
+  // Clone takes its copy from copies, a pool of frames of vi laid out for
+  // align without slack, when given.
+  static Frame* Borrow(const VideoInfo& vi, int align, const BYTE* picture,
+                       std::shared_ptr<const void> lender, FramePool* copies = nullptr);
+
+  // A new frame with this one's layout, bytes and properties, with a reference count of 0; its
+  // memory is its own even when this one's is borrowed.
   Frame* Clone() const;
 
   // Atomic reference counting; the release that drops the count to 0 deletes
@@ -60,12 +75,16 @@ class Frame : public VideoFrame {
   void Release();
   // Whether exactly one handle refers to the frame.
   bool Unshared() const { return references_.load(std::memory_order_acquire) == 1; }
+  // Whether the frame's memory is borrowed (see Borrow).
+  bool Borrowed() const { return buffer_.lender != nullptr; }
+  // Whether a handle to the frame may write it: its only handle, over memory of its own.
+  bool Writable() const { return Unshared() && !Borrowed(); }
 
   // The plane selected by a plane id (see PlaneIndex; PLANAR_ALIGNED is ignored), or nullptr
   // when the frame has no such plane.
   const Plane* Find(int plane) const;
   // First row in memory of a plane of this frame.
-  BYTE* Data(const Plane& plane) const { return buffer_.data.get() + plane.offset; }
+  BYTE* Data(const Plane& plane) const { return buffer_.data + plane.offset; }
   // True for packed RGB frames, whose first row in memory is the picture's bottom row.
   bool BottomUp() const { return bottomUp_; }
 
@@ -77,9 +96,11 @@ class Frame : public VideoFrame {
   struct FreeDeleter {
     void operator()(BYTE* p) const { std::free(p); }
   };
-  // The frame's one allocation, as GetFrameBuffer shows it.
+  // The frame's one allocation, or the memory it borrows, as GetFrameBuffer shows it.
   struct Buffer : VideoFrameBuffer {
-    std::unique_ptr<BYTE, FreeDeleter> data;
+    BYTE* data = nullptr;
+    std::unique_ptr<BYTE, FreeDeleter> owned;  // data, when the frame owns it
+    std::shared_ptr<const void> lender;        // keeps borrowed data alive
     int size = 0;
     int sequence = 0;  // counts the pictures the buffer held before (see FramePool)
   };
@@ -90,6 +111,9 @@ class Frame : public VideoFrame {
   Frame() = default;
   ~Frame() = default;
   static Frame* Allocate(int alignment, int size);
+  // The planes of vi's format and size for an alignment and slack, as Create lays them out;
+  // returns the total size.
+  static int Layout(const VideoInfo& vi, int alignment, int slack, Plane (&planes)[4]);
   // Writes kGuardByte into the padding of every row, and kPoisonByte into the
   // picture when poisonPicture_ is set.
   void Fill();
@@ -103,6 +127,7 @@ class Frame : public VideoFrame {
   bool bottomUp_ = false;
   bool poisonPicture_ = false;  // set for frames made with a pitch slack
   FramePool* pool_ = nullptr;  // takes the frame back on its last release
+  FramePool* copies_ = nullptr;  // gives a borrowed frame's clones (see Borrow)
 };
 
 // Every VideoFrame in this process is made by the runtime, and so is every VideoFrameBuffer.

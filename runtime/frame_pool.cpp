@@ -12,7 +12,9 @@ FramePool::~FramePool() {
   for (Frame* frame : free_) delete frame;
 }
 
-PVideoFrame FramePool::Take() {
+PVideoFrame FramePool::Take() { return PVideoFrame(TakeFrame()); }
+
+Frame* FramePool::TakeFrame() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!free_.empty()) {
@@ -22,12 +24,12 @@ PVideoFrame FramePool::Take() {
       frame->properties_ = AVSMap();
       ++frame->buffer_.sequence;
       frame->Fill();
-      return PVideoFrame(frame);
+      return frame;
     }
   }
   Frame* frame = Frame::Create(vi_, align_, slack_);
   frame->pool_ = this;
-  return PVideoFrame(frame);
+  return frame;
 }
 
 void FramePool::Return(Frame* frame) {
@@ -38,5 +40,12 @@ void FramePool::Return(Frame* frame) {
 PVideoFrame NewFrameToOverwrite(IScriptEnvironment& env, const VideoInfo& vi) {
   return static_cast<Environment&>(env).NewFrameToOverwrite(vi);
 }
+
+PVideoFrame BorrowFrame(IScriptEnvironment& env, const VideoInfo& vi, const BYTE* picture,
+                        std::shared_ptr<const void> lender) {
+  return static_cast<Environment&>(env).BorrowFrame(vi, picture, std::move(lender));
+}
+
+bool IsBorrowed(const PVideoFrame& frame) { return AsFrame(*frame.operator->()).Borrowed(); }
 
 }  // namespace velmo

@@ -7,6 +7,7 @@
 
 #include <avisynth.h>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -31,6 +32,8 @@ class FramePool {
   // write whole. Throws Error as Frame::Create does. Safe to call from
   // several threads at once, as is releasing the frames.
   PVideoFrame Take();
+  // Take's frame, with a reference count of 0.
+  Frame* TakeFrame();
 
  private:
   friend class Frame;
@@ -48,6 +51,11 @@ class FramePool {
 // Environment::NewFrameToOverwrite); env must be the runtime's Environment,
 // as every environment of this process is.
 PVideoFrame NewFrameToOverwrite(IScriptEnvironment& env, const VideoInfo& vi);
+// The frame of Environment::BorrowFrame, from env as above.
+PVideoFrame BorrowFrame(IScriptEnvironment& env, const VideoInfo& vi, const BYTE* picture,
+                        std::shared_ptr<const void> lender);
+// Whether frame's memory is borrowed: a copy is needed for it to outlive its lender's promise.
+bool IsBorrowed(const PVideoFrame& frame);
 
 }  // namespace velmo
 

@@ -1,5 +1,6 @@
 #include "cli/io/byte_reader.h"
 
+#include "cli/io/file_mapping.h"
 #include "runtime/error.h"
 
 #include <fcntl.h>
@@ -40,6 +41,9 @@ ByteReader::ByteReader(int fd, bool owned, std::string name)
     if (start >= 0 && start <= st.st_size) {
       fileSize_ = st.st_size;
       fileStart_ = start;
+      // Frames can then point into the file's pages instead of copies of them.
+      if (start < st.st_size) mapping_ = FileMapping::Map(fd_, st.st_size);
+      mapped_ = mapping_ != nullptr;
     }
   }
 }
@@ -83,7 +87,41 @@ void ByteReader::Fill(size_t n) {
   }
 }
 
+size_t ByteReader::Mapped(size_t n) {
+  if (!mapped_) return 0;
+  const int64_t at = fileStart_ + consumed_;
+  const int64_t available = mapping_->Size() - at;
+  if (available >= static_cast<int64_t>(n) && available > 0) return static_cast<size_t>(available);
+  LeaveMapping();
+  return 0;
+}
+
+void ByteReader::LeaveMapping() {
+  mapped_ = false;
+  if (lseek(fd_, static_cast<off_t>(fileStart_ + consumed_), SEEK_SET) < 0) {
+    throw Error(name_ + ": cannot read: " + std::strerror(errno));
+  }
+}
+
+const uint8_t* ByteReader::PeekMapped(size_t n, std::shared_ptr<const void>* lender) {
+  if (!mapped_ || mapping_->Size() - (fileStart_ + consumed_) < static_cast<int64_t>(n)) {
+    return nullptr;
+  }
+  *lender = mapping_;
+  return mapping_->Data() + fileStart_ + consumed_;
+}
+
+void ByteReader::Skip(size_t n) { consumed_ += static_cast<int64_t>(n); }
+
+void ByteReader::CheckUnchanged() const {
+  if (mapping_ && mapping_->Faulted()) throw Error(name_ + ": the file changed size while it was read");
+}
+
 size_t ByteReader::Peek(size_t n, const uint8_t** data) {
+  if (const size_t available = Mapped(std::min(n, kBufferSize))) {
+    *data = mapping_->Data() + fileStart_ + consumed_;
+    return std::min(n, available);
+  }
   Fill(std::min(n, kBufferSize));
   *data = buffer_.data() + begin_;
   return std::min(n, end_ - begin_);
@@ -92,6 +130,11 @@ size_t ByteReader::Peek(size_t n, const uint8_t** data) {
 size_t ByteReader::Read(void* dst, size_t n) {
   uint8_t* out = static_cast<uint8_t*>(dst);
   size_t done = 0;
+  if (Mapped(n) > 0) {
+    std::memcpy(out, mapping_->Data() + fileStart_ + consumed_, n);
+    consumed_ += static_cast<int64_t>(n);
+    return n;
+  }
   while (done < n) {
     if (begin_ == end_) {
       if (ended_) break;
@@ -117,6 +160,19 @@ size_t ByteReader::Read(void* dst, size_t n) {
 
 ByteReader::LineStatus ByteReader::ReadLine(size_t maxLength, std::string& line) {
   line.clear();
+  if (const size_t available = Mapped(1)) {
+    const char* at = reinterpret_cast<const char*>(mapping_->Data() + fileStart_ + consumed_);
+    const size_t scan = std::min(available, maxLength + 1);
+    if (const void* nl = std::memchr(at, '\n', scan)) {
+      const size_t length = static_cast<size_t>(static_cast<const char*>(nl) - at);
+      line.assign(at, length);
+      consumed_ += static_cast<int64_t>(length + 1);
+      return LineStatus::Ok;
+    }
+    if (scan == maxLength + 1) return LineStatus::TooLong;
+    // The line goes on past the mapping, into what the file may have grown by.
+    LeaveMapping();
+  }
   Fill(1);
   if (begin_ == end_) return LineStatus::End;
   size_t scanned = 0;

@@ -1,4 +1,5 @@
-// Buffered reading of an input file or stdin, in large blocks.
+// Reading of an input file or stdin: a regular file straight from a mapping
+// of it (see FileMapping), anything else buffered, in large blocks.
 #ifndef VELMO_CLI_IO_BYTE_READER_H
 #define VELMO_CLI_IO_BYTE_READER_H
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace velmo {
+
+class FileMapping;
 
 class ByteReader {
  public:
@@ -36,6 +39,17 @@ class ByteReader {
   // input ended before a '\n'. Only an Ok line is consumed. maxLength must be
   // below kBufferSize.
   LineStatus ReadLine(size_t maxLength, std::string& line);
+
+  // The next n bytes in the mapping of a regular file, not consumed (see
+  // Skip), with *lender set to what keeps them mapped; nullptr when the input
+  // is not mapped or the mapping holds fewer than n bytes from here.
+  const uint8_t* PeekMapped(size_t n, std::shared_ptr<const void>* lender);
+  // Consumes n bytes that PeekMapped made available.
+  void Skip(size_t n);
+  // Throws Error "NAME: the file changed size while it was read" when the
+  // mapped file shrank under it and a part of it past the new end was read
+  // (as zeros); safe to call from any thread.
+  void CheckUnchanged() const;
 
   // Bytes left from the current position when the input is a regular file,
   // else -1.
@@ -67,6 +81,12 @@ class ByteReader {
   // One read() into dst (of a pipe, at most kPipeRead bytes), retried on
   // EINTR; 0 at end of input.
   size_t ReadSome(void* dst, size_t n);
+  // Bytes the mapping holds from the current position, when it holds at
+  // least n; otherwise the reader leaves the mapping for good (reading the
+  // file from here, as a file that grew since it was opened needs) and 0.
+  size_t Mapped(size_t n);
+  // Reads the file from the current position from now on, not the mapping.
+  void LeaveMapping();
 
   int fd_;
   bool owned_;
@@ -80,6 +100,8 @@ class ByteReader {
   int64_t fileSize_ = -1;  // size of a regular file, else -1
   int64_t fileStart_ = 0;  // file offset where reading began
   int64_t consumed_ = 0;   // bytes handed out so far
+  std::shared_ptr<FileMapping> mapping_;  // of a regular file, from offset 0
+  bool mapped_ = false;  // reads are served from mapping_
 };
 
 }  // namespace velmo

@@ -1,6 +1,8 @@
 #include "cli/io/frame_payload.h"
 
+#include "cli/io/picture_size.h"
 #include "runtime/error.h"
+#include "runtime/frame_pool.h"
 #include "runtime/frame_rows.h"
 #include "runtime/video_format.h"
 
@@ -26,10 +28,20 @@ bool Swaps(PixelFormat format, RgbOrder order) {
 
 }  // namespace
 
-int64_t ReadFramePayload(ByteReader& reader, const VideoInfo& vi, const PVideoFrame& frame,
-                         RgbOrder order) {
+int64_t ReadFramePayload(ByteReader& reader, IScriptEnvironment& env, const VideoInfo& vi,
+                         PVideoFrame& frame, RgbOrder order) {
   const PixelFormat format = FormatOf(vi);
   const bool swap = Swaps(format, order);
+  const int64_t bytes = PictureBytes(format, vi.width, vi.height);
+  std::shared_ptr<const void> lender;
+  if (const uint8_t* mapped = swap ? nullptr : reader.PeekMapped(bytes, &lender)) {
+    frame = BorrowFrame(env, vi, mapped, std::move(lender));
+    if (frame) {
+      reader.Skip(bytes);
+      return bytes;
+    }
+  }
+  frame = NewFrameToOverwrite(env, vi);
   int64_t total = 0;
   for (int i = 0; i < PlaneCount(format); ++i) {
     const int plane = PlaneId(i);

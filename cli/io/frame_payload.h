@@ -21,10 +21,13 @@ namespace velmo {
 // frame's own (B, G, R, A) or red first (R, G, B, A).
 enum class RgbOrder { Blue, Red };
 
-// Fills frame (of vi's format and size) from reader. Returns the bytes read:
-// all of PictureBytes unless the input ended inside the picture.
-int64_t ReadFramePayload(ByteReader& reader, const VideoInfo& vi, const PVideoFrame& frame,
-                         RgbOrder order = RgbOrder::Blue);
+// Reads the next picture of vi's format and size from reader into frame: a
+// frame over the mapped file's own bytes where the reader maps the file and
+// the picture lies as a frame's planes would (see BorrowFrame), else a new
+// frame from env filled from the reader. Returns the bytes read: all of
+// PictureBytes unless the input ended inside the picture.
+int64_t ReadFramePayload(ByteReader& reader, IScriptEnvironment& env, const VideoInfo& vi,
+                         PVideoFrame& frame, RgbOrder order = RgbOrder::Blue);
 
 // Appends the picture of frame (of vi's format and size) to writer. Unless
 // its samples are reordered, it is written out at once with whatever the

@@ -44,6 +44,11 @@ class Input {
   // call from any thread while another reads. For ending a run whose reader
   // thread may wait on a stalled program.
   virtual void CancelReads() {}
+  // Throws Error naming the input when a file it reads in place changed
+  // size under it, so that bytes read from it since may be wrong (zeros);
+  // safe to call from any thread. What was made from frames read before the
+  // call is sound when the call does not throw.
+  virtual void CheckUnchanged() const {}
   // The ancillary chunks of a PNG input (colour profile, gamma, pixel size,
   // text), which a PNG output of the same clip carries; nullptr for others.
   virtual std::shared_ptr<const PngChunks> PngMetadata() const { return nullptr; }

@@ -3,7 +3,6 @@
 #include "cli/io/frame_payload.h"
 #include "cli/io/picture_size.h"
 #include "runtime/error.h"
-#include "runtime/frame_pool.h"
 
 namespace velmo {
 
@@ -26,13 +25,14 @@ class RawInput : public Input {
 
   const VideoInfo& Info() const override { return vi_; }
   void CancelReads() override { reader_->Cancel(); }
+  void CheckUnchanged() const override { reader_->CheckUnchanged(); }
   RgbOrder PixelOrder() const override { return raw_.pixels.order; }
 
   bool Read(IScriptEnvironment& env, PVideoFrame& frame) override {
     const uint8_t* head;
     if (reader_->Peek(1, &head) == 0) return false;
-    PVideoFrame picture = NewFrameToOverwrite(env, vi_);
-    const int64_t got = ReadFramePayload(*reader_, vi_, picture, raw_.pixels.order);
+    PVideoFrame picture;
+    const int64_t got = ReadFramePayload(*reader_, env, vi_, picture, raw_.pixels.order);
     if (got < frameBytes_) {
       // A cut-off raw frame is often a wrong size or format rather than a short file.
       throw Error(reader_->Name() + ": input ended inside frame " + std::to_string(next_) + " (" +

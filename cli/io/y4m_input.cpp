@@ -4,7 +4,6 @@
 #include "cli/io/picture_size.h"
 #include "cli/io/y4m_header.h"
 #include "runtime/error.h"
-#include "runtime/frame_pool.h"
 #include "runtime/video_format.h"
 
 #include <algorithm>
@@ -72,12 +71,13 @@ class Y4mInput : public Input {
 
   const VideoInfo& Info() const override { return vi_; }
   void CancelReads() override { reader_->Cancel(); }
+  void CheckUnchanged() const override { reader_->CheckUnchanged(); }
   std::vector<std::string> PassThroughTags() const override { return tags_; }
 
   bool Read(IScriptEnvironment& env, PVideoFrame& frame) override {
     if (!ReadFrameLine()) return false;
-    PVideoFrame picture = NewFrameToOverwrite(env, vi_);
-    const int64_t got = ReadFramePayload(*reader_, vi_, picture);
+    PVideoFrame picture;
+    const int64_t got = ReadFramePayload(*reader_, env, vi_, picture);
     if (got < frameBytes_) {
       throw Error(Where() + "input ended inside frame " + std::to_string(next_) + " (" +
                   std::to_string(got) + " of " + std::to_string(frameBytes_) + " bytes)");

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +115,59 @@ TEST(Frames, ImpossibleRequestsAreRefused) {
   EXPECT_THROW(env.NewVideoFrame(good, 24), Error);
   EXPECT_THROW(env.NewVideoFrame(good, 8192), Error);
   EXPECT_THROW(env.SetPitchSlack(-1), Error);
+}
+
+// A frame over memory it borrows (a mapped input file): planes back to back, never written
+// through, copied by MakeWritable; refused where its rows would break the alignment frames
+// promise.
+TEST(Frames, BorrowedFramesAreReadOnlyViewsOfAlignedPictures) {
+  Environment env;
+  struct Case {
+    PixelFormat format;
+    int width;
+    size_t misalign;  // bytes the picture starts after an aligned address
+    bool borrowed;
+  };
+  const Case cases[] = {
+      {PixelFormat::YUV420, 128, 0, true},  {PixelFormat::Y8, 64, 0, true},
+      {PixelFormat::YUV444P16, 32, 0, true}, {PixelFormat::YUV420, 128, 16, false},
+      {PixelFormat::YUV420, 96, 0, false},  {PixelFormat::RGB32, 16, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(FormatName(c.format)) + " " + std::to_string(c.width) + " +" +
+                 std::to_string(c.misalign));
+    const VideoInfo vi = MakeVideoInfo(c.format, c.width, 4, 25, 1, 1);
+    std::vector<BYTE> memory(8 * 4096);
+    BYTE* aligned = memory.data() + (64 - reinterpret_cast<uintptr_t>(memory.data()) % 64) % 64;
+    BYTE* picture = aligned + c.misalign;
+    for (size_t i = 0; i < 4 * 4096; ++i) picture[i] = static_cast<BYTE>(i * 7 + 3);
+    auto lender = std::make_shared<int>(0);
+    PVideoFrame frame = env.BorrowFrame(vi, picture, lender);
+    ASSERT_EQ(static_cast<bool>(frame), c.borrowed);
+    if (!frame) continue;
+    EXPECT_EQ(lender.use_count(), 2);
+    EXPECT_FALSE(frame->IsWritable());
+    EXPECT_EQ(frame->GetFrameBuffer()->GetWritePtr(), nullptr);
+    size_t at = 0;
+    for (int i = 0; i < PlaneCount(c.format); ++i) {
+      const int plane = PlaneId(i);
+      EXPECT_EQ(frame->GetReadPtr(plane), picture + at);
+      EXPECT_EQ(frame->GetPitch(plane), frame->GetRowSize(plane));
+      EXPECT_EQ(frame->GetWritePtr(plane), nullptr);
+      at += static_cast<size_t>(frame->GetRowSize(plane) * frame->GetHeight(plane));
+    }
+    PVideoFrame copy = frame;
+    ASSERT_TRUE(env.MakeWritable(&copy));
+    ASSERT_TRUE(copy->IsWritable());
+    EXPECT_NE(copy->GetReadPtr(), picture);
+    EXPECT_EQ(std::memcmp(copy->GetReadPtr(), picture, at), 0);
+    frame = PVideoFrame();
+    copy = PVideoFrame();
+    EXPECT_EQ(lender.use_count(), 1);
+  }
+  env.SetPitchSlack(16);
+  EXPECT_FALSE(static_cast<bool>(env.BorrowFrame(MakeVideoInfo(PixelFormat::Y8, 64, 4, 25, 1, 1),
+                               reinterpret_cast<const BYTE*>(uintptr_t{4096}), nullptr)));
 }
 
 TEST(Frames, BitBltCopiesRowsBetweenPitches) {
