@@ -20,9 +20,10 @@
 // for any other value. With SSE2 the rows go 16 samples per step: LoadPlane reads whole
 // vectors of the row and keeps the channel's bytes (for RGB24 with SSSE3's byte shuffle, on
 // the processors that have it), StorePlane clamps and converts 16 floats at once, and
-// MultiplySpectrum multiplies four bins per vector. On processors that have AVX2, a plane's loads
-// and stores and the multiplication go eight floats per vector. Elsewhere they go sample by
-// sample.
+// MultiplySpectrum multiplies four bins per vector. On processors that have AVX2, a plane's
+// loads and stores, RGB24's loads and the multiplication go eight floats per vector.
+// StorePlaneExclusive blends RGB24 rows into the bytes already there, 16 samples in three
+// vectors. Elsewhere they go sample by sample.
 
 namespace {
 
@@ -397,7 +398,7 @@ void MultiplySpectrumRows(int bins, int rows, float* spectrum, int spectrumStrid
   const MultiplyBinsForm multiply = ChooseMultiplyBins();
   for (int r = 0; r < rows; ++r) {
     multiply(spectrum + 2 * static_cast<ptrdiff_t>(r) * spectrumStride,
-                 response + static_cast<ptrdiff_t>(r) * bins, bins);
+             response + static_cast<ptrdiff_t>(r) * bins, bins);
   }
 }
 
