@@ -3,12 +3,15 @@
 // workspaces), shared by the threads that filter with one filter instance: each call borrows an
 // idle one for the length of one channel, or has a new one made when every one is busy, so the
 // number of objects (and the memory they hold) follows the number of calls that really run at
-// once. No lock is held while an object is in use.
+// once. A thread borrows back the object it gave back last when that one is idle, so that in a
+// steady run each thread keeps working in its own memory. No lock is held while an object is in
+// use.
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,7 +25,7 @@ class LendingPool {
 
   // The pool starts with first (already made ready) idle, and makes further objects with make.
   LendingPool(std::unique_ptr<Item> first, Factory make) : make_(std::move(make)) {
-    idle_.push_back(std::move(first));
+    idle_.push_back(Idle{std::move(first), std::thread::id()});
     size_ = 1;
   }
   LendingPool(const LendingPool&) = delete;
@@ -52,8 +55,15 @@ class LendingPool {
     {
       std::lock_guard<std::mutex> hold(mutex_);
       if (!idle_.empty()) {
-        std::unique_ptr<Item> item = std::move(idle_.back());
-        idle_.pop_back();
+        // The object this thread gave back last, when it is idle: its memory is likely still in
+        // this core's caches, where another thread's would have to be fetched from its core.
+        const std::thread::id self = std::this_thread::get_id();
+        std::size_t pick = idle_.size() - 1;
+        for (std::size_t i = 0; i < idle_.size(); ++i) {
+          if (idle_[i].lastUser == self) pick = i;
+        }
+        std::unique_ptr<Item> item = std::move(idle_[pick].item);
+        idle_.erase(idle_.begin() + static_cast<std::ptrdiff_t>(pick));
         return Lease(this, std::move(item));
       }
       // Room for every object there will be, counting those still being made, so that giving
@@ -81,12 +91,17 @@ class LendingPool {
  private:
   void GiveBack(std::unique_ptr<Item> item) noexcept {
     std::lock_guard<std::mutex> hold(mutex_);
-    idle_.push_back(std::move(item));
+    idle_.push_back(Idle{std::move(item), std::this_thread::get_id()});
   }
+
+  struct Idle {
+    std::unique_ptr<Item> item;
+    std::thread::id lastUser;  // the thread that gave it back
+  };
 
   Factory make_;
   mutable std::mutex mutex_;
-  std::vector<std::unique_ptr<Item>> idle_;
+  std::vector<Idle> idle_;
   std::size_t size_ = 0;
 };
 
