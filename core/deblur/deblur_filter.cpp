@@ -263,8 +263,12 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
   };
   if (settings_.prior == DeblurPrior::Smooth) {
     const float lambda = static_cast<float>(weights.smooth);
-    auto solve = EachBlockRow(spectrumWidth, [&](const BlockRow& row) {
-      SolveSmoothRow(row.bins, terms(row), lambda);
+    auto solve = EachBlock(spectrumWidth, [&](const ColumnBlock& block) {
+      SolveSmoothBlock(block.bins, block.binStride,
+                       BlockTerms{kernel_.data() + block.at, block.columns,
+                                  across_.data() + block.column, down_.data(), reciprocal_,
+                                  block.n, block.rows},
+                       lambda);
     });
     ImageRows rows(ws.image.empty() ? nullptr : ws.image.data(), fftWidth_, fftHeight_);
     if (dataInPlace_) rows.LoadInPlace();

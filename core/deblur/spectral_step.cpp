@@ -15,6 +15,11 @@ struct Terms {
   float gradient;
 };
 
+// Row r of a block.
+BinTerms RowTerms(const BlockTerms& t, int r) {
+  return {t.kernel + r * t.kernelStride, t.across, t.down[r], t.reciprocal, t.n};
+}
+
 Terms TermsAt(const BinTerms& t, int i) {
   const float k = t.kernel[i];
   return {k * t.reciprocal, k * k, t.across[i] + t.down};
@@ -71,7 +76,8 @@ VELMO_TARGET_AVX2 inline void Interleave(__m256 f, __m256* low, __m256* high) {
   *high = _mm256_permute2f128_ps(a, b, 0x31);
 }
 
-VELMO_TARGET_AVX2 void SolveSmoothRowAvx2(float* bins, const BinTerms& terms, float lambda) {
+VELMO_TARGET_AVX2 inline void SolveSmoothRowAvx2(float* bins, const BinTerms& terms,
+                                                  float lambda) {
   const __m256 weight = _mm256_set1_ps(lambda);
   int i = 0;
   for (; i + 8 <= terms.n; i += 8) {
@@ -85,6 +91,13 @@ VELMO_TARGET_AVX2 void SolveSmoothRowAvx2(float* bins, const BinTerms& terms, fl
     _mm256_storeu_ps(b + 8, _mm256_mul_ps(_mm256_loadu_ps(b + 8), high));
   }
   if (i < terms.n) SolveSmoothFrom(i, bins, terms, lambda);
+}
+
+VELMO_TARGET_AVX2 void SolveSmoothBlockAvx2(float* bins, std::ptrdiff_t binStride,
+                                            const BlockTerms& terms, float lambda) {
+  for (int r = 0; r < terms.rows; ++r) {
+    SolveSmoothRowAvx2(bins + 2 * r * binStride, RowTerms(terms, r), lambda);
+  }
 }
 
 VELMO_TARGET_AVX2 void CorrelateRowAvx2(const float* bins, const BinTerms& terms, float* data) {
@@ -151,6 +164,16 @@ void SolveSmoothRow(float* bins, const BinTerms& terms, float lambda) {
   if (HasAvx2()) return SolveSmoothRowAvx2(bins, terms, lambda);
 #endif
   SolveSmoothRowPlain(bins, terms, lambda);
+}
+
+void SolveSmoothBlock(float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
+                      float lambda) {
+#if VELMO_DEBLUR_AVX2
+  if (HasAvx2()) return SolveSmoothBlockAvx2(bins, binStride, terms, lambda);
+#endif
+  for (int r = 0; r < terms.rows; ++r) {
+    SolveSmoothRowPlain(bins + 2 * r * binStride, RowTerms(terms, r), lambda);
+  }
 }
 
 void CorrelateRow(const float* bins, const BinTerms& terms, float* data) {

@@ -20,9 +20,26 @@ struct BinTerms {
   int n;
 };
 
+// The terms of a block of `rows` rows of n bins each: row r's K at kernel + r * kernelStride,
+// its |Dy|^2 down[r]; across and reciprocal as in BinTerms.
+struct BlockTerms {
+  const float* kernel;
+  std::ptrdiff_t kernelStride;
+  const float* across;
+  const float* down;
+  float reciprocal;
+  int n;
+  int rows;
+};
+
 // Smooth prior: bin *= (K / samples) / (K^2 + lambda G), the Tikhonov solution with the
 // gradient energy weighted by lambda, normalised for the inverse transform.
 void SolveSmoothRow(float* bins, const BinTerms& terms, float lambda);
+
+// SolveSmoothRow on each row of a block, row r's bins at bins + 2 * r * binStride: the same
+// values, with the call and the choice of form once per block instead of once per row.
+void SolveSmoothBlock(float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
+                      float lambda);
 
 // Sparse prior, the data term once per frame: data = (K / samples) * bin, complex.
 void CorrelateRow(const float* bins, const BinTerms& terms, float* data);
