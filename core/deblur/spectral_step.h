@@ -44,12 +44,22 @@ void SolveSmoothBlock(float* bins, std::ptrdiff_t binStride, const BlockTerms& t
 // Sparse prior, the data term once per frame: data = (K / samples) * bin, complex.
 void CorrelateRow(const float* bins, const BinTerms& terms, float* data);
 
+// CorrelateRow on each row of a block, as SolveSmoothBlock: row r's data at
+// data + 2 * r * terms.kernelStride.
+void CorrelateBlock(const float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
+                    float* data);
+
 // Sparse prior, one iteration: bin = (data + gammaScaled * bin) / (K^2 + gamma G), where the
 // bins hold the transformed divergence of the shrunk gradients and gammaScaled = gamma
 // divided by the sample count. The denominator is at least 1 at frequency zero (K = 1, G = 0)
 // and positive elsewhere.
 void SolveSparseRow(float* bins, const float* data, const BinTerms& terms, float gamma,
                     float gammaScaled);
+
+// SolveSparseRow on each row of a block, as SolveSmoothBlock: row r's data at
+// data + 2 * r * terms.kernelStride.
+void SolveSparseBlock(float* bins, std::ptrdiff_t binStride, const float* data,
+                      const BlockTerms& terms, float gamma, float gammaScaled);
 
 // The same steps bin by bin; the functions above give the same values, using AVX2 where the
 // processor has it.
