@@ -258,13 +258,14 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
                               const MutableChannelRef& destination, SampleFormat format) const {
   float* const transform = ws.transform->get();
   const int spectrumWidth = fftWidth_ / 2 + 1;
-  auto terms = [&](const BlockRow& row) {
-    return Terms(kernel_.data() + row.at, row.row, row.column, row.n);
+  auto terms = [&](const ColumnBlock& block) {
+    return BlockTerms{kernel_.data() + block.at, block.columns, across_.data() + block.column,
+                      down_.data(), reciprocal_, block.n, block.rows};
   };
   if (settings_.prior == DeblurPrior::Smooth) {
     const float lambda = static_cast<float>(weights.smooth);
-    auto solve = EachBlockRow(spectrumWidth, [&](const BlockRow& row) {
-      SolveSmoothRow(row.bins, terms(row), lambda);
+    auto solve = EachBlock(spectrumWidth, [&](const ColumnBlock& block) {
+      SolveSmoothBlock(block.bins, block.binStride, terms(block), lambda);
     });
     ImageRows rows(ws.image.empty() ? nullptr : ws.image.data(), fftWidth_, fftHeight_);
     if (dataInPlace_) rows.LoadInPlace();
@@ -273,8 +274,8 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
     return;
   }
   float* const data = ws.data.data();
-  auto correlate = EachBlockRow(spectrumWidth, [&](const BlockRow& row) {
-    CorrelateRow(row.bins, terms(row), data + 2 * row.at);
+  auto correlate = EachBlock(spectrumWidth, [&](const ColumnBlock& block) {
+    CorrelateBlock(block.bins, block.binStride, terms(block), data + 2 * block.at);
   });
   ImageRows dataRows(ws.image.data(), fftWidth_, fftHeight_);
   if (dataInPlace_) dataRows.LoadInPlace();
@@ -285,8 +286,9 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
     const double gamma = betas_[i] / weights.sparse;
     const float gammaFloat = static_cast<float>(gamma);
     const float gammaScaled = static_cast<float>(gamma / transformSamples);
-    auto step = EachBlockRow(spectrumWidth, [&](const BlockRow& row) {
-      SolveSparseRow(row.bins, data + 2 * row.at, terms(row), gammaFloat, gammaScaled);
+    auto step = EachBlock(spectrumWidth, [&](const ColumnBlock& block) {
+      SolveSparseBlock(block.bins, block.binStride, data + 2 * block.at, terms(block), gammaFloat,
+                       gammaScaled);
     });
     ImageRows rows(ws.image.data(), fftWidth_, fftHeight_, &tables_[i], ws.rows.data());
     if (i + 1 == betas_.size()) rows.StoreInto(destination, format, width(), height(), ToLevels());

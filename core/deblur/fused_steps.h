@@ -62,10 +62,48 @@ class ImageRows final : public PictureRows {
   float toLevels_ = 1.0f;
 };
 
-// One row of a column block of the spectrum: bins its first bin (two floats each, real part
-// first) at half-spectrum row `row` and column `column`, `at` the offset of that bin in an
-// arranged response (FusedTransform::ArrangeResponse; twice that in an arranged array of
-// complex values), n the block's bins in the half spectrum.
+// One column block of the spectrum: bins its first bin (two floats each, real part first) in
+// its first row, binStride bins from one row's first bin to the next's; `column` the block's
+// first column in the half spectrum, `at` the offset of its first bin in an arranged response
+// (FusedTransform::ArrangeResponse; twice that in an arranged array of complex values), whose
+// rows are `columns` apart; n the block's bins in the half spectrum in each of its `rows` rows.
+struct ColumnBlock {
+  float* bins;
+  std::ptrdiff_t binStride;
+  int column;
+  std::ptrdiff_t at;
+  int columns;
+  int n;
+  int rows;
+};
+
+// A column-block step that runs step(const ColumnBlock&) on each column block, for a half
+// spectrum of spectrumWidth columns. The padding columns past it are left as they are.
+template <class Step>
+class Blocks final : public SpectrumBlocks {
+ public:
+  Blocks(int spectrumWidth, Step step) : spectrumWidth_(spectrumWidth), step_(step) {}
+
+  void Apply(int first, int columns, int rows, float* bins, int binStride) override {
+    const int n = std::max(0, std::min(columns, spectrumWidth_ - first));
+    if (n == 0) return;
+    step_(ColumnBlock{bins, binStride, first, static_cast<std::ptrdiff_t>(first) * rows, columns,
+                      n, rows});
+  }
+
+ private:
+  int spectrumWidth_;
+  Step step_;
+};
+
+template <class Step>
+Blocks<Step> EachBlock(int spectrumWidth, Step step) {
+  return Blocks<Step>(spectrumWidth, step);
+}
+
+// One row of a column block: bins its first bin at half-spectrum row `row` and column
+// `column`, `at` the offset of that bin in an arranged response, n the block's bins in the
+// half spectrum.
 struct BlockRow {
   float* bins;
   int row;
@@ -74,32 +112,16 @@ struct BlockRow {
   int n;
 };
 
-// A column-block step that runs step(const BlockRow&) on each row of the block, for a half
-// spectrum of spectrumWidth columns. The padding columns past it are left as they are.
+// A column-block step that runs step(const BlockRow&) on each row of each block.
 template <class RowStep>
-class BlockRows final : public SpectrumBlocks {
- public:
-  BlockRows(int spectrumWidth, RowStep step) : spectrumWidth_(spectrumWidth), step_(step) {}
-
-  void Apply(int first, int columns, int rows, float* bins, int binStride) override {
-    const int n = std::max(0, std::min(columns, spectrumWidth_ - first));
-    if (n == 0) return;
-    for (int r = 0; r < rows; ++r) {
-      step_(BlockRow{bins + 2 * static_cast<std::ptrdiff_t>(r) * binStride, r, first,
-                     static_cast<std::ptrdiff_t>(first) * rows +
-                         static_cast<std::ptrdiff_t>(r) * columns,
-                     n});
+auto EachBlockRow(int spectrumWidth, RowStep step) {
+  return EachBlock(spectrumWidth, [step](const ColumnBlock& block) {
+    for (int r = 0; r < block.rows; ++r) {
+      step(BlockRow{block.bins + 2 * static_cast<std::ptrdiff_t>(r) * block.binStride, r,
+                    block.column, block.at + static_cast<std::ptrdiff_t>(r) * block.columns,
+                    block.n});
     }
-  }
-
- private:
-  int spectrumWidth_;
-  RowStep step_;
-};
-
-template <class RowStep>
-BlockRows<RowStep> EachBlockRow(int spectrumWidth, RowStep step) {
-  return BlockRows<RowStep>(spectrumWidth, step);
+  });
 }
 
 }  // namespace velmo

@@ -15,6 +15,11 @@ struct Terms {
   float gradient;
 };
 
+// Row r of a block.
+BinTerms RowTerms(const BlockTerms& t, int r) {
+  return {t.kernel + r * t.kernelStride, t.across, t.down[r], t.reciprocal, t.n};
+}
+
 Terms TermsAt(const BinTerms& t, int i) {
   const float k = t.kernel[i];
   return {k * t.reciprocal, k * k, t.across[i] + t.down};
@@ -71,7 +76,8 @@ VELMO_TARGET_AVX2 inline void Interleave(__m256 f, __m256* low, __m256* high) {
   *high = _mm256_permute2f128_ps(a, b, 0x31);
 }
 
-VELMO_TARGET_AVX2 void SolveSmoothRowAvx2(float* bins, const BinTerms& terms, float lambda) {
+VELMO_TARGET_AVX2 inline void SolveSmoothRowAvx2(float* bins, const BinTerms& terms,
+                                                  float lambda) {
   const __m256 weight = _mm256_set1_ps(lambda);
   int i = 0;
   for (; i + 8 <= terms.n; i += 8) {
@@ -87,7 +93,14 @@ VELMO_TARGET_AVX2 void SolveSmoothRowAvx2(float* bins, const BinTerms& terms, fl
   if (i < terms.n) SolveSmoothFrom(i, bins, terms, lambda);
 }
 
-VELMO_TARGET_AVX2 void CorrelateRowAvx2(const float* bins, const BinTerms& terms, float* data) {
+VELMO_TARGET_AVX2 void SolveSmoothBlockAvx2(float* bins, std::ptrdiff_t binStride,
+                                            const BlockTerms& terms, float lambda) {
+  for (int r = 0; r < terms.rows; ++r) {
+    SolveSmoothRowAvx2(bins + 2 * r * binStride, RowTerms(terms, r), lambda);
+  }
+}
+
+VELMO_TARGET_AVX2 inline void CorrelateRowAvx2(const float* bins, const BinTerms& terms, float* data) {
   int i = 0;
   for (; i + 8 <= terms.n; i += 8) {
     __m256 low, high;
@@ -98,8 +111,9 @@ VELMO_TARGET_AVX2 void CorrelateRowAvx2(const float* bins, const BinTerms& terms
   if (i < terms.n) CorrelateFrom(i, bins, terms, data);
 }
 
-VELMO_TARGET_AVX2 void SolveSparseRowAvx2(float* bins, const float* data, const BinTerms& terms,
-                                          float gamma, float gammaScaled) {
+VELMO_TARGET_AVX2 inline void SolveSparseRowAvx2(float* bins, const float* data,
+                                                 const BinTerms& terms, float gamma,
+                                                 float gammaScaled) {
   const __m256 one = _mm256_set1_ps(1.0f);
   const __m256 g = _mm256_set1_ps(gamma);
   const __m256 gs = _mm256_set1_ps(gammaScaled);
@@ -120,6 +134,23 @@ VELMO_TARGET_AVX2 void SolveSparseRowAvx2(float* bins, const float* data, const 
                                           high));
   }
   if (i < terms.n) SolveSparseFrom(i, bins, data, terms, gamma, gammaScaled);
+}
+
+VELMO_TARGET_AVX2 void CorrelateBlockAvx2(const float* bins, std::ptrdiff_t binStride,
+                                          const BlockTerms& terms, float* data) {
+  for (int r = 0; r < terms.rows; ++r) {
+    CorrelateRowAvx2(bins + 2 * r * binStride, RowTerms(terms, r),
+                     data + 2 * r * terms.kernelStride);
+  }
+}
+
+VELMO_TARGET_AVX2 void SolveSparseBlockAvx2(float* bins, std::ptrdiff_t binStride,
+                                            const float* data, const BlockTerms& terms,
+                                            float gamma, float gammaScaled) {
+  for (int r = 0; r < terms.rows; ++r) {
+    SolveSparseRowAvx2(bins + 2 * r * binStride, data + 2 * r * terms.kernelStride,
+                       RowTerms(terms, r), gamma, gammaScaled);
+  }
 }
 #endif
 
@@ -153,6 +184,16 @@ void SolveSmoothRow(float* bins, const BinTerms& terms, float lambda) {
   SolveSmoothRowPlain(bins, terms, lambda);
 }
 
+void SolveSmoothBlock(float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
+                      float lambda) {
+#if VELMO_DEBLUR_AVX2
+  if (HasAvx2()) return SolveSmoothBlockAvx2(bins, binStride, terms, lambda);
+#endif
+  for (int r = 0; r < terms.rows; ++r) {
+    SolveSmoothRowPlain(bins + 2 * r * binStride, RowTerms(terms, r), lambda);
+  }
+}
+
 void CorrelateRow(const float* bins, const BinTerms& terms, float* data) {
 #if VELMO_DEBLUR_AVX2
   if (HasAvx2()) return CorrelateRowAvx2(bins, terms, data);
@@ -166,6 +207,28 @@ void SolveSparseRow(float* bins, const float* data, const BinTerms& terms, float
   if (HasAvx2()) return SolveSparseRowAvx2(bins, data, terms, gamma, gammaScaled);
 #endif
   SolveSparseRowPlain(bins, data, terms, gamma, gammaScaled);
+}
+
+void CorrelateBlock(const float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
+                    float* data) {
+#if VELMO_DEBLUR_AVX2
+  if (HasAvx2()) return CorrelateBlockAvx2(bins, binStride, terms, data);
+#endif
+  for (int r = 0; r < terms.rows; ++r) {
+    CorrelateRowPlain(bins + 2 * r * binStride, RowTerms(terms, r),
+                      data + 2 * r * terms.kernelStride);
+  }
+}
+
+void SolveSparseBlock(float* bins, std::ptrdiff_t binStride, const float* data,
+                      const BlockTerms& terms, float gamma, float gammaScaled) {
+#if VELMO_DEBLUR_AVX2
+  if (HasAvx2()) return SolveSparseBlockAvx2(bins, binStride, data, terms, gamma, gammaScaled);
+#endif
+  for (int r = 0; r < terms.rows; ++r) {
+    SolveSparseRowPlain(bins + 2 * r * binStride, data + 2 * r * terms.kernelStride,
+                        RowTerms(terms, r), gamma, gammaScaled);
+  }
 }
 
 double DifferenceEnergy(int i, int n) {

@@ -20,12 +20,34 @@ struct BinTerms {
   int n;
 };
 
+// The terms of a block of `rows` rows of n bins each: row r's K at kernel + r * kernelStride,
+// its |Dy|^2 down[r]; across and reciprocal as in BinTerms.
+struct BlockTerms {
+  const float* kernel;
+  std::ptrdiff_t kernelStride;
+  const float* across;
+  const float* down;
+  float reciprocal;
+  int n;
+  int rows;
+};
+
 // Smooth prior: bin *= (K / samples) / (K^2 + lambda G), the Tikhonov solution with the
 // gradient energy weighted by lambda, normalised for the inverse transform.
 void SolveSmoothRow(float* bins, const BinTerms& terms, float lambda);
 
+// SolveSmoothRow on each row of a block, row r's bins at bins + 2 * r * binStride: the same
+// values, with the call and the choice of form once per block instead of once per row.
+void SolveSmoothBlock(float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
+                      float lambda);
+
 // Sparse prior, the data term once per frame: data = (K / samples) * bin, complex.
 void CorrelateRow(const float* bins, const BinTerms& terms, float* data);
+
+// CorrelateRow on each row of a block, as SolveSmoothBlock: row r's data at
+// data + 2 * r * terms.kernelStride.
+void CorrelateBlock(const float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
+                    float* data);
 
 // Sparse prior, one iteration: bin = (data + gammaScaled * bin) / (K^2 + gamma G), where the
 // bins hold the transformed divergence of the shrunk gradients and gammaScaled = gamma
@@ -33,6 +55,11 @@ void CorrelateRow(const float* bins, const BinTerms& terms, float* data);
 // and positive elsewhere.
 void SolveSparseRow(float* bins, const float* data, const BinTerms& terms, float gamma,
                     float gammaScaled);
+
+// SolveSparseRow on each row of a block, as SolveSmoothBlock: row r's data at
+// data + 2 * r * terms.kernelStride.
+void SolveSparseBlock(float* bins, std::ptrdiff_t binStride, const float* data,
+                      const BlockTerms& terms, float gamma, float gammaScaled);
 
 // The same steps bin by bin; the functions above give the same values, using AVX2 where the
 // processor has it.

@@ -54,5 +54,58 @@ TEST(SpectralStep, StepsEqualPlainForms) {
   }
 }
 
+// Blocks of rows in padded rows, as the fused path hands them: each row as the plain row
+// step gives it, with that row's K, |Dy|^2 and data, and the padding left alone.
+TEST(SpectralStep, BlocksEqualRowByRow) {
+  std::mt19937 rng(12);
+  std::uniform_real_distribution<float> kernelValue(-0.3f, 1.0f);
+  std::uniform_real_distribution<float> binValue(-500.0f, 500.0f);
+  constexpr int kRows = 5;
+  for (int n : {1, 8, 13}) {
+    SCOPED_TRACE(n);
+    const int columns = n + 3;    // the kernel's (and the data's) row stride
+    const int binStride = n + 5;  // bins from one row to the next
+    std::vector<float> kernel(static_cast<size_t>(kRows) * columns), across(n), down(kRows);
+    for (float& k : kernel) k = kernelValue(rng);
+    for (int i = 0; i < n; ++i) across[i] = static_cast<float>(DifferenceEnergy(i, 2 * n));
+    for (int r = 0; r < kRows; ++r) down[r] = static_cast<float>(DifferenceEnergy(r, kRows));
+    std::vector<float> bins(2 * static_cast<size_t>(kRows) * binStride);
+    std::vector<float> data(2 * static_cast<size_t>(kRows) * columns);
+    for (float& b : bins) b = binValue(rng);
+    for (float& d : data) d = binValue(rng) / 7000.0f;
+    const BlockTerms block{kernel.data(), columns, across.data(), down.data(), 1.0f / 7000.0f, n,
+                           kRows};
+    auto row = [&](int r) {
+      return BinTerms{kernel.data() + r * columns, across.data(), down[r], 1.0f / 7000.0f, n};
+    };
+    std::vector<float> fromBlock = bins, byRow = bins;
+    SolveSmoothBlock(fromBlock.data(), binStride, block, 3.1e-3f);
+    for (int r = 0; r < kRows; ++r) {
+      SolveSmoothRowPlain(byRow.data() + 2 * r * binStride, row(r), 3.1e-3f);
+    }
+    EXPECT_EQ(fromBlock, byRow);
+    std::vector<float> blockData(data.size(), -5.0f), rowData(data.size(), -5.0f);
+    CorrelateBlock(bins.data(), binStride, block, blockData.data());
+    for (int r = 0; r < kRows; ++r) {
+      CorrelateRowPlain(bins.data() + 2 * r * binStride, row(r), rowData.data() + 2 * r * columns);
+    }
+    EXPECT_EQ(blockData, rowData);
+    fromBlock = bins;
+    byRow = bins;
+    SolveSparseBlock(fromBlock.data(), binStride, data.data(), block, 0.02f, 0.02f / 7000.0f);
+    for (int r = 0; r < kRows; ++r) {
+      SolveSparseRowPlain(byRow.data() + 2 * r * binStride, data.data() + 2 * r * columns, row(r),
+                          0.02f, 0.02f / 7000.0f);
+    }
+    EXPECT_EQ(fromBlock, byRow);
+    for (int r = 0; r < kRows; ++r) {
+      for (int i = 2 * n; i < 2 * binStride; ++i) {
+        EXPECT_EQ(fromBlock[2 * r * binStride + i], bins[2 * r * binStride + i]);
+      }
+      for (int i = 2 * n; i < 2 * columns; ++i) EXPECT_EQ(blockData[2 * r * columns + i], -5.0f);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmo
