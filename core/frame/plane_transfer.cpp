@@ -333,35 +333,44 @@ inline void MultiplyBins(float* __restrict bin, const float* __restrict gain, pt
   }
 }
 
+// MultiplyBins over each of rows rows of bins bins, the rows binStride bins apart and their
+// gains bins apart. One call takes a whole column block of the fused path, whose rows are only
+// a few cache lines long.
+void MultiplyRows(float* bin, ptrdiff_t binStride, const float* gain, ptrdiff_t bins, int rows) {
+  for (int r = 0; r < rows; ++r) MultiplyBins(bin + 2 * r * binStride, gain + r * bins, bins);
+}
+
 #if defined(VELMO_TRANSFER_AVX2)
-// MultiplyBins eight bins per step: each of eight gains is spread over the real and the
+// MultiplyRows eight bins per step: each of eight gains is spread over the real and the
 // imaginary part of its bin by a permutation across the vector; the rest as MultiplyBins. The
 // products are the same single-precision products.
-__attribute__((target("avx2"))) void MultiplyBinsAvx2(float* __restrict bin,
-                                                      const float* __restrict gain,
-                                                      ptrdiff_t bins) {
+__attribute__((target("avx2"))) void MultiplyRowsAvx2(float* bin, ptrdiff_t binStride,
+                                                      const float* gain, ptrdiff_t bins,
+                                                      int rows) {
   const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
   const __m256i high = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
-  ptrdiff_t k = 0;
-  for (; k + 8 <= bins; k += 8) {
-    const __m256 g = _mm256_loadu_ps(gain + k);
-    float* b = bin + 2 * k;
-    _mm256_storeu_ps(b, _mm256_mul_ps(_mm256_loadu_ps(b), _mm256_permutevar8x32_ps(g, low)));
-    _mm256_storeu_ps(b + 8,
-                     _mm256_mul_ps(_mm256_loadu_ps(b + 8), _mm256_permutevar8x32_ps(g, high)));
+  for (int r = 0; r < rows; ++r, bin += 2 * binStride, gain += bins) {
+    ptrdiff_t k = 0;
+    for (; k + 8 <= bins; k += 8) {
+      const __m256 g = _mm256_loadu_ps(gain + k);
+      float* b = bin + 2 * k;
+      _mm256_storeu_ps(b, _mm256_mul_ps(_mm256_loadu_ps(b), _mm256_permutevar8x32_ps(g, low)));
+      _mm256_storeu_ps(b + 8,
+                       _mm256_mul_ps(_mm256_loadu_ps(b + 8), _mm256_permutevar8x32_ps(g, high)));
+    }
+    MultiplyBins(bin + 2 * k, gain + k, bins - k);
   }
-  MultiplyBins(bin + 2 * k, gain + k, bins - k);
 }
 #endif
 
-using MultiplyBinsForm = void (*)(float*, const float*, ptrdiff_t);
+using MultiplyRowsForm = void (*)(float*, ptrdiff_t, const float*, ptrdiff_t, int);
 
-// The widest form of MultiplyBins the processor runs.
-MultiplyBinsForm ChooseMultiplyBins() {
+// The widest form of MultiplyRows the processor runs.
+MultiplyRowsForm ChooseMultiplyRows() {
 #if defined(VELMO_TRANSFER_AVX2)
-  if (HasAvx2()) return MultiplyBinsAvx2;
+  if (HasAvx2()) return MultiplyRowsAvx2;
 #endif
-  return MultiplyBins;
+  return MultiplyRows;
 }
 
 // Calls rows(std::integral_constant<int, Step>()) with the Step instantiated for step.
@@ -390,16 +399,13 @@ void LoadPlane(const uint8_t* source, int step, float* destination, int sourcePi
 }
 
 void MultiplySpectrum(int spectrumWidth, float* spectrum, const float* response, int fftHeight) {
-  ChooseMultiplyBins()(spectrum, response, static_cast<ptrdiff_t>(spectrumWidth) * fftHeight);
+  const ptrdiff_t bins = static_cast<ptrdiff_t>(spectrumWidth) * fftHeight;
+  ChooseMultiplyRows()(spectrum, bins, response, bins, 1);
 }
 
 void MultiplySpectrumRows(int bins, int rows, float* spectrum, int spectrumStride,
                           const float* response) {
-  const MultiplyBinsForm multiply = ChooseMultiplyBins();
-  for (int r = 0; r < rows; ++r) {
-    multiply(spectrum + 2 * static_cast<ptrdiff_t>(r) * spectrumStride,
-             response + static_cast<ptrdiff_t>(r) * bins, bins);
-  }
+  ChooseMultiplyRows()(spectrum, spectrumStride, response, bins, rows);
 }
 
 void StorePlane(int height, int fftWidth, const float* source, int width, uint8_t* destination,

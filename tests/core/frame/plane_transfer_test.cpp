@@ -526,4 +526,34 @@ TEST(MultiplySpectrum, ScalesBothPartsOfEveryBinLikeThePlainForm) {
   }
 }
 
+// A block of columns of a wider spectrum: each row's bins by its own gains, the bins between
+// the rows left as they were.
+TEST(MultiplySpectrumRows, ScalesEachRowsBlockByItsGainsAndNothingBetween) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> value(-1e4f, 1e4f);
+  std::uniform_real_distribution<float> gain(0.0f, 2.0f);
+  const struct {
+    int bins;
+    int rows;
+    int stride;
+  } kBlocks[] = {{3, 4, 5}, {8, 3, 8}, {24, 5, 40}, {13, 2, 17}};
+  for (const auto& block : kBlocks) {
+    SCOPED_TRACE(block.bins);
+    std::vector<float> response(static_cast<size_t>(block.bins) * block.rows);
+    for (float& v : response) v = gain(rng);
+    std::vector<float> before(2 * static_cast<size_t>(block.stride) * block.rows);
+    for (float& v : before) v = value(rng);
+    std::vector<float> fast = before;
+    MultiplySpectrumRows(block.bins, block.rows, fast.data(), block.stride, response.data());
+    for (int r = 0; r < block.rows; ++r) {
+      for (int k = 0; k < block.stride; ++k) {
+        const size_t at = 2 * (static_cast<size_t>(r) * block.stride + k);
+        const float g = k < block.bins ? response[static_cast<size_t>(r) * block.bins + k] : 1.0f;
+        ASSERT_EQ(before[at] * g, fast[at]) << "row " << r << " bin " << k;
+        ASSERT_EQ(before[at + 1] * g, fast[at + 1]) << "row " << r << " bin " << k;
+      }
+    }
+  }
+}
+
 }  // namespace
