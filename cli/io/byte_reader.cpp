@@ -103,12 +103,16 @@ void ByteReader::LeaveMapping() {
   }
 }
 
+const uint8_t* ByteReader::MappedHere() const {
+  return mapping_->Data() + fileStart_ + consumed_;
+}
+
 const uint8_t* ByteReader::PeekMapped(size_t n, std::shared_ptr<const void>* lender) {
   if (!mapped_ || mapping_->Size() - (fileStart_ + consumed_) < static_cast<int64_t>(n)) {
     return nullptr;
   }
   *lender = mapping_;
-  return mapping_->Data() + fileStart_ + consumed_;
+  return MappedHere();
 }
 
 void ByteReader::Skip(size_t n) { consumed_ += static_cast<int64_t>(n); }
@@ -119,7 +123,7 @@ void ByteReader::CheckUnchanged() const {
 
 size_t ByteReader::Peek(size_t n, const uint8_t** data) {
   if (const size_t available = Mapped(std::min(n, kBufferSize))) {
-    *data = mapping_->Data() + fileStart_ + consumed_;
+    *data = MappedHere();
     return std::min(n, available);
   }
   Fill(std::min(n, kBufferSize));
@@ -131,7 +135,7 @@ size_t ByteReader::Read(void* dst, size_t n) {
   uint8_t* out = static_cast<uint8_t*>(dst);
   size_t done = 0;
   if (Mapped(n) > 0) {
-    std::memcpy(out, mapping_->Data() + fileStart_ + consumed_, n);
+    std::memcpy(out, MappedHere(), n);
     consumed_ += static_cast<int64_t>(n);
     return n;
   }
@@ -161,7 +165,7 @@ size_t ByteReader::Read(void* dst, size_t n) {
 ByteReader::LineStatus ByteReader::ReadLine(size_t maxLength, std::string& line) {
   line.clear();
   if (const size_t available = Mapped(1)) {
-    const char* at = reinterpret_cast<const char*>(mapping_->Data() + fileStart_ + consumed_);
+    const char* at = reinterpret_cast<const char*>(MappedHere());
     const size_t scan = std::min(available, maxLength + 1);
     if (const void* nl = std::memchr(at, '\n', scan)) {
       const size_t length = static_cast<size_t>(static_cast<const char*>(nl) - at);

@@ -87,6 +87,8 @@ class ByteReader {
   size_t Mapped(size_t n);
   // Reads the file from the current position from now on, not the mapping.
   void LeaveMapping();
+  // The current position in the mapping.
+  const uint8_t* MappedHere() const;
 
   int fd_;
   bool owned_;

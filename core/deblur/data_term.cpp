@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/deblur/avx2_support.h"
+#include "core/avx2_support.h"
 
 namespace velmo {
 
@@ -57,7 +57,7 @@ void AddScaledPlain(float* to, const float* from, float weight, int n) {
   for (int i = 0; i < n; ++i) to[i] += weight * from[i];
 }
 
-#if VELMO_DEBLUR_AVX2
+#if VELMO_AVX2
 VELMO_TARGET_AVX2 void AddScaledAvx2(float* to, const float* from, float weight, int n) {
   const __m256 w = _mm256_set1_ps(weight);
   int i = 0;
@@ -72,7 +72,7 @@ VELMO_TARGET_AVX2 void AddScaledAvx2(float* to, const float* from, float weight,
 // to[i] += weight * from[i] for i < n: the same operations eight at a time with AVX2 where the
 // processor has it.
 void AddScaled(float* to, const float* from, float weight, int n) {
-#if VELMO_DEBLUR_AVX2
+#if VELMO_AVX2
   if (HasAvx2()) return AddScaledAvx2(to, from, weight, n);
 #endif
   AddScaledPlain(to, from, weight, n);

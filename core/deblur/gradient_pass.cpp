@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/deblur/avx2_support.h"
+#include "core/avx2_support.h"
 
 namespace velmo {
 
@@ -17,7 +17,7 @@ void ShrinkDifferences(const float* a, const float* b, float* out, int n,
   for (int c = 0; c < n; ++c) out[c] = Shrink(table, b[c] - a[c]);
 }
 
-#if VELMO_DEBLUR_AVX2
+#if VELMO_AVX2
 // Eight shrinks with the operations of Shrink, in the same order, so the values are the same:
 // the two table nodes come from gathers, and the cases (zero, table, tail) are selected by
 // masks.
@@ -79,7 +79,7 @@ VELMO_TARGET_AVX2 void ShrinkDifferencesAvx2(const float* a, const float* b,
 using ShrinkRow = void (*)(const float*, const float*, float*, int, const ShrinkTable&);
 
 ShrinkRow ChooseShrinkRow() {
-#if VELMO_DEBLUR_AVX2
+#if VELMO_AVX2
   if (HasAvx2()) return ShrinkDifferencesAvx2;
 #endif
   return ShrinkDifferences;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/deblur/avx2_support.h"
+#include "core/avx2_support.h"
 
 namespace velmo {
 
@@ -53,7 +53,7 @@ void SolveSparseFrom(int first, float* bins, const float* data, const BinTerms& 
   }
 }
 
-#if VELMO_DEBLUR_AVX2
+#if VELMO_AVX2
 // Eight bins' terms with the operations of TermsAt.
 struct Terms8 {
   __m256 kScaled;
@@ -170,7 +170,7 @@ void SolveSparseRowPlain(float* bins, const float* data, const BinTerms& terms, 
 }
 
 bool SpectralStepsVectorised() {
-#if VELMO_DEBLUR_AVX2
+#if VELMO_AVX2
   return HasAvx2();
 #else
   return false;
@@ -178,7 +178,7 @@ bool SpectralStepsVectorised() {
 }
 
 void SolveSmoothRow(float* bins, const BinTerms& terms, float lambda) {
-#if VELMO_DEBLUR_AVX2
+#if VELMO_AVX2
   if (HasAvx2()) return SolveSmoothRowAvx2(bins, terms, lambda);
 #endif
   SolveSmoothRowPlain(bins, terms, lambda);
@@ -186,7 +186,7 @@ void SolveSmoothRow(float* bins, const BinTerms& terms, float lambda) {
 
 void SolveSmoothBlock(float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
                       float lambda) {
-#if VELMO_DEBLUR_AVX2
+#if VELMO_AVX2
   if (HasAvx2()) return SolveSmoothBlockAvx2(bins, binStride, terms, lambda);
 #endif
   for (int r = 0; r < terms.rows; ++r) {
@@ -195,7 +195,7 @@ void SolveSmoothBlock(float* bins, std::ptrdiff_t binStride, const BlockTerms& t
 }
 
 void CorrelateRow(const float* bins, const BinTerms& terms, float* data) {
-#if VELMO_DEBLUR_AVX2
+#if VELMO_AVX2
   if (HasAvx2()) return CorrelateRowAvx2(bins, terms, data);
 #endif
   CorrelateRowPlain(bins, terms, data);
@@ -203,7 +203,7 @@ void CorrelateRow(const float* bins, const BinTerms& terms, float* data) {
 
 void SolveSparseRow(float* bins, const float* data, const BinTerms& terms, float gamma,
                     float gammaScaled) {
-#if VELMO_DEBLUR_AVX2
+#if VELMO_AVX2
   if (HasAvx2()) return SolveSparseRowAvx2(bins, data, terms, gamma, gammaScaled);
 #endif
   SolveSparseRowPlain(bins, data, terms, gamma, gammaScaled);
@@ -211,7 +211,7 @@ void SolveSparseRow(float* bins, const float* data, const BinTerms& terms, float
 
 void CorrelateBlock(const float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
                     float* data) {
-#if VELMO_DEBLUR_AVX2
+#if VELMO_AVX2
   if (HasAvx2()) return CorrelateBlockAvx2(bins, binStride, terms, data);
 #endif
   for (int r = 0; r < terms.rows; ++r) {
@@ -222,7 +222,7 @@ void CorrelateBlock(const float* bins, std::ptrdiff_t binStride, const BlockTerm
 
 void SolveSparseBlock(float* bins, std::ptrdiff_t binStride, const float* data,
                       const BlockTerms& terms, float gamma, float gammaScaled) {
-#if VELMO_DEBLUR_AVX2
+#if VELMO_AVX2
   if (HasAvx2()) return SolveSparseBlockAvx2(bins, binStride, data, terms, gamma, gammaScaled);
 #endif
   for (int r = 0; r < terms.rows; ++r) {

@@ -10,9 +10,10 @@
 #include <tmmintrin.h>
 #endif
 #endif
-#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include "core/avx2_support.h"
+// The AVX2 forms build on the SSE2 ones.
+#if VELMO_AVX2 && defined(__SSE2__)
 #define VELMO_TRANSFER_AVX2 1
-#include <immintrin.h>
 #endif
 
 // The row loops are instantiated for the sample steps of the colour formats (1 planar, 2 YUY2,
@@ -94,28 +95,23 @@ bool HasSsse3() {
 #endif
 
 #if defined(VELMO_TRANSFER_AVX2)
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
+using velmo::HasAvx2;
 
 // StoreFloats with each eight bytes widened to a vector of floats at once: half the
 // instructions. Only processors that have AVX2 run this and what calls it.
-__attribute__((target("avx2"))) inline void StoreFloatsAvx2(__m128i bytes, float* out) {
+VELMO_TARGET_AVX2 inline void StoreFloatsAvx2(__m128i bytes, float* out) {
   _mm256_storeu_ps(out, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)));
   _mm256_storeu_ps(out + 8, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8))));
 }
 
 // Blocks of sixteen 8-bit plane samples.
-__attribute__((target("avx2"))) void LoadBlocksStep1Avx2(const uint8_t* in, float* out,
-                                                         int blocks) {
+VELMO_TARGET_AVX2 void LoadBlocksStep1Avx2(const uint8_t* in, float* out, int blocks) {
   for (int b = 0; b < blocks; ++b, in += 16, out += 16) StoreFloatsAvx2(Load16(in), out);
 }
 
 #if defined(VELMO_LOAD_SSSE3)
 // LoadBlocksStep3 with StoreFloatsAvx2.
-__attribute__((target("avx2"))) void LoadBlocksStep3Avx2(const uint8_t* in, float* out,
-                                                         int blocks) {
+VELMO_TARGET_AVX2 void LoadBlocksStep3Avx2(const uint8_t* in, float* out, int blocks) {
   for (int b = 0; b < blocks; ++b, in += 48, out += 16) StoreFloatsAvx2(GatherStep3(in), out);
 }
 #endif
@@ -248,8 +244,7 @@ __attribute__((target("ssse3"))) int StoreBlocksStep3Exclusive(const float* in, 
 // returns the samples done. The packs work within each 128-bit half, so the eight groups of
 // four bytes come out in the order 0, 2, 4, 6, 1, 3, 5, 7 and a permutation puts them back.
 // Only processors that have AVX2 run this.
-__attribute__((target("avx2"))) int StoreBlocksStep1Avx2(const float* in, int width,
-                                                         uint8_t* out) {
+VELMO_TARGET_AVX2 int StoreBlocksStep1Avx2(const float* in, int width, uint8_t* out) {
   const __m256 zero = _mm256_setzero_ps();
   const __m256 top = _mm256_set1_ps(255.0f);
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
@@ -344,9 +339,8 @@ void MultiplyRows(float* bin, ptrdiff_t binStride, const float* gain, ptrdiff_t 
 // MultiplyRows eight bins per step: each of eight gains is spread over the real and the
 // imaginary part of its bin by a permutation across the vector; the rest as MultiplyBins. The
 // products are the same single-precision products.
-__attribute__((target("avx2"))) void MultiplyRowsAvx2(float* bin, ptrdiff_t binStride,
-                                                      const float* gain, ptrdiff_t bins,
-                                                      int rows) {
+VELMO_TARGET_AVX2 void MultiplyRowsAvx2(float* bin, ptrdiff_t binStride, const float* gain,
+                                        ptrdiff_t bins, int rows) {
   const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
   const __m256i high = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
   for (int r = 0; r < rows; ++r, bin += 2 * binStride, gain += bins) {
