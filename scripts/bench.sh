@@ -171,6 +171,20 @@ echo "the input alone, no script, $all threads: raw file $alone_file fps, raw pi
   "fps, test card $run_fps fps"
 echo "target: >= 900 fps from a file: $(verdict "$alone_file" '>=' 900);" \
   ">= 500 fps from a pipe: $(verdict "$alone_pipe" '>=' 500)"
+# What the pipe itself carries: the same producer, the pipe emptied without copying, on an idle
+# machine and while velmo filters the test card on every core. No reader goes faster.
+frame_bytes=$((1920 * 1080 * 3 / 2))
+drain() { repeat_file "$card" 600 | "$bench/pipe_drain" "$frame_bytes"; }
+[[ $(drain) =~ ([0-9.]+)\ fps ]] && ceiling_idle=${BASH_REMATCH[1]}
+"$velmo" -i testcard:1920x1080:100000 -t "$all" --wisdom "$wisdom" "$script" >/dev/null 2>&1 &
+loaded=$!
+sleep 1
+[[ $(drain) =~ ([0-9.]+)\ fps ]] && ceiling_loaded=${BASH_REMATCH[1]}
+kill -INT "$loaded"
+wait "$loaded" || true
+echo "the pipe alone (the same producer, nothing copied out): $ceiling_idle fps idle," \
+  "$ceiling_loaded fps with velmo filtering on every core; 0.85 x the chains is" \
+  "$(calc "0.85 * $chains_all") fps"
 
 section "start-up of ZvRestore's defaults at 1920x1080"
 "$bench/startup_bench"
