@@ -1,10 +1,38 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the demo on the built-in test
-# card: blur with ZvBlur, restore with ZvRestore, write demo.png side by side
-# and print the PSNR of the blurred and of the restored picture.
+# Installs what is missing, builds, and runs the tool's main job on a sample it
+# makes itself: the built-in test card gets a true 9-pixel horizontal motion
+# blur (ffmpeg's convolution, phase and all, as a camera makes it), velmo
+# estimates the blur blind and restores it with ZvDeblur, and the blurred and
+# the restored picture are written side by side to OUT.png (default demo.png)
+# with the luma PSNR of each against the sharp card.
 # Usage: scripts/demo.sh [OUT.png]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release
-"$root/build/release/cli/velmo" --demo "${1:-demo.png}"
+out=$(realpath -m "${1:-demo.png}")
+"$root/scripts/deps.sh" ffmpeg
+"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release >&2
+velmo=$root/build/release/cli/velmo
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$velmo" -i testcard:720x480:1 -o sharp.y4m
+ffmpeg -v error -i sharp.y4m -vf "convolution=0m='1 1 1 1 1 1 1 1 1':0rdiv=1/9:0mode=row" \
+  -pix_fmt yuv420p blurred.y4m
+# The estimate prints the script that restores the clip; run exactly that.
+"$velmo" -i blurred.y4m --estimate-blur >estimate.txt || { cat estimate.txt >&2; exit 1; }
+cat estimate.txt
+script=$(sed -n "s/^restore with: .* '\(.*\)'$/\1/p" estimate.txt)
+"$velmo" -i blurred.y4m -o restored.y4m "$script"
+
+psnr() {  # luma PSNR of $1 against the sharp card
+  ffmpeg -v info -i "$1" -i sharp.y4m -lavfi "[0:v][1:v]psnr" -f null - 2>&1 |
+    sed -n 's/.*PSNR y:\([0-9.inf]*\).*/\1/p'
+}
+echo "blurred:  $(psnr blurred.y4m) dB"
+echo "restored: $(psnr restored.y4m) dB ($script)"
+ffmpeg -v error -y -i blurred.y4m -i restored.y4m -filter_complex \
+  "[0:v]drawtext=text=blurred:x=12:y=12:fontsize=32:fontcolor=white:box=1:boxcolor=black[a];[1:v]drawtext=text=restored:x=12:y=12:fontsize=32:fontcolor=white:box=1:boxcolor=black[b];[a][b]hstack" \
+  -frames:v 1 "$out" 2>/dev/null ||
+  ffmpeg -v error -y -i blurred.y4m -i restored.y4m -filter_complex hstack -frames:v 1 "$out"
+echo "wrote $out (blurred on the left, restored on the right)"
