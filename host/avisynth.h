@@ -10,6 +10,12 @@
 // there before it calls anything else. Each class also declares the host's side of its entries
 // (the members named Host...): the functions the table points to, defined only by a host (our
 // runtime), never by a module.
+//
+// Everything a module may use carries the name, and sits in the scope, that the host's own
+// published header gives it, so that a module's sources build on either declaration; what is
+// ours alone (the host's side, LinkageHas) a module does not use, and a module keeps constants
+// of its own in its own files. Compiling our module's sources against
+// tests/host/host_names/avisynth.h, which declares host names only, checks that.
 #ifndef VELMO_HOST_AVISYNTH_H
 #define VELMO_HOST_AVISYNTH_H
 
