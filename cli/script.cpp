@@ -240,7 +240,7 @@ PClip ApplyScript(const Script& script, Environment& env, const PClip& clip,
 
 bool ServeManyThreads(const std::vector<PClip>& steps) {
   return std::all_of(steps.begin(), steps.end(), [](const PClip& step) {
-    return step->SetCacheHints(CACHE_HINT_GET_MT_MODE, 0) == MT_MODE_NICE;
+    return step->SetCacheHints(CACHE_GET_MTMODE, 0) == MT_NICE_FILTER;
   });
 }
 

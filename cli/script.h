@@ -45,7 +45,7 @@ PClip ApplyScript(const Script& script, Environment& env, const PClip& clip,
                   std::vector<PClip>* steps = nullptr);
 
 // True when every clip of steps says (through SetCacheHints and
-// CACHE_HINT_GET_MT_MODE) that one instance may serve several threads at
+// CACHE_GET_MTMODE) that one instance may serve several threads at
 // once, so that a chain of them over a source that may too can be shared by
 // the threads that pull frames.
 bool ServeManyThreads(const std::vector<PClip>& steps);

@@ -10,6 +10,12 @@
 // there before it calls anything else. Each class also declares the host's side of its entries
 // (the members named Host...): the functions the table points to, defined only by a host (our
 // runtime), never by a module.
+//
+// Everything a module may use carries the name, and sits in the scope, that the host's own
+// published header gives it, so that a module's sources build on either declaration; what is
+// ours alone (the host's side, LinkageHas) a module does not use, and a module keeps constants
+// of its own in its own files. Compiling our module's sources against
+// tests/host/host_names/avisynth.h, which declares host names only, checks that.
 #ifndef VELMO_HOST_AVISYNTH_H
 #define VELMO_HOST_AVISYNTH_H
 
@@ -19,7 +25,7 @@
 #include <cstdint>
 
 // The interface version a module of this declaration targets (IClip::GetVersion's answer).
-enum { AVISYNTH_INTERFACE_VERSION = 6 };
+enum { AVISYNTH_CLASSIC_INTERFACE_VERSION = 6 };
 
 // Plane ids; 0 selects the first plane (the whole picture of a packed format, Y of planar
 // YUV, G of planar RGB). PLANAR_ALIGNED is a flag added to an id: the row size rounded up to
@@ -35,73 +41,37 @@ enum {
   PLANAR_B = 1 << 7,
 };
 
-// VideoInfo::pixel_type: the values of the 8-bit formats, then its bits.
-enum : int {
-  PIXEL_TYPE_YV12 = static_cast<int>(0xA0000008u),  // planar 4:2:0, V plane stored first
-  PIXEL_TYPE_I420 = static_cast<int>(0xA0000010u),  // planar 4:2:0, U plane stored first
-  PIXEL_TYPE_YV16 = static_cast<int>(0xA0000308u),
-  PIXEL_TYPE_YV24 = static_cast<int>(0xA000030Bu),
-  PIXEL_TYPE_YV411 = static_cast<int>(0xA0000309u),
-  PIXEL_TYPE_Y8 = static_cast<int>(0xE0000000u),
-  PIXEL_TYPE_YUY2 = static_cast<int>(0x60000004u),
-  PIXEL_TYPE_RGB24 = static_cast<int>(0x50000001u),  // packed B G R, stored bottom-up
-  PIXEL_TYPE_RGB32 = static_cast<int>(0x50000002u),  // packed B G R A, stored bottom-up
-
-  PIXEL_TYPE_PLANAR = static_cast<int>(0x80000000u),
-  PIXEL_TYPE_INTERLEAVED = 0x40000000,  // packed formats, and luma only
-  PIXEL_TYPE_YUV = 0x20000000,          // YUY2, planar YUV, luma only; not YUVA
-  PIXEL_TYPE_RGB = 0x10000000,          // packed and planar RGB
-  PIXEL_TYPE_YUVA = 0x08000000,
-  PIXEL_TYPE_SAMPLE_BITS_MASK = 0x00070000,  // 0 for 8-bit samples
-  // What an exact comparison of planar formats looks at (chroma placement masked out).
-  PIXEL_TYPE_PLANAR_MASK = static_cast<int>(0xF8070707u),
-};
-
-// VideoInfo::image_type bits; the others carry the audio channel mask.
-enum : int {
-  IMAGE_TYPE_BFF = 1 << 0,  // bottom field first
-  IMAGE_TYPE_TFF = 1 << 1,  // top field first
-  IMAGE_TYPE_FIELD_BASED = 1 << 2,
-};
-
 // SetCacheHints: the hint by which the host asks a filter for its threading mode, and the
 // modes a filter answers with.
-enum : int { CACHE_HINT_GET_MT_MODE = 509 };
+enum : int { CACHE_GET_MTMODE = 509 };
 enum : int {
-  MT_MODE_NICE = 1,            // one instance, GetFrame called from several threads at once
-  MT_MODE_MULTI_INSTANCE = 2,  // one instance per thread
-  MT_MODE_SERIALIZED = 3,      // one instance, one call at a time
-};
-
-// IScriptEnvironment::PlanarChromaAlignment's argument.
-enum PlanarChromaAlignmentMode : int {
-  PLANAR_CHROMA_ALIGNMENT_OFF = 0,
-  PLANAR_CHROMA_ALIGNMENT_ON = 1,
-  PLANAR_CHROMA_ALIGNMENT_TEST = 2,
+  MT_NICE_FILTER = 1,     // one instance, GetFrame called from several threads at once
+  MT_MULTI_INSTANCE = 2,  // one instance per thread
+  MT_SERIALIZED = 3,      // one instance, one call at a time
 };
 
 // IScriptEnvironment::GetEnvProperty's questions that a module may ask.
-enum EnvProperty : int {
-  ENV_PROPERTY_INTERFACE_VERSION = 8,
-  ENV_PROPERTY_INTERFACE_BUGFIX = 9,
+enum AvsEnvProperty : int {
+  AEP_INTERFACE_VERSION = 8,
+  AEP_INTERFACE_BUGFIX = 9,
 };
 
 // Frame properties: the error codes the prop getters store, the append argument of the
 // setters, and the type letters propGetType answers.
 enum : int {
-  PROPERTY_ERROR_UNSET = 1,
-  PROPERTY_ERROR_TYPE = 2,
-  PROPERTY_ERROR_MAP = 3,
-  PROPERTY_ERROR_INDEX = 4,
+  GETPROPERROR_UNSET = 1,
+  GETPROPERROR_TYPE = 2,
+  GETPROPERROR_ERROR = 3,
+  GETPROPERROR_INDEX = 4,
 };
-enum : int { PROPERTY_REPLACE = 0, PROPERTY_APPEND = 1, PROPERTY_TOUCH = 2 };
+enum : int { PROPAPPENDMODE_REPLACE = 0, PROPAPPENDMODE_APPEND = 1, PROPAPPENDMODE_TOUCH = 2 };
 enum : char {
-  PROPERTY_TYPE_UNSET = 'u',
-  PROPERTY_TYPE_INT = 'i',
-  PROPERTY_TYPE_FLOAT = 'f',
-  PROPERTY_TYPE_DATA = 's',
-  PROPERTY_TYPE_CLIP = 'c',
-  PROPERTY_TYPE_FRAME = 'v',
+  PROPTYPE_UNSET = 'u',
+  PROPTYPE_INT = 'i',
+  PROPTYPE_FLOAT = 'f',
+  PROPTYPE_DATA = 's',
+  PROPTYPE_CLIP = 'c',
+  PROPTYPE_FRAME = 'v',
 };
 
 typedef unsigned char BYTE;
@@ -138,6 +108,35 @@ struct VideoInfo {
   int64_t num_audio_samples;
   int nchannels;
   int image_type;
+
+  // pixel_type: the values of the 8-bit formats, then its bits.
+  enum : int {
+    CS_YV12 = static_cast<int>(0xA0000008u),  // planar 4:2:0, V plane stored first
+    CS_I420 = static_cast<int>(0xA0000010u),  // planar 4:2:0, U plane stored first
+    CS_YV16 = static_cast<int>(0xA0000308u),
+    CS_YV24 = static_cast<int>(0xA000030Bu),
+    CS_YV411 = static_cast<int>(0xA0000309u),
+    CS_Y8 = static_cast<int>(0xE0000000u),
+    CS_YUY2 = static_cast<int>(0x60000004u),
+    CS_BGR24 = static_cast<int>(0x50000001u),  // packed B G R, stored bottom-up
+    CS_BGR32 = static_cast<int>(0x50000002u),  // packed B G R A, stored bottom-up
+
+    CS_PLANAR = static_cast<int>(0x80000000u),
+    CS_INTERLEAVED = 0x40000000,  // packed formats, and luma only
+    CS_YUV = 0x20000000,          // YUY2, planar YUV, luma only; not YUVA
+    CS_BGR = 0x10000000,          // packed and planar RGB
+    CS_YUVA = 0x08000000,
+    CS_Sample_Bits_Mask = 0x00070000,  // 0 for 8-bit samples
+    // What an exact comparison of planar formats looks at (chroma placement masked out).
+    CS_PLANAR_MASK = static_cast<int>(0xF8070707u),
+  };
+
+  // image_type bits; the others carry the audio channel mask.
+  enum : int {
+    IT_BFF = 1 << 0,  // bottom field first
+    IT_TFF = 1 << 1,  // top field first
+    IT_FIELDBASED = 1 << 2,
+  };
 
   bool HasVideo() const;
   bool HasAudio() const;
@@ -340,7 +339,7 @@ class PVideoFrame {
 class IClip {
  public:
   IClip() : refcnt(0) {}
-  virtual int GetVersion() { return AVISYNTH_INTERFACE_VERSION; }
+  virtual int GetVersion() { return AVISYNTH_CLASSIC_INTERFACE_VERSION; }
   virtual PVideoFrame GetFrame(int n, IScriptEnvironment* env) = 0;
   virtual bool GetParity(int n) = 0;
   virtual void GetAudio(void* buf, int64_t start, int64_t count, IScriptEnvironment* env) = 0;
@@ -475,17 +474,23 @@ class AVSValue {
   };
 };
 
-// Called for each script call of a registered function, with one array value holding the
-// arguments in parameter-string order (an omitted one undefined).
-typedef AVSValue (*ApplyFunc)(AVSValue args, void* user_data, IScriptEnvironment* env);
-// Registered with AtExit; called when the environment goes.
-typedef void (*ShutdownFunc)(void* user_data, IScriptEnvironment* env);
-
 // The host's script environment. Every slot up to GetEnvProperty (58) is declared, in the
 // host's order; slots 30 and later exist only on a host of interface 8 or later (ask
 // CheckVersion(8) first).
 class IScriptEnvironment {
  public:
+  // Called for each script call of a registered function, with one array value holding the
+  // arguments in parameter-string order (an omitted one undefined).
+  typedef AVSValue (*ApplyFunc)(AVSValue args, void* user_data, IScriptEnvironment* env);
+  // Registered with AtExit; called when the environment goes.
+  typedef void (*ShutdownFunc)(void* user_data, IScriptEnvironment* env);
+  // PlanarChromaAlignment's argument.
+  enum PlanarChromaAlignmentMode : int {
+    PlanarChromaAlignmentOff = 0,
+    PlanarChromaAlignmentOn = 1,
+    PlanarChromaAlignmentTest = 2,
+  };
+
   virtual ~IScriptEnvironment() {}  // slots 0 and 1
 
   virtual int GetCPUFlags() = 0;
@@ -512,7 +517,7 @@ class IScriptEnvironment {
                       int height) = 0;
   virtual void AtExit(ShutdownFunc function, void* user_data) = 0;
   // Throws the host's error when version is above the host's interface version.
-  virtual void CheckVersion(int version = AVISYNTH_INTERFACE_VERSION) = 0;
+  virtual void CheckVersion(int version = AVISYNTH_CLASSIC_INTERFACE_VERSION) = 0;
   virtual PVideoFrame Subframe(PVideoFrame src, int rel_offset, int new_pitch, int new_row_size,
                                int new_height) = 0;
   virtual int SetMemoryMax(int mem) = 0;
@@ -540,7 +545,7 @@ class IScriptEnvironment {
   virtual const char* propGetKey(const AVSMap* map, int index) = 0;
   virtual int propNumElements(const AVSMap* map, const char* key) = 0;  // -1: absent
   virtual char propGetType(const AVSMap* map, const char* key) = 0;
-  // The getters store 0 or a PROPERTY_ERROR_ code in *error; a null error makes a failure a
+  // The getters store 0 or a GETPROPERROR_ code in *error; a null error makes a failure a
   // thrown error.
   virtual int64_t propGetInt(const AVSMap* map, const char* key, int index, int* error) = 0;
   virtual double propGetFloat(const AVSMap* map, const char* key, int index, int* error) = 0;
@@ -551,7 +556,7 @@ class IScriptEnvironment {
   virtual PVideoFrame propGetFrame(const AVSMap* map, const char* key, int index,
                                    int* error) = 0;
   virtual int propDeleteKey(AVSMap* map, const char* key) = 0;
-  // The setters answer 0 on success; append is PROPERTY_REPLACE, _APPEND or _TOUCH.
+  // The setters answer 0 on success; append is PROPAPPENDMODE_REPLACE, _APPEND or _TOUCH.
   virtual int propSetInt(AVSMap* map, const char* key, int64_t i, int append) = 0;
   virtual int propSetFloat(AVSMap* map, const char* key, double d, int append) = 0;
   virtual int propSetData(AVSMap* map, const char* key, const char* d, int length,
@@ -571,7 +576,7 @@ class IScriptEnvironment {
   virtual PVideoFrame NewVideoFrameP(const VideoInfo& vi, const PVideoFrame* prop_src,
                                      int align = 64) = 0;
   // Interface 9 and later; a question the host does not know is a thrown error.
-  virtual size_t GetEnvProperty(EnvProperty prop) = 0;
+  virtual size_t GetEnvProperty(AvsEnvProperty prop) = 0;
 };
 
 // A filter that passes everything of its child through unless it overrides it (72 bytes).
@@ -597,137 +602,133 @@ struct AVS_Linkage {
   int Size;
 
   // 0 to 41
-  bool (VideoInfo::*VideoInfo_HasVideo)() const;
-  bool (VideoInfo::*VideoInfo_HasAudio)() const;
-  bool (VideoInfo::*VideoInfo_IsRGB)() const;
-  bool (VideoInfo::*VideoInfo_IsRGB24)() const;
-  bool (VideoInfo::*VideoInfo_IsRGB32)() const;
-  bool (VideoInfo::*VideoInfo_IsYUV)() const;
-  bool (VideoInfo::*VideoInfo_IsYUY2)() const;
-  bool (VideoInfo::*VideoInfo_IsYV24)() const;
-  bool (VideoInfo::*VideoInfo_IsYV16)() const;
-  bool (VideoInfo::*VideoInfo_IsYV12)() const;
-  bool (VideoInfo::*VideoInfo_IsYV411)() const;
-  bool (VideoInfo::*VideoInfo_IsY8)() const;
-  bool (VideoInfo::*VideoInfo_IsColorSpace)(int c_space) const;
-  bool (VideoInfo::*VideoInfo_Is)(int property) const;
-  bool (VideoInfo::*VideoInfo_IsPlanar)() const;
-  bool (VideoInfo::*VideoInfo_IsFieldBased)() const;
-  bool (VideoInfo::*VideoInfo_IsParityKnown)() const;
-  bool (VideoInfo::*VideoInfo_IsBFF)() const;
-  bool (VideoInfo::*VideoInfo_IsTFF)() const;
-  bool (VideoInfo::*VideoInfo_IsVPlaneFirst)() const;
-  int (VideoInfo::*VideoInfo_BytesFromPixels)(int pixels) const;
-  int (VideoInfo::*VideoInfo_RowSize)(int plane) const;
-  int (VideoInfo::*VideoInfo_BMPSize)() const;
-  int64_t (VideoInfo::*VideoInfo_AudioSamplesFromFrames)(int frames) const;
-  int (VideoInfo::*VideoInfo_FramesFromAudioSamples)(int64_t samples) const;
-  int64_t (VideoInfo::*VideoInfo_AudioSamplesFromBytes)(int64_t bytes) const;
-  int64_t (VideoInfo::*VideoInfo_BytesFromAudioSamples)(int64_t samples) const;
-  int (VideoInfo::*VideoInfo_AudioChannels)() const;
-  int (VideoInfo::*VideoInfo_SampleType)() const;
-  bool (VideoInfo::*VideoInfo_IsSampleType)(int testtype) const;
-  int (VideoInfo::*VideoInfo_SamplesPerSecond)() const;
-  int (VideoInfo::*VideoInfo_BytesPerAudioSample)() const;
-  void (VideoInfo::*VideoInfo_SetFieldBased)(bool isfieldbased);
-  void (VideoInfo::*VideoInfo_Set)(int property);
-  void (VideoInfo::*VideoInfo_Clear)(int property);
-  int (VideoInfo::*VideoInfo_GetPlaneWidthSubsampling)(int plane) const;
-  int (VideoInfo::*VideoInfo_GetPlaneHeightSubsampling)(int plane) const;
-  int (VideoInfo::*VideoInfo_BitsPerPixel)() const;
-  int (VideoInfo::*VideoInfo_BytesPerChannelSample)() const;
-  void (VideoInfo::*VideoInfo_SetFPS)(unsigned numerator, unsigned denominator);
-  void (VideoInfo::*VideoInfo_MulDivFPS)(unsigned multiplier, unsigned divisor);
-  bool (VideoInfo::*VideoInfo_IsSameColorspace)(const VideoInfo& vi) const;
+  bool (VideoInfo::*HasVideo)() const;
+  bool (VideoInfo::*HasAudio)() const;
+  bool (VideoInfo::*IsRGB)() const;
+  bool (VideoInfo::*IsRGB24)() const;
+  bool (VideoInfo::*IsRGB32)() const;
+  bool (VideoInfo::*IsYUV)() const;
+  bool (VideoInfo::*IsYUY2)() const;
+  bool (VideoInfo::*IsYV24)() const;
+  bool (VideoInfo::*IsYV16)() const;
+  bool (VideoInfo::*IsYV12)() const;
+  bool (VideoInfo::*IsYV411)() const;
+  bool (VideoInfo::*IsY8)() const;
+  bool (VideoInfo::*IsColorSpace)(int c_space) const;
+  bool (VideoInfo::*Is)(int property) const;
+  bool (VideoInfo::*IsPlanar)() const;
+  bool (VideoInfo::*IsFieldBased)() const;
+  bool (VideoInfo::*IsParityKnown)() const;
+  bool (VideoInfo::*IsBFF)() const;
+  bool (VideoInfo::*IsTFF)() const;
+  bool (VideoInfo::*IsVPlaneFirst)() const;
+  int (VideoInfo::*BytesFromPixels)(int pixels) const;
+  int (VideoInfo::*RowSize)(int plane) const;
+  int (VideoInfo::*BMPSize)() const;
+  int64_t (VideoInfo::*AudioSamplesFromFrames)(int frames) const;
+  int (VideoInfo::*FramesFromAudioSamples)(int64_t samples) const;
+  int64_t (VideoInfo::*AudioSamplesFromBytes)(int64_t bytes) const;
+  int64_t (VideoInfo::*BytesFromAudioSamples)(int64_t samples) const;
+  int (VideoInfo::*AudioChannels)() const;
+  int (VideoInfo::*SampleType)() const;
+  bool (VideoInfo::*IsSampleType)(int testtype) const;
+  int (VideoInfo::*SamplesPerSecond)() const;
+  int (VideoInfo::*BytesPerAudioSample)() const;
+  void (VideoInfo::*SetFieldBased)(bool isfieldbased);
+  void (VideoInfo::*Set)(int property);
+  void (VideoInfo::*Clear)(int property);
+  int (VideoInfo::*GetPlaneWidthSubsampling)(int plane) const;
+  int (VideoInfo::*GetPlaneHeightSubsampling)(int plane) const;
+  int (VideoInfo::*BitsPerPixel)() const;
+  int (VideoInfo::*BytesPerChannelSample)() const;
+  void (VideoInfo::*SetFPS)(unsigned numerator, unsigned denominator);
+  void (VideoInfo::*MulDivFPS)(unsigned multiplier, unsigned divisor);
+  bool (VideoInfo::*IsSameColorspace)(const VideoInfo& vi) const;
 
   // 42 to 46
-  const BYTE* (VideoFrameBuffer::*VideoFrameBuffer_GetReadPtr)() const;
-  BYTE* (VideoFrameBuffer::*VideoFrameBuffer_GetWritePtr)();
-  int (VideoFrameBuffer::*VideoFrameBuffer_GetDataSize)() const;
-  int (VideoFrameBuffer::*VideoFrameBuffer_GetSequenceNumber)() const;
-  int (VideoFrameBuffer::*VideoFrameBuffer_GetRefcount)() const;
+  const BYTE* (VideoFrameBuffer::*VFBGetReadPtr)() const;
+  BYTE* (VideoFrameBuffer::*VFBGetWritePtr)();
+  int (VideoFrameBuffer::*GetDataSize)() const;
+  int (VideoFrameBuffer::*GetSequenceNumber)() const;
+  int (VideoFrameBuffer::*GetRefcount)() const;
 
   // 47 to 55
-  int (VideoFrame::*VideoFrame_GetPitch)(int plane) const;
-  int (VideoFrame::*VideoFrame_GetRowSize)(int plane) const;
-  int (VideoFrame::*VideoFrame_GetHeight)(int plane) const;
-  VideoFrameBuffer* (VideoFrame::*VideoFrame_GetFrameBuffer)() const;
-  int (VideoFrame::*VideoFrame_GetOffset)(int plane) const;
-  const BYTE* (VideoFrame::*VideoFrame_GetReadPtr)(int plane) const;
-  bool (VideoFrame::*VideoFrame_IsWritable)() const;
-  BYTE* (VideoFrame::*VideoFrame_GetWritePtr)(int plane) const;
-  void (VideoFrame::*VideoFrame_DestructorBody)();
+  int (VideoFrame::*GetPitch)(int plane) const;
+  int (VideoFrame::*GetRowSize)(int plane) const;
+  int (VideoFrame::*GetHeight)(int plane) const;
+  VideoFrameBuffer* (VideoFrame::*GetFrameBuffer)() const;
+  int (VideoFrame::*GetOffset)(int plane) const;
+  const BYTE* (VideoFrame::*VFGetReadPtr)(int plane) const;
+  bool (VideoFrame::*IsWritable)() const;
+  BYTE* (VideoFrame::*VFGetWritePtr)(int plane) const;
+  void (VideoFrame::*VideoFrame_DESTRUCTOR)();
 
   // 56 to 61
-  void (PClip::*PClip_ConstructEmpty)();
-  void (PClip::*PClip_ConstructCopy)(const PClip& other);
-  void (PClip::*PClip_ConstructFromPointer)(IClip* clip);
-  void (PClip::*PClip_AssignPointer)(IClip* clip);
-  void (PClip::*PClip_Assign)(const PClip& other);
-  void (PClip::*PClip_Destroy)();
+  void (PClip::*PClip_CONSTRUCTOR0)();
+  void (PClip::*PClip_CONSTRUCTOR1)(const PClip& other);
+  void (PClip::*PClip_CONSTRUCTOR2)(IClip* clip);
+  void (PClip::*PClip_OPERATOR_ASSIGN0)(IClip* clip);
+  void (PClip::*PClip_OPERATOR_ASSIGN1)(const PClip& other);
+  void (PClip::*PClip_DESTRUCTOR)();
 
   // 62 to 67
-  void (PVideoFrame::*PVideoFrame_ConstructEmpty)();
-  void (PVideoFrame::*PVideoFrame_ConstructCopy)(const PVideoFrame& other);
-  void (PVideoFrame::*PVideoFrame_ConstructFromPointer)(VideoFrame* frame);
-  void (PVideoFrame::*PVideoFrame_AssignPointer)(VideoFrame* frame);
-  void (PVideoFrame::*PVideoFrame_Assign)(const PVideoFrame& other);
-  void (PVideoFrame::*PVideoFrame_Destroy)();
+  void (PVideoFrame::*PVideoFrame_CONSTRUCTOR0)();
+  void (PVideoFrame::*PVideoFrame_CONSTRUCTOR1)(const PVideoFrame& other);
+  void (PVideoFrame::*PVideoFrame_CONSTRUCTOR2)(VideoFrame* frame);
+  void (PVideoFrame::*PVideoFrame_OPERATOR_ASSIGN0)(VideoFrame* frame);
+  void (PVideoFrame::*PVideoFrame_OPERATOR_ASSIGN1)(const PVideoFrame& other);
+  void (PVideoFrame::*PVideoFrame_DESTRUCTOR)();
 
   // 68 to 98
-  void (AVSValue::*AVSValue_ConstructUndefined)();
-  void (AVSValue::*AVSValue_ConstructClip)(IClip* clip);
-  void (AVSValue::*AVSValue_ConstructClipHandle)(const PClip& clip);
-  void (AVSValue::*AVSValue_ConstructBool)(bool b);
-  void (AVSValue::*AVSValue_ConstructInt)(int i);
-  void (AVSValue::*AVSValue_ConstructFloat)(float f);
-  void (AVSValue::*AVSValue_ConstructDouble)(double f);
-  void (AVSValue::*AVSValue_ConstructString)(const char* s);
-  void (AVSValue::*AVSValue_ConstructArray)(const AVSValue* a, int size);
-  void (AVSValue::*AVSValue_ConstructCopy)(const AVSValue& other);
-  void (AVSValue::*AVSValue_Destroy)();
-  AVSValue& (AVSValue::*AVSValue_Assign)(const AVSValue& other);
-  const AVSValue& (AVSValue::*AVSValue_Index)(int index) const;
-  bool (AVSValue::*AVSValue_Defined)() const;
-  bool (AVSValue::*AVSValue_IsClip)() const;
-  bool (AVSValue::*AVSValue_IsBool)() const;
-  bool (AVSValue::*AVSValue_IsInt)() const;
-  bool (AVSValue::*AVSValue_IsFloat)() const;
-  bool (AVSValue::*AVSValue_IsString)() const;
-  bool (AVSValue::*AVSValue_IsArray)() const;
-  PClip (AVSValue::*AVSValue_AsClip)() const;
-  bool (AVSValue::*AVSValue_AsBool)() const;
-  int (AVSValue::*AVSValue_AsInt)() const;
-  const char* (AVSValue::*AVSValue_AsString)() const;
-  double (AVSValue::*AVSValue_AsFloat)() const;
-  bool (AVSValue::*AVSValue_AsBoolDefault)(bool def) const;
-  int (AVSValue::*AVSValue_AsIntDefault)(int def) const;
-  double (AVSValue::*AVSValue_AsDoubleDefault)(double def) const;
-  double (AVSValue::*AVSValue_AsFloatDefault)(float def) const;
-  const char* (AVSValue::*AVSValue_AsStringDefault)(const char* def) const;
-  int (AVSValue::*AVSValue_ArraySize)() const;
+  void (AVSValue::*AVSValue_CONSTRUCTOR0)();
+  void (AVSValue::*AVSValue_CONSTRUCTOR1)(IClip* clip);
+  void (AVSValue::*AVSValue_CONSTRUCTOR2)(const PClip& clip);
+  void (AVSValue::*AVSValue_CONSTRUCTOR3)(bool b);
+  void (AVSValue::*AVSValue_CONSTRUCTOR4)(int i);
+  void (AVSValue::*AVSValue_CONSTRUCTOR5)(float f);
+  void (AVSValue::*AVSValue_CONSTRUCTOR6)(double f);
+  void (AVSValue::*AVSValue_CONSTRUCTOR7)(const char* s);
+  void (AVSValue::*AVSValue_CONSTRUCTOR8)(const AVSValue* a, int size);
+  void (AVSValue::*AVSValue_CONSTRUCTOR9)(const AVSValue& other);
+  void (AVSValue::*AVSValue_DESTRUCTOR)();
+  AVSValue& (AVSValue::*AVSValue_OPERATOR_ASSIGN)(const AVSValue& other);
+  const AVSValue& (AVSValue::*AVSValue_OPERATOR_INDEX)(int index) const;
+  bool (AVSValue::*Defined)() const;
+  bool (AVSValue::*IsClip)() const;
+  bool (AVSValue::*IsBool)() const;
+  bool (AVSValue::*IsInt)() const;
+  bool (AVSValue::*IsFloat)() const;
+  bool (AVSValue::*IsString)() const;
+  bool (AVSValue::*IsArray)() const;
+  PClip (AVSValue::*AsClip)() const;
+  bool (AVSValue::*AsBool1)() const;
+  int (AVSValue::*AsInt1)() const;
+  const char* (AVSValue::*AsString1)() const;
+  double (AVSValue::*AsFloat1)() const;
+  bool (AVSValue::*AsBool2)(bool def) const;
+  int (AVSValue::*AsInt2)(int def) const;
+  double (AVSValue::*AsDblDef)(double def) const;
+  double (AVSValue::*AsFloat2)(float def) const;
+  const char* (AVSValue::*AsString2)(const char* def) const;
+  int (AVSValue::*ArraySize)() const;
 
   // 99 to 130: later value conversions and reserved entries, not used by this module.
   unsigned char reserved_99_130[32 * 16];
 
   // 131 to 142
-  int (VideoInfo::*VideoInfo_NumComponents)() const;
-  int (VideoInfo::*VideoInfo_ComponentSize)() const;
-  int (VideoInfo::*VideoInfo_BitsPerComponent)() const;
-  bool (VideoInfo::*VideoInfo_Is444)() const;
-  bool (VideoInfo::*VideoInfo_Is422)() const;
-  bool (VideoInfo::*VideoInfo_Is420)() const;
-  bool (VideoInfo::*VideoInfo_IsY)() const;
-  bool (VideoInfo::*VideoInfo_IsRGB48)() const;
-  bool (VideoInfo::*VideoInfo_IsRGB64)() const;
-  bool (VideoInfo::*VideoInfo_IsYUVA)() const;
-  bool (VideoInfo::*VideoInfo_IsPlanarRGB)() const;
-  bool (VideoInfo::*VideoInfo_IsPlanarRGBA)() const;
+  int (VideoInfo::*NumComponents)() const;
+  int (VideoInfo::*ComponentSize)() const;
+  int (VideoInfo::*BitsPerComponent)() const;
+  bool (VideoInfo::*Is444)() const;
+  bool (VideoInfo::*Is422)() const;
+  bool (VideoInfo::*Is420)() const;
+  bool (VideoInfo::*IsY)() const;
+  bool (VideoInfo::*IsRGB48)() const;
+  bool (VideoInfo::*IsRGB64)() const;
+  bool (VideoInfo::*IsYUVA)() const;
+  bool (VideoInfo::*IsPlanarRGB)() const;
+  bool (VideoInfo::*IsPlanarRGBA)() const;
 };
-
-// The table's bytes every host of interface 6 provides: entries 0 to 98.
-inline constexpr int kLinkageSizeRequired =
-    static_cast<int>(offsetof(AVS_Linkage, AVSValue_ArraySize) + 16);
 
 // ---- inline calls through the table ----
 
@@ -742,247 +743,247 @@ inline bool LinkageHas(Entry AVS_Linkage::*entry) {
 // A table entry called on an object.
 #define VELMO_AVS_CALL(object, entry) ((object)->*(AVS_linkage->entry))
 
-inline bool VideoInfo::HasVideo() const { return VELMO_AVS_CALL(this, VideoInfo_HasVideo)(); }
-inline bool VideoInfo::HasAudio() const { return VELMO_AVS_CALL(this, VideoInfo_HasAudio)(); }
-inline bool VideoInfo::IsRGB() const { return VELMO_AVS_CALL(this, VideoInfo_IsRGB)(); }
-inline bool VideoInfo::IsRGB24() const { return VELMO_AVS_CALL(this, VideoInfo_IsRGB24)(); }
-inline bool VideoInfo::IsRGB32() const { return VELMO_AVS_CALL(this, VideoInfo_IsRGB32)(); }
-inline bool VideoInfo::IsYUV() const { return VELMO_AVS_CALL(this, VideoInfo_IsYUV)(); }
-inline bool VideoInfo::IsYUY2() const { return VELMO_AVS_CALL(this, VideoInfo_IsYUY2)(); }
-inline bool VideoInfo::IsYV24() const { return VELMO_AVS_CALL(this, VideoInfo_IsYV24)(); }
-inline bool VideoInfo::IsYV16() const { return VELMO_AVS_CALL(this, VideoInfo_IsYV16)(); }
-inline bool VideoInfo::IsYV12() const { return VELMO_AVS_CALL(this, VideoInfo_IsYV12)(); }
-inline bool VideoInfo::IsYV411() const { return VELMO_AVS_CALL(this, VideoInfo_IsYV411)(); }
-inline bool VideoInfo::IsY8() const { return VELMO_AVS_CALL(this, VideoInfo_IsY8)(); }
+inline bool VideoInfo::HasVideo() const { return VELMO_AVS_CALL(this, HasVideo)(); }
+inline bool VideoInfo::HasAudio() const { return VELMO_AVS_CALL(this, HasAudio)(); }
+inline bool VideoInfo::IsRGB() const { return VELMO_AVS_CALL(this, IsRGB)(); }
+inline bool VideoInfo::IsRGB24() const { return VELMO_AVS_CALL(this, IsRGB24)(); }
+inline bool VideoInfo::IsRGB32() const { return VELMO_AVS_CALL(this, IsRGB32)(); }
+inline bool VideoInfo::IsYUV() const { return VELMO_AVS_CALL(this, IsYUV)(); }
+inline bool VideoInfo::IsYUY2() const { return VELMO_AVS_CALL(this, IsYUY2)(); }
+inline bool VideoInfo::IsYV24() const { return VELMO_AVS_CALL(this, IsYV24)(); }
+inline bool VideoInfo::IsYV16() const { return VELMO_AVS_CALL(this, IsYV16)(); }
+inline bool VideoInfo::IsYV12() const { return VELMO_AVS_CALL(this, IsYV12)(); }
+inline bool VideoInfo::IsYV411() const { return VELMO_AVS_CALL(this, IsYV411)(); }
+inline bool VideoInfo::IsY8() const { return VELMO_AVS_CALL(this, IsY8)(); }
 inline bool VideoInfo::IsColorSpace(int c_space) const {
-  return VELMO_AVS_CALL(this, VideoInfo_IsColorSpace)(c_space);
+  return VELMO_AVS_CALL(this, IsColorSpace)(c_space);
 }
 inline bool VideoInfo::Is(int property) const {
-  return VELMO_AVS_CALL(this, VideoInfo_Is)(property);
+  return VELMO_AVS_CALL(this, Is)(property);
 }
-inline bool VideoInfo::IsPlanar() const { return VELMO_AVS_CALL(this, VideoInfo_IsPlanar)(); }
+inline bool VideoInfo::IsPlanar() const { return VELMO_AVS_CALL(this, IsPlanar)(); }
 inline bool VideoInfo::IsFieldBased() const {
-  return VELMO_AVS_CALL(this, VideoInfo_IsFieldBased)();
+  return VELMO_AVS_CALL(this, IsFieldBased)();
 }
 inline bool VideoInfo::IsParityKnown() const {
-  return VELMO_AVS_CALL(this, VideoInfo_IsParityKnown)();
+  return VELMO_AVS_CALL(this, IsParityKnown)();
 }
-inline bool VideoInfo::IsBFF() const { return VELMO_AVS_CALL(this, VideoInfo_IsBFF)(); }
-inline bool VideoInfo::IsTFF() const { return VELMO_AVS_CALL(this, VideoInfo_IsTFF)(); }
+inline bool VideoInfo::IsBFF() const { return VELMO_AVS_CALL(this, IsBFF)(); }
+inline bool VideoInfo::IsTFF() const { return VELMO_AVS_CALL(this, IsTFF)(); }
 inline bool VideoInfo::IsVPlaneFirst() const {
-  return VELMO_AVS_CALL(this, VideoInfo_IsVPlaneFirst)();
+  return VELMO_AVS_CALL(this, IsVPlaneFirst)();
 }
 inline int VideoInfo::BytesFromPixels(int pixels) const {
-  return VELMO_AVS_CALL(this, VideoInfo_BytesFromPixels)(pixels);
+  return VELMO_AVS_CALL(this, BytesFromPixels)(pixels);
 }
 inline int VideoInfo::RowSize(int plane) const {
-  return VELMO_AVS_CALL(this, VideoInfo_RowSize)(plane);
+  return VELMO_AVS_CALL(this, RowSize)(plane);
 }
-inline int VideoInfo::BMPSize() const { return VELMO_AVS_CALL(this, VideoInfo_BMPSize)(); }
+inline int VideoInfo::BMPSize() const { return VELMO_AVS_CALL(this, BMPSize)(); }
 inline int64_t VideoInfo::AudioSamplesFromFrames(int frames) const {
-  return VELMO_AVS_CALL(this, VideoInfo_AudioSamplesFromFrames)(frames);
+  return VELMO_AVS_CALL(this, AudioSamplesFromFrames)(frames);
 }
 inline int VideoInfo::FramesFromAudioSamples(int64_t samples) const {
-  return VELMO_AVS_CALL(this, VideoInfo_FramesFromAudioSamples)(samples);
+  return VELMO_AVS_CALL(this, FramesFromAudioSamples)(samples);
 }
 inline int64_t VideoInfo::AudioSamplesFromBytes(int64_t bytes) const {
-  return VELMO_AVS_CALL(this, VideoInfo_AudioSamplesFromBytes)(bytes);
+  return VELMO_AVS_CALL(this, AudioSamplesFromBytes)(bytes);
 }
 inline int64_t VideoInfo::BytesFromAudioSamples(int64_t samples) const {
-  return VELMO_AVS_CALL(this, VideoInfo_BytesFromAudioSamples)(samples);
+  return VELMO_AVS_CALL(this, BytesFromAudioSamples)(samples);
 }
 inline int VideoInfo::AudioChannels() const {
-  return VELMO_AVS_CALL(this, VideoInfo_AudioChannels)();
+  return VELMO_AVS_CALL(this, AudioChannels)();
 }
-inline int VideoInfo::SampleType() const { return VELMO_AVS_CALL(this, VideoInfo_SampleType)(); }
+inline int VideoInfo::SampleType() const { return VELMO_AVS_CALL(this, SampleType)(); }
 inline bool VideoInfo::IsSampleType(int testtype) const {
-  return VELMO_AVS_CALL(this, VideoInfo_IsSampleType)(testtype);
+  return VELMO_AVS_CALL(this, IsSampleType)(testtype);
 }
 inline int VideoInfo::SamplesPerSecond() const {
-  return VELMO_AVS_CALL(this, VideoInfo_SamplesPerSecond)();
+  return VELMO_AVS_CALL(this, SamplesPerSecond)();
 }
 inline int VideoInfo::BytesPerAudioSample() const {
-  return VELMO_AVS_CALL(this, VideoInfo_BytesPerAudioSample)();
+  return VELMO_AVS_CALL(this, BytesPerAudioSample)();
 }
 inline void VideoInfo::SetFieldBased(bool isfieldbased) {
-  VELMO_AVS_CALL(this, VideoInfo_SetFieldBased)(isfieldbased);
+  VELMO_AVS_CALL(this, SetFieldBased)(isfieldbased);
 }
-inline void VideoInfo::Set(int property) { VELMO_AVS_CALL(this, VideoInfo_Set)(property); }
-inline void VideoInfo::Clear(int property) { VELMO_AVS_CALL(this, VideoInfo_Clear)(property); }
+inline void VideoInfo::Set(int property) { VELMO_AVS_CALL(this, Set)(property); }
+inline void VideoInfo::Clear(int property) { VELMO_AVS_CALL(this, Clear)(property); }
 inline int VideoInfo::GetPlaneWidthSubsampling(int plane) const {
-  return VELMO_AVS_CALL(this, VideoInfo_GetPlaneWidthSubsampling)(plane);
+  return VELMO_AVS_CALL(this, GetPlaneWidthSubsampling)(plane);
 }
 inline int VideoInfo::GetPlaneHeightSubsampling(int plane) const {
-  return VELMO_AVS_CALL(this, VideoInfo_GetPlaneHeightSubsampling)(plane);
+  return VELMO_AVS_CALL(this, GetPlaneHeightSubsampling)(plane);
 }
 inline int VideoInfo::BitsPerPixel() const {
-  return VELMO_AVS_CALL(this, VideoInfo_BitsPerPixel)();
+  return VELMO_AVS_CALL(this, BitsPerPixel)();
 }
 inline int VideoInfo::BytesPerChannelSample() const {
-  return VELMO_AVS_CALL(this, VideoInfo_BytesPerChannelSample)();
+  return VELMO_AVS_CALL(this, BytesPerChannelSample)();
 }
 inline void VideoInfo::SetFPS(unsigned numerator, unsigned denominator) {
-  VELMO_AVS_CALL(this, VideoInfo_SetFPS)(numerator, denominator);
+  VELMO_AVS_CALL(this, SetFPS)(numerator, denominator);
 }
 inline void VideoInfo::MulDivFPS(unsigned multiplier, unsigned divisor) {
-  VELMO_AVS_CALL(this, VideoInfo_MulDivFPS)(multiplier, divisor);
+  VELMO_AVS_CALL(this, MulDivFPS)(multiplier, divisor);
 }
 inline bool VideoInfo::IsSameColorspace(const VideoInfo& vi) const {
-  return VELMO_AVS_CALL(this, VideoInfo_IsSameColorspace)(vi);
+  return VELMO_AVS_CALL(this, IsSameColorspace)(vi);
 }
 
 // Entries a host may lack answer 0 or false there.
 #define VELMO_AVS_OPTIONAL(entry, absent) \
   (LinkageHas(&AVS_Linkage::entry) ? VELMO_AVS_CALL(this, entry)() : (absent))
 inline int VideoInfo::NumComponents() const {
-  return VELMO_AVS_OPTIONAL(VideoInfo_NumComponents, 0);
+  return VELMO_AVS_OPTIONAL(NumComponents, 0);
 }
 inline int VideoInfo::ComponentSize() const {
-  return VELMO_AVS_OPTIONAL(VideoInfo_ComponentSize, 0);
+  return VELMO_AVS_OPTIONAL(ComponentSize, 0);
 }
 inline int VideoInfo::BitsPerComponent() const {
-  return VELMO_AVS_OPTIONAL(VideoInfo_BitsPerComponent, 0);
+  return VELMO_AVS_OPTIONAL(BitsPerComponent, 0);
 }
-inline bool VideoInfo::Is444() const { return VELMO_AVS_OPTIONAL(VideoInfo_Is444, false); }
-inline bool VideoInfo::Is422() const { return VELMO_AVS_OPTIONAL(VideoInfo_Is422, false); }
-inline bool VideoInfo::Is420() const { return VELMO_AVS_OPTIONAL(VideoInfo_Is420, false); }
-inline bool VideoInfo::IsY() const { return VELMO_AVS_OPTIONAL(VideoInfo_IsY, false); }
-inline bool VideoInfo::IsRGB48() const { return VELMO_AVS_OPTIONAL(VideoInfo_IsRGB48, false); }
-inline bool VideoInfo::IsRGB64() const { return VELMO_AVS_OPTIONAL(VideoInfo_IsRGB64, false); }
-inline bool VideoInfo::IsYUVA() const { return VELMO_AVS_OPTIONAL(VideoInfo_IsYUVA, false); }
+inline bool VideoInfo::Is444() const { return VELMO_AVS_OPTIONAL(Is444, false); }
+inline bool VideoInfo::Is422() const { return VELMO_AVS_OPTIONAL(Is422, false); }
+inline bool VideoInfo::Is420() const { return VELMO_AVS_OPTIONAL(Is420, false); }
+inline bool VideoInfo::IsY() const { return VELMO_AVS_OPTIONAL(IsY, false); }
+inline bool VideoInfo::IsRGB48() const { return VELMO_AVS_OPTIONAL(IsRGB48, false); }
+inline bool VideoInfo::IsRGB64() const { return VELMO_AVS_OPTIONAL(IsRGB64, false); }
+inline bool VideoInfo::IsYUVA() const { return VELMO_AVS_OPTIONAL(IsYUVA, false); }
 inline bool VideoInfo::IsPlanarRGB() const {
-  return VELMO_AVS_OPTIONAL(VideoInfo_IsPlanarRGB, false);
+  return VELMO_AVS_OPTIONAL(IsPlanarRGB, false);
 }
 inline bool VideoInfo::IsPlanarRGBA() const {
-  return VELMO_AVS_OPTIONAL(VideoInfo_IsPlanarRGBA, false);
+  return VELMO_AVS_OPTIONAL(IsPlanarRGBA, false);
 }
 #undef VELMO_AVS_OPTIONAL
 
 inline const BYTE* VideoFrameBuffer::GetReadPtr() const {
-  return VELMO_AVS_CALL(this, VideoFrameBuffer_GetReadPtr)();
+  return VELMO_AVS_CALL(this, VFBGetReadPtr)();
 }
 inline BYTE* VideoFrameBuffer::GetWritePtr() {
-  return VELMO_AVS_CALL(this, VideoFrameBuffer_GetWritePtr)();
+  return VELMO_AVS_CALL(this, VFBGetWritePtr)();
 }
 inline int VideoFrameBuffer::GetDataSize() const {
-  return VELMO_AVS_CALL(this, VideoFrameBuffer_GetDataSize)();
+  return VELMO_AVS_CALL(this, GetDataSize)();
 }
 inline int VideoFrameBuffer::GetSequenceNumber() const {
-  return VELMO_AVS_CALL(this, VideoFrameBuffer_GetSequenceNumber)();
+  return VELMO_AVS_CALL(this, GetSequenceNumber)();
 }
 inline int VideoFrameBuffer::GetRefcount() const {
-  return VELMO_AVS_CALL(this, VideoFrameBuffer_GetRefcount)();
+  return VELMO_AVS_CALL(this, GetRefcount)();
 }
 
 inline int VideoFrame::GetPitch(int plane) const {
-  return VELMO_AVS_CALL(this, VideoFrame_GetPitch)(plane);
+  return VELMO_AVS_CALL(this, GetPitch)(plane);
 }
 inline int VideoFrame::GetRowSize(int plane) const {
-  return VELMO_AVS_CALL(this, VideoFrame_GetRowSize)(plane);
+  return VELMO_AVS_CALL(this, GetRowSize)(plane);
 }
 inline int VideoFrame::GetHeight(int plane) const {
-  return VELMO_AVS_CALL(this, VideoFrame_GetHeight)(plane);
+  return VELMO_AVS_CALL(this, GetHeight)(plane);
 }
 inline VideoFrameBuffer* VideoFrame::GetFrameBuffer() const {
-  return VELMO_AVS_CALL(this, VideoFrame_GetFrameBuffer)();
+  return VELMO_AVS_CALL(this, GetFrameBuffer)();
 }
 inline int VideoFrame::GetOffset(int plane) const {
-  return VELMO_AVS_CALL(this, VideoFrame_GetOffset)(plane);
+  return VELMO_AVS_CALL(this, GetOffset)(plane);
 }
 inline const BYTE* VideoFrame::GetReadPtr(int plane) const {
-  return VELMO_AVS_CALL(this, VideoFrame_GetReadPtr)(plane);
+  return VELMO_AVS_CALL(this, VFGetReadPtr)(plane);
 }
 inline bool VideoFrame::IsWritable() const {
-  return VELMO_AVS_CALL(this, VideoFrame_IsWritable)();
+  return VELMO_AVS_CALL(this, IsWritable)();
 }
 inline BYTE* VideoFrame::GetWritePtr(int plane) const {
-  return VELMO_AVS_CALL(this, VideoFrame_GetWritePtr)(plane);
+  return VELMO_AVS_CALL(this, VFGetWritePtr)(plane);
 }
 
-inline PVideoFrame::PVideoFrame() { VELMO_AVS_CALL(this, PVideoFrame_ConstructEmpty)(); }
+inline PVideoFrame::PVideoFrame() { VELMO_AVS_CALL(this, PVideoFrame_CONSTRUCTOR0)(); }
 inline PVideoFrame::PVideoFrame(const PVideoFrame& other) {
-  VELMO_AVS_CALL(this, PVideoFrame_ConstructCopy)(other);
+  VELMO_AVS_CALL(this, PVideoFrame_CONSTRUCTOR1)(other);
 }
 inline PVideoFrame::PVideoFrame(VideoFrame* frame) {
-  VELMO_AVS_CALL(this, PVideoFrame_ConstructFromPointer)(frame);
+  VELMO_AVS_CALL(this, PVideoFrame_CONSTRUCTOR2)(frame);
 }
 inline PVideoFrame& PVideoFrame::operator=(VideoFrame* frame) {
-  VELMO_AVS_CALL(this, PVideoFrame_AssignPointer)(frame);
+  VELMO_AVS_CALL(this, PVideoFrame_OPERATOR_ASSIGN0)(frame);
   return *this;
 }
 inline PVideoFrame& PVideoFrame::operator=(const PVideoFrame& other) {
-  VELMO_AVS_CALL(this, PVideoFrame_Assign)(other);
+  VELMO_AVS_CALL(this, PVideoFrame_OPERATOR_ASSIGN1)(other);
   return *this;
 }
-inline PVideoFrame::~PVideoFrame() { VELMO_AVS_CALL(this, PVideoFrame_Destroy)(); }
+inline PVideoFrame::~PVideoFrame() { VELMO_AVS_CALL(this, PVideoFrame_DESTRUCTOR)(); }
 
-inline PClip::PClip() { VELMO_AVS_CALL(this, PClip_ConstructEmpty)(); }
-inline PClip::PClip(const PClip& other) { VELMO_AVS_CALL(this, PClip_ConstructCopy)(other); }
-inline PClip::PClip(IClip* clip) { VELMO_AVS_CALL(this, PClip_ConstructFromPointer)(clip); }
+inline PClip::PClip() { VELMO_AVS_CALL(this, PClip_CONSTRUCTOR0)(); }
+inline PClip::PClip(const PClip& other) { VELMO_AVS_CALL(this, PClip_CONSTRUCTOR1)(other); }
+inline PClip::PClip(IClip* clip) { VELMO_AVS_CALL(this, PClip_CONSTRUCTOR2)(clip); }
 inline PClip& PClip::operator=(IClip* clip) {
-  VELMO_AVS_CALL(this, PClip_AssignPointer)(clip);
+  VELMO_AVS_CALL(this, PClip_OPERATOR_ASSIGN0)(clip);
   return *this;
 }
 inline PClip& PClip::operator=(const PClip& other) {
-  VELMO_AVS_CALL(this, PClip_Assign)(other);
+  VELMO_AVS_CALL(this, PClip_OPERATOR_ASSIGN1)(other);
   return *this;
 }
-inline PClip::~PClip() { VELMO_AVS_CALL(this, PClip_Destroy)(); }
+inline PClip::~PClip() { VELMO_AVS_CALL(this, PClip_DESTRUCTOR)(); }
 
-inline AVSValue::AVSValue() { VELMO_AVS_CALL(this, AVSValue_ConstructUndefined)(); }
-inline AVSValue::AVSValue(IClip* clip) { VELMO_AVS_CALL(this, AVSValue_ConstructClip)(clip); }
+inline AVSValue::AVSValue() { VELMO_AVS_CALL(this, AVSValue_CONSTRUCTOR0)(); }
+inline AVSValue::AVSValue(IClip* clip) { VELMO_AVS_CALL(this, AVSValue_CONSTRUCTOR1)(clip); }
 inline AVSValue::AVSValue(const PClip& clip) {
-  VELMO_AVS_CALL(this, AVSValue_ConstructClipHandle)(clip);
+  VELMO_AVS_CALL(this, AVSValue_CONSTRUCTOR2)(clip);
 }
-inline AVSValue::AVSValue(bool b) { VELMO_AVS_CALL(this, AVSValue_ConstructBool)(b); }
-inline AVSValue::AVSValue(int i) { VELMO_AVS_CALL(this, AVSValue_ConstructInt)(i); }
-inline AVSValue::AVSValue(float f) { VELMO_AVS_CALL(this, AVSValue_ConstructFloat)(f); }
-inline AVSValue::AVSValue(double f) { VELMO_AVS_CALL(this, AVSValue_ConstructDouble)(f); }
-inline AVSValue::AVSValue(const char* s) { VELMO_AVS_CALL(this, AVSValue_ConstructString)(s); }
+inline AVSValue::AVSValue(bool b) { VELMO_AVS_CALL(this, AVSValue_CONSTRUCTOR3)(b); }
+inline AVSValue::AVSValue(int i) { VELMO_AVS_CALL(this, AVSValue_CONSTRUCTOR4)(i); }
+inline AVSValue::AVSValue(float f) { VELMO_AVS_CALL(this, AVSValue_CONSTRUCTOR5)(f); }
+inline AVSValue::AVSValue(double f) { VELMO_AVS_CALL(this, AVSValue_CONSTRUCTOR6)(f); }
+inline AVSValue::AVSValue(const char* s) { VELMO_AVS_CALL(this, AVSValue_CONSTRUCTOR7)(s); }
 inline AVSValue::AVSValue(const AVSValue* a, int size) {
-  VELMO_AVS_CALL(this, AVSValue_ConstructArray)(a, size);
+  VELMO_AVS_CALL(this, AVSValue_CONSTRUCTOR8)(a, size);
 }
 inline AVSValue::AVSValue(const AVSValue& other) {
-  VELMO_AVS_CALL(this, AVSValue_ConstructCopy)(other);
+  VELMO_AVS_CALL(this, AVSValue_CONSTRUCTOR9)(other);
 }
 inline AVSValue& AVSValue::operator=(const AVSValue& other) {
-  return VELMO_AVS_CALL(this, AVSValue_Assign)(other);
+  return VELMO_AVS_CALL(this, AVSValue_OPERATOR_ASSIGN)(other);
 }
-inline AVSValue::~AVSValue() { VELMO_AVS_CALL(this, AVSValue_Destroy)(); }
+inline AVSValue::~AVSValue() { VELMO_AVS_CALL(this, AVSValue_DESTRUCTOR)(); }
 
 inline const AVSValue& AVSValue::operator[](int index) const {
-  return VELMO_AVS_CALL(this, AVSValue_Index)(index);
+  return VELMO_AVS_CALL(this, AVSValue_OPERATOR_INDEX)(index);
 }
-inline bool AVSValue::Defined() const { return VELMO_AVS_CALL(this, AVSValue_Defined)(); }
-inline bool AVSValue::IsClip() const { return VELMO_AVS_CALL(this, AVSValue_IsClip)(); }
-inline bool AVSValue::IsBool() const { return VELMO_AVS_CALL(this, AVSValue_IsBool)(); }
-inline bool AVSValue::IsInt() const { return VELMO_AVS_CALL(this, AVSValue_IsInt)(); }
-inline bool AVSValue::IsFloat() const { return VELMO_AVS_CALL(this, AVSValue_IsFloat)(); }
-inline bool AVSValue::IsString() const { return VELMO_AVS_CALL(this, AVSValue_IsString)(); }
-inline bool AVSValue::IsArray() const { return VELMO_AVS_CALL(this, AVSValue_IsArray)(); }
-inline PClip AVSValue::AsClip() const { return VELMO_AVS_CALL(this, AVSValue_AsClip)(); }
-inline bool AVSValue::AsBool() const { return VELMO_AVS_CALL(this, AVSValue_AsBool)(); }
-inline int AVSValue::AsInt() const { return VELMO_AVS_CALL(this, AVSValue_AsInt)(); }
+inline bool AVSValue::Defined() const { return VELMO_AVS_CALL(this, Defined)(); }
+inline bool AVSValue::IsClip() const { return VELMO_AVS_CALL(this, IsClip)(); }
+inline bool AVSValue::IsBool() const { return VELMO_AVS_CALL(this, IsBool)(); }
+inline bool AVSValue::IsInt() const { return VELMO_AVS_CALL(this, IsInt)(); }
+inline bool AVSValue::IsFloat() const { return VELMO_AVS_CALL(this, IsFloat)(); }
+inline bool AVSValue::IsString() const { return VELMO_AVS_CALL(this, IsString)(); }
+inline bool AVSValue::IsArray() const { return VELMO_AVS_CALL(this, IsArray)(); }
+inline PClip AVSValue::AsClip() const { return VELMO_AVS_CALL(this, AsClip)(); }
+inline bool AVSValue::AsBool() const { return VELMO_AVS_CALL(this, AsBool1)(); }
+inline int AVSValue::AsInt() const { return VELMO_AVS_CALL(this, AsInt1)(); }
 inline const char* AVSValue::AsString() const {
-  return VELMO_AVS_CALL(this, AVSValue_AsString)();
+  return VELMO_AVS_CALL(this, AsString1)();
 }
-inline double AVSValue::AsFloat() const { return VELMO_AVS_CALL(this, AVSValue_AsFloat)(); }
+inline double AVSValue::AsFloat() const { return VELMO_AVS_CALL(this, AsFloat1)(); }
 inline bool AVSValue::AsBool(bool def) const {
-  return VELMO_AVS_CALL(this, AVSValue_AsBoolDefault)(def);
+  return VELMO_AVS_CALL(this, AsBool2)(def);
 }
 inline int AVSValue::AsInt(int def) const {
-  return VELMO_AVS_CALL(this, AVSValue_AsIntDefault)(def);
+  return VELMO_AVS_CALL(this, AsInt2)(def);
 }
 inline double AVSValue::AsDouble(double def) const {
-  return VELMO_AVS_CALL(this, AVSValue_AsDoubleDefault)(def);
+  return VELMO_AVS_CALL(this, AsDblDef)(def);
 }
 inline double AVSValue::AsFloat(float def) const {
-  return VELMO_AVS_CALL(this, AVSValue_AsFloatDefault)(def);
+  return VELMO_AVS_CALL(this, AsFloat2)(def);
 }
 inline const char* AVSValue::AsString(const char* def) const {
-  return VELMO_AVS_CALL(this, AVSValue_AsStringDefault)(def);
+  return VELMO_AVS_CALL(this, AsString2)(def);
 }
-inline int AVSValue::ArraySize() const { return VELMO_AVS_CALL(this, AVSValue_ArraySize)(); }
+inline int AVSValue::ArraySize() const { return VELMO_AVS_CALL(this, ArraySize)(); }
 
 #undef VELMO_AVS_CALL
 

@@ -16,5 +16,5 @@ PVideoFrame ChannelFilterClip::GetFrame(int n, IScriptEnvironment* env) {
 }
 
 int ChannelFilterClip::SetCacheHints(int cachehints, int) {
-  return cachehints == CACHE_HINT_GET_MT_MODE ? MT_MODE_NICE : 0;
+  return cachehints == CACHE_GET_MTMODE ? MT_NICE_FILTER : 0;
 }

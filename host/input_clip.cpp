@@ -9,12 +9,12 @@ using velmo::PictureFormat;
 using velmo::SampleFormat;
 using velmo::SampleType;
 
-constexpr uint32_t kPlanar = static_cast<uint32_t>(PIXEL_TYPE_PLANAR);
-constexpr uint32_t kInterleaved = static_cast<uint32_t>(PIXEL_TYPE_INTERLEAVED);
-constexpr uint32_t kYuv = static_cast<uint32_t>(PIXEL_TYPE_YUV);
-constexpr uint32_t kRgb = static_cast<uint32_t>(PIXEL_TYPE_RGB);
-constexpr uint32_t kYuva = static_cast<uint32_t>(PIXEL_TYPE_YUVA);
-constexpr uint32_t kYuy2 = static_cast<uint32_t>(PIXEL_TYPE_YUY2);
+constexpr uint32_t kPlanar = static_cast<uint32_t>(VideoInfo::CS_PLANAR);
+constexpr uint32_t kInterleaved = static_cast<uint32_t>(VideoInfo::CS_INTERLEAVED);
+constexpr uint32_t kYuv = static_cast<uint32_t>(VideoInfo::CS_YUV);
+constexpr uint32_t kRgb = static_cast<uint32_t>(VideoInfo::CS_BGR);
+constexpr uint32_t kYuva = static_cast<uint32_t>(VideoInfo::CS_YUVA);
+constexpr uint32_t kYuy2 = static_cast<uint32_t>(VideoInfo::CS_YUY2);
 constexpr uint32_t kRgbWithAlpha = 0x2u;
 
 std::optional<SampleFormat> SampleOf(uint32_t bits) {

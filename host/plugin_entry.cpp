@@ -4,6 +4,7 @@
 
 #include "host/apply_functions.h"
 #include "host/frame_properties.h"
+#include "host/linkage_size_required.h"
 
 #if defined(_WIN32)
 #define VELMO_EXPORT __declspec(dllexport)

@@ -36,7 +36,7 @@ struct Function {
   std::string name;
   std::string params;
   std::vector<Parameter> parameters;
-  ApplyFunc apply;
+  IScriptEnvironment::ApplyFunc apply;
   void* userData;
 };
 
@@ -329,11 +329,11 @@ PVideoFrame Environment::NewVideoFrameP(const VideoInfo& vi, const PVideoFrame* 
   return frame;
 }
 
-size_t Environment::GetEnvProperty(EnvProperty prop) {
+size_t Environment::GetEnvProperty(AvsEnvProperty prop) {
   RequireInterface8("GetEnvProperty");
   switch (prop) {
-    case ENV_PROPERTY_INTERFACE_VERSION: return static_cast<size_t>(state_->interfaceVersion.load());
-    case ENV_PROPERTY_INTERFACE_BUGFIX: return 0;
+    case AEP_INTERFACE_VERSION: return static_cast<size_t>(state_->interfaceVersion.load());
+    case AEP_INTERFACE_BUGFIX: return 0;
   }
   throw Error("GetEnvProperty: the velmo runtime does not know property " +
               std::to_string(static_cast<int>(prop)));

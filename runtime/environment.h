@@ -122,7 +122,7 @@ class Environment : public IScriptEnvironment {
               int height) override;
   // The functions run when the environment is destroyed, the last registered first.
   void AtExit(ShutdownFunc function, void* user_data) override;
-  void CheckVersion(int version = AVISYNTH_INTERFACE_VERSION) override;
+  void CheckVersion(int version = AVISYNTH_CLASSIC_INTERFACE_VERSION) override;
   PVideoFrame Subframe(PVideoFrame src, int rel_offset, int new_pitch, int new_row_size,
                        int new_height) override;
   int SetMemoryMax(int mem) override;
@@ -170,8 +170,8 @@ class Environment : public IScriptEnvironment {
   void clearMap(AVSMap* map) override;
   PVideoFrame NewVideoFrameP(const VideoInfo& vi, const PVideoFrame* prop_src,
                              int align = 64) override;
-  // ENV_PROPERTY_INTERFACE_VERSION: the interface version; ENV_PROPERTY_INTERFACE_BUGFIX: 0.
-  size_t GetEnvProperty(EnvProperty prop) override;
+  // AEP_INTERFACE_VERSION: the interface version; AEP_INTERFACE_BUGFIX: 0.
+  size_t GetEnvProperty(AvsEnvProperty prop) override;
 
  private:
   // The pool of new frames of vi's format and size with rows aligned to align.

@@ -1,6 +1,6 @@
 // The environment's frame-property slots over the runtime's AVSMap. A map holds ints, floats
 // and byte strings; clips and frames as values are not supported. A failing getter stores its
-// PROPERTY_ERROR_ code in *error, or throws Error naming the key when error is null.
+// GETPROPERROR_ code in *error, or throws Error naming the key when error is null.
 
 #include "runtime/environment.h"
 
@@ -16,8 +16,8 @@ namespace {
 
 const char* ErrorText(int code) {
   switch (code) {
-    case PROPERTY_ERROR_UNSET: return "is not set";
-    case PROPERTY_ERROR_TYPE: return "holds another type";
+    case GETPROPERROR_UNSET: return "is not set";
+    case GETPROPERROR_TYPE: return "holds another type";
     default: return "has no value at that index";
   }
 }
@@ -60,11 +60,11 @@ const AVSMap::Values* Lookup(const AVSMap* map, const char* key, char type,
   const AVSMap::Values* values = MapOf(map, slot).Find(KeyOf(key, slot));
   int code = 0;
   if (!values) {
-    code = PROPERTY_ERROR_UNSET;
+    code = GETPROPERROR_UNSET;
   } else if (values->type != type) {
-    code = PROPERTY_ERROR_TYPE;
+    code = GETPROPERROR_TYPE;
   } else if (index && (*index < 0 || *index >= values->Size())) {
-    code = PROPERTY_ERROR_INDEX;
+    code = GETPROPERROR_INDEX;
   }
   if (code != 0) return Failed<const AVSMap::Values*>(code, slot, key, error, nullptr);
   Succeeded(error);
@@ -75,13 +75,14 @@ const AVSMap::Values* Lookup(const AVSMap* map, const char* key, char type,
 template <typename T>
 int Store(AVSMap* map, const char* key, char type, int append, const T* value,
           std::vector<T> AVSMap::Values::*list, const char* slot) {
-  if (append != PROPERTY_REPLACE && append != PROPERTY_APPEND && append != PROPERTY_TOUCH) {
+  if (append != PROPAPPENDMODE_REPLACE && append != PROPAPPENDMODE_APPEND &&
+      append != PROPAPPENDMODE_TOUCH) {
     throw Error(std::string(slot) + ": " + std::to_string(append) +
                 " is not a way to store a property");
   }
   AVSMap::Values* values = MapOf(map, slot).Prepare(KeyOf(key, slot), type, append);
   if (!values) return 1;
-  if (append != PROPERTY_TOUCH) (values->*list).push_back(*value);
+  if (append != PROPAPPENDMODE_TOUCH) (values->*list).push_back(*value);
   return 0;
 }
 
@@ -89,7 +90,7 @@ template <typename T>
 int StoreArray(AVSMap* map, const char* key, char type, const T* values, int size,
                std::vector<T> AVSMap::Values::*list, const char* slot) {
   if (size < 0 || (size > 0 && !values)) return 1;
-  AVSMap::Values* stored = MapOf(map, slot).Prepare(KeyOf(key, slot), type, PROPERTY_REPLACE);
+  AVSMap::Values* stored = MapOf(map, slot).Prepare(KeyOf(key, slot), type, PROPAPPENDMODE_REPLACE);
   (stored->*list).assign(values, values + size);
   return 0;
 }
@@ -133,43 +134,43 @@ int Environment::propNumElements(const AVSMap* map, const char* key) {
 char Environment::propGetType(const AVSMap* map, const char* key) {
   RequireInterface8("propGetType");
   const AVSMap::Values* values = MapOf(map, "propGetType").Find(KeyOf(key, "propGetType"));
-  return values ? values->type : static_cast<char>(PROPERTY_TYPE_UNSET);
+  return values ? values->type : static_cast<char>(PROPTYPE_UNSET);
 }
 
 int64_t Environment::propGetInt(const AVSMap* map, const char* key, int index, int* error) {
   RequireInterface8("propGetInt");
-  const auto* values = Lookup(map, key, PROPERTY_TYPE_INT, index, "propGetInt", error);
+  const auto* values = Lookup(map, key, PROPTYPE_INT, index, "propGetInt", error);
   return values ? values->ints[static_cast<std::size_t>(index)] : 0;
 }
 
 double Environment::propGetFloat(const AVSMap* map, const char* key, int index, int* error) {
   RequireInterface8("propGetFloat");
-  const auto* values = Lookup(map, key, PROPERTY_TYPE_FLOAT, index, "propGetFloat", error);
+  const auto* values = Lookup(map, key, PROPTYPE_FLOAT, index, "propGetFloat", error);
   return values ? values->floats[static_cast<std::size_t>(index)] : 0.0;
 }
 
 const char* Environment::propGetData(const AVSMap* map, const char* key, int index, int* error) {
   RequireInterface8("propGetData");
-  const auto* values = Lookup(map, key, PROPERTY_TYPE_DATA, index, "propGetData", error);
+  const auto* values = Lookup(map, key, PROPTYPE_DATA, index, "propGetData", error);
   return values ? values->data[static_cast<std::size_t>(index)].c_str() : nullptr;
 }
 
 int Environment::propGetDataSize(const AVSMap* map, const char* key, int index, int* error) {
   RequireInterface8("propGetDataSize");
-  const auto* values = Lookup(map, key, PROPERTY_TYPE_DATA, index, "propGetDataSize", error);
+  const auto* values = Lookup(map, key, PROPTYPE_DATA, index, "propGetDataSize", error);
   return values ? static_cast<int>(values->data[static_cast<std::size_t>(index)].size()) : 0;
 }
 
 // No map holds a clip or a frame: the getters find the key unset or of another type.
 PClip Environment::propGetClip(const AVSMap* map, const char* key, int index, int* error) {
   RequireInterface8("propGetClip");
-  Lookup(map, key, PROPERTY_TYPE_CLIP, index, "propGetClip", error);
+  Lookup(map, key, PROPTYPE_CLIP, index, "propGetClip", error);
   return PClip();
 }
 
 PVideoFrame Environment::propGetFrame(const AVSMap* map, const char* key, int index, int* error) {
   RequireInterface8("propGetFrame");
-  Lookup(map, key, PROPERTY_TYPE_FRAME, index, "propGetFrame", error);
+  Lookup(map, key, PROPTYPE_FRAME, index, "propGetFrame", error);
   return PVideoFrame();
 }
 
@@ -180,12 +181,12 @@ int Environment::propDeleteKey(AVSMap* map, const char* key) {
 
 int Environment::propSetInt(AVSMap* map, const char* key, int64_t i, int append) {
   RequireInterface8("propSetInt");
-  return Store(map, key, PROPERTY_TYPE_INT, append, &i, &AVSMap::Values::ints, "propSetInt");
+  return Store(map, key, PROPTYPE_INT, append, &i, &AVSMap::Values::ints, "propSetInt");
 }
 
 int Environment::propSetFloat(AVSMap* map, const char* key, double d, int append) {
   RequireInterface8("propSetFloat");
-  return Store(map, key, PROPERTY_TYPE_FLOAT, append, &d, &AVSMap::Values::floats,
+  return Store(map, key, PROPTYPE_FLOAT, append, &d, &AVSMap::Values::floats,
                "propSetFloat");
 }
 
@@ -196,7 +197,7 @@ int Environment::propSetData(AVSMap* map, const char* key, const char* d, int le
   const std::string data = !d ? std::string()
                            : length < 0 ? std::string(d)
                                         : std::string(d, static_cast<std::size_t>(length));
-  return Store(map, key, PROPERTY_TYPE_DATA, append, &data, &AVSMap::Values::data,
+  return Store(map, key, PROPTYPE_DATA, append, &data, &AVSMap::Values::data,
                "propSetData");
 }
 
@@ -212,25 +213,25 @@ int Environment::propSetFrame(AVSMap*, const char*, const PVideoFrame&, int) {
 
 const int64_t* Environment::propGetIntArray(const AVSMap* map, const char* key, int* error) {
   RequireInterface8("propGetIntArray");
-  const auto* values = Lookup(map, key, PROPERTY_TYPE_INT, std::nullopt, "propGetIntArray", error);
+  const auto* values = Lookup(map, key, PROPTYPE_INT, std::nullopt, "propGetIntArray", error);
   return values ? values->ints.data() : nullptr;
 }
 
 const double* Environment::propGetFloatArray(const AVSMap* map, const char* key, int* error) {
   RequireInterface8("propGetFloatArray");
-  const auto* values = Lookup(map, key, PROPERTY_TYPE_FLOAT, std::nullopt, "propGetFloatArray", error);
+  const auto* values = Lookup(map, key, PROPTYPE_FLOAT, std::nullopt, "propGetFloatArray", error);
   return values ? values->floats.data() : nullptr;
 }
 
 int Environment::propSetIntArray(AVSMap* map, const char* key, const int64_t* i, int size) {
   RequireInterface8("propSetIntArray");
-  return StoreArray(map, key, PROPERTY_TYPE_INT, i, size, &AVSMap::Values::ints,
+  return StoreArray(map, key, PROPTYPE_INT, i, size, &AVSMap::Values::ints,
                     "propSetIntArray");
 }
 
 int Environment::propSetFloatArray(AVSMap* map, const char* key, const double* d, int size) {
   RequireInterface8("propSetFloatArray");
-  return StoreArray(map, key, PROPERTY_TYPE_FLOAT, d, size, &AVSMap::Values::floats,
+  return StoreArray(map, key, PROPTYPE_FLOAT, d, size, &AVSMap::Values::floats,
                     "propSetFloatArray");
 }
 

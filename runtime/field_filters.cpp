@@ -52,7 +52,7 @@ class FieldFilterClip : public RuntimeClip {
  public:
   using RuntimeClip::RuntimeClip;
   int SetCacheHints(int hints, int) override {
-    return hints == CACHE_HINT_GET_MT_MODE ? MT_MODE_NICE : 0;
+    return hints == CACHE_GET_MTMODE ? MT_NICE_FILTER : 0;
   }
 };
 

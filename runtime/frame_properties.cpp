@@ -4,8 +4,8 @@
 
 int AVSMap::Values::Size() const {
   switch (type) {
-    case PROPERTY_TYPE_INT: return static_cast<int>(ints.size());
-    case PROPERTY_TYPE_FLOAT: return static_cast<int>(floats.size());
+    case PROPTYPE_INT: return static_cast<int>(ints.size());
+    case PROPTYPE_FLOAT: return static_cast<int>(floats.size());
     default: return static_cast<int>(data.size());
   }
 }
@@ -22,7 +22,7 @@ const AVSMap::Values* AVSMap::Find(const std::string& key) const {
 
 AVSMap::Values* AVSMap::Prepare(const std::string& key, char type, int append) {
   auto found = entries_.find(key);
-  if (found == entries_.end() || append == PROPERTY_REPLACE) {
+  if (found == entries_.end() || append == PROPAPPENDMODE_REPLACE) {
     Values& values = entries_[key];
     values = Values{type, {}, {}, {}};
     return &values;

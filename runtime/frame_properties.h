@@ -14,7 +14,7 @@
 class AVSMap {
  public:
   struct Values {
-    char type;  // PROPERTY_TYPE_INT, _FLOAT or _DATA
+    char type;  // PROPTYPE_INT, _FLOAT or _DATA
     std::vector<int64_t> ints;
     std::vector<double> floats;
     std::vector<std::string> data;
@@ -27,7 +27,7 @@ class AVSMap {
   // The values of key, or nullptr when the map has no such key.
   const Values* Find(const std::string& key) const;
   // The values of key, made empty of type `type` when the key is new or append is
-  // PROPERTY_REPLACE; nullptr when key holds another type and append keeps its values.
+  // PROPAPPENDMODE_REPLACE; nullptr when key holds another type and append keeps its values.
   Values* Prepare(const std::string& key, char type, int append);
   bool Erase(const std::string& key) { return entries_.erase(key) != 0; }
   void Clear() { entries_.clear(); }

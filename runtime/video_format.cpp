@@ -23,18 +23,18 @@ constexpr PixelFormat kFormatList[] = {
 };
 
 // pixel_type bits, as the host declares them.
-constexpr uint32_t kPlanar = static_cast<uint32_t>(PIXEL_TYPE_PLANAR);
-constexpr uint32_t kInterleaved = static_cast<uint32_t>(PIXEL_TYPE_INTERLEAVED);
-constexpr uint32_t kYuv = static_cast<uint32_t>(PIXEL_TYPE_YUV);
-constexpr uint32_t kRgb = static_cast<uint32_t>(PIXEL_TYPE_RGB);
-constexpr uint32_t kYuva = static_cast<uint32_t>(PIXEL_TYPE_YUVA);
-constexpr uint32_t kSampleSizeMask = static_cast<uint32_t>(PIXEL_TYPE_SAMPLE_BITS_MASK);
+constexpr uint32_t kPlanar = static_cast<uint32_t>(VideoInfo::CS_PLANAR);
+constexpr uint32_t kInterleaved = static_cast<uint32_t>(VideoInfo::CS_INTERLEAVED);
+constexpr uint32_t kYuv = static_cast<uint32_t>(VideoInfo::CS_YUV);
+constexpr uint32_t kRgb = static_cast<uint32_t>(VideoInfo::CS_BGR);
+constexpr uint32_t kYuva = static_cast<uint32_t>(VideoInfo::CS_YUVA);
+constexpr uint32_t kSampleSizeMask = static_cast<uint32_t>(VideoInfo::CS_Sample_Bits_Mask);
 constexpr uint32_t kChromaPlacementMask = 0x00F00000u;
 
 // image_type bits, as the host has them.
-constexpr int kFieldBased = IMAGE_TYPE_FIELD_BASED;
-constexpr int kTopFirst = IMAGE_TYPE_TFF;
-constexpr int kBottomFirst = IMAGE_TYPE_BFF;
+constexpr int kFieldBased = VideoInfo::IT_FIELDBASED;
+constexpr int kTopFirst = VideoInfo::IT_TFF;
+constexpr int kBottomFirst = VideoInfo::IT_BFF;
 
 uint32_t Bits(PixelFormat format) { return static_cast<uint32_t>(format); }
 

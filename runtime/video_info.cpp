@@ -22,12 +22,12 @@ constexpr int kChromaHalved = 0;
 
 bool Has(int pixelType, int bits) { return (pixelType & bits) == bits; }
 
-int SampleSizeCode(int pixelType) { return (pixelType & PIXEL_TYPE_SAMPLE_BITS_MASK) >> 16; }
+int SampleSizeCode(int pixelType) { return (pixelType & VideoInfo::CS_Sample_Bits_Mask) >> 16; }
 
 // Planar YUV or YUVA with chroma planes.
 bool PlanarYuvWithChroma(int pixelType) {
-  return Has(pixelType, PIXEL_TYPE_PLANAR) && !Has(pixelType, PIXEL_TYPE_INTERLEAVED) &&
-         (pixelType & (PIXEL_TYPE_YUV | PIXEL_TYPE_YUVA)) != 0;
+  return Has(pixelType, VideoInfo::CS_PLANAR) && !Has(pixelType, VideoInfo::CS_INTERLEAVED) &&
+         (pixelType & (VideoInfo::CS_YUV | VideoInfo::CS_YUVA)) != 0;
 }
 
 bool ChromaSubsampling(int pixelType, int width, int height) {
@@ -36,7 +36,7 @@ bool ChromaSubsampling(int pixelType, int width, int height) {
 }
 
 bool SameLayout(int pixelType, int format) {
-  return (pixelType & PIXEL_TYPE_PLANAR_MASK) == (format & PIXEL_TYPE_PLANAR_MASK);
+  return (pixelType & VideoInfo::CS_PLANAR_MASK) == (format & VideoInfo::CS_PLANAR_MASK);
 }
 
 int Log2(int divisor) {
@@ -66,29 +66,29 @@ void StoreRate(VideoInfo& vi, uint64_t numerator, uint64_t denominator) {
 
 bool VideoInfo::HostHasVideo() const { return width != 0; }
 bool VideoInfo::HostHasAudio() const { return audio_samples_per_second != 0; }
-bool VideoInfo::HostIsRGB() const { return Has(pixel_type, PIXEL_TYPE_RGB); }
-bool VideoInfo::HostIsRGB24() const { return pixel_type == PIXEL_TYPE_RGB24; }
-bool VideoInfo::HostIsRGB32() const { return pixel_type == PIXEL_TYPE_RGB32; }
-bool VideoInfo::HostIsYUV() const { return Has(pixel_type, PIXEL_TYPE_YUV); }
-bool VideoInfo::HostIsYUY2() const { return pixel_type == PIXEL_TYPE_YUY2; }
-bool VideoInfo::HostIsYV24() const { return SameLayout(pixel_type, PIXEL_TYPE_YV24); }
-bool VideoInfo::HostIsYV16() const { return SameLayout(pixel_type, PIXEL_TYPE_YV16); }
+bool VideoInfo::HostIsRGB() const { return Has(pixel_type, VideoInfo::CS_BGR); }
+bool VideoInfo::HostIsRGB24() const { return pixel_type == VideoInfo::CS_BGR24; }
+bool VideoInfo::HostIsRGB32() const { return pixel_type == VideoInfo::CS_BGR32; }
+bool VideoInfo::HostIsYUV() const { return Has(pixel_type, VideoInfo::CS_YUV); }
+bool VideoInfo::HostIsYUY2() const { return pixel_type == VideoInfo::CS_YUY2; }
+bool VideoInfo::HostIsYV24() const { return SameLayout(pixel_type, VideoInfo::CS_YV24); }
+bool VideoInfo::HostIsYV16() const { return SameLayout(pixel_type, VideoInfo::CS_YV16); }
 bool VideoInfo::HostIsYV12() const {
-  return SameLayout(pixel_type, PIXEL_TYPE_YV12) || SameLayout(pixel_type, PIXEL_TYPE_I420);
+  return SameLayout(pixel_type, VideoInfo::CS_YV12) || SameLayout(pixel_type, VideoInfo::CS_I420);
 }
-bool VideoInfo::HostIsYV411() const { return SameLayout(pixel_type, PIXEL_TYPE_YV411); }
-bool VideoInfo::HostIsY8() const { return SameLayout(pixel_type, PIXEL_TYPE_Y8); }
+bool VideoInfo::HostIsYV411() const { return SameLayout(pixel_type, VideoInfo::CS_YV411); }
+bool VideoInfo::HostIsY8() const { return SameLayout(pixel_type, VideoInfo::CS_Y8); }
 bool VideoInfo::HostIsColorSpace(int c_space) const {
   return HostIsPlanar() ? SameLayout(pixel_type, c_space) : Has(pixel_type, c_space);
 }
 bool VideoInfo::HostIs(int property) const { return (image_type & property) == property; }
-bool VideoInfo::HostIsPlanar() const { return Has(pixel_type, PIXEL_TYPE_PLANAR); }
-bool VideoInfo::HostIsFieldBased() const { return (image_type & IMAGE_TYPE_FIELD_BASED) != 0; }
+bool VideoInfo::HostIsPlanar() const { return Has(pixel_type, VideoInfo::CS_PLANAR); }
+bool VideoInfo::HostIsFieldBased() const { return (image_type & VideoInfo::IT_FIELDBASED) != 0; }
 bool VideoInfo::HostIsParityKnown() const {
-  return (image_type & (IMAGE_TYPE_BFF | IMAGE_TYPE_TFF)) != 0;
+  return (image_type & (VideoInfo::IT_BFF | VideoInfo::IT_TFF)) != 0;
 }
-bool VideoInfo::HostIsBFF() const { return (image_type & IMAGE_TYPE_BFF) != 0; }
-bool VideoInfo::HostIsTFF() const { return (image_type & IMAGE_TYPE_TFF) != 0; }
+bool VideoInfo::HostIsBFF() const { return (image_type & VideoInfo::IT_BFF) != 0; }
+bool VideoInfo::HostIsTFF() const { return (image_type & VideoInfo::IT_TFF) != 0; }
 bool VideoInfo::HostIsVPlaneFirst() const {
   return PlanarYuvWithChroma(pixel_type) && (pixel_type & (1 << 3)) != 0;
 }
@@ -144,9 +144,9 @@ int VideoInfo::HostBytesPerChannelSample() const { return 0; }
 
 void VideoInfo::HostSetFieldBased(bool isfieldbased) {
   if (isfieldbased) {
-    image_type |= IMAGE_TYPE_FIELD_BASED;
+    image_type |= VideoInfo::IT_FIELDBASED;
   } else {
-    image_type &= ~IMAGE_TYPE_FIELD_BASED;
+    image_type &= ~VideoInfo::IT_FIELDBASED;
   }
 }
 void VideoInfo::HostSet(int property) { image_type |= property; }
@@ -190,7 +190,7 @@ bool VideoInfo::HostIsSameColorspace(const VideoInfo& vi) const {
 
 int VideoInfo::HostNumComponents() const {
   if (HostIsY()) return 1;
-  if (Has(pixel_type, PIXEL_TYPE_YUVA) || HostIsPlanarRGBA() || HostIsRGB32() || HostIsRGB64()) {
+  if (Has(pixel_type, VideoInfo::CS_YUVA) || HostIsPlanarRGBA() || HostIsRGB32() || HostIsRGB64()) {
     return 4;
   }
   return pixel_type == 0 ? 0 : 3;
@@ -221,16 +221,16 @@ bool VideoInfo::HostIs420() const {
   return ChromaSubsampling(pixel_type, kChromaHalved, kChromaHalved);
 }
 bool VideoInfo::HostIsY() const {
-  return Has(pixel_type, PIXEL_TYPE_PLANAR | PIXEL_TYPE_INTERLEAVED | PIXEL_TYPE_YUV);
+  return Has(pixel_type, VideoInfo::CS_PLANAR | VideoInfo::CS_INTERLEAVED | VideoInfo::CS_YUV);
 }
 bool VideoInfo::HostIsRGB48() const { return pixel_type == 0x50010001; }
 bool VideoInfo::HostIsRGB64() const { return pixel_type == 0x50010002; }
 bool VideoInfo::HostIsYUVA() const {
-  return Has(pixel_type, PIXEL_TYPE_PLANAR) && Has(pixel_type, PIXEL_TYPE_YUVA);
+  return Has(pixel_type, VideoInfo::CS_PLANAR) && Has(pixel_type, VideoInfo::CS_YUVA);
 }
 bool VideoInfo::HostIsPlanarRGB() const {
-  return Has(pixel_type, PIXEL_TYPE_PLANAR | PIXEL_TYPE_RGB) && (pixel_type & 1) != 0;
+  return Has(pixel_type, VideoInfo::CS_PLANAR | VideoInfo::CS_BGR) && (pixel_type & 1) != 0;
 }
 bool VideoInfo::HostIsPlanarRGBA() const {
-  return Has(pixel_type, PIXEL_TYPE_PLANAR | PIXEL_TYPE_RGB) && (pixel_type & 2) != 0;
+  return Has(pixel_type, VideoInfo::CS_PLANAR | VideoInfo::CS_BGR) && (pixel_type & 2) != 0;
 }

@@ -84,10 +84,10 @@ class Y4mInput : public Input {
     }
     AVSMap* props = env.getFramePropsRW(picture);
     if (properties_.fieldBased) {
-      env.propSetInt(props, "_FieldBased", *properties_.fieldBased, PROPERTY_REPLACE);
+      env.propSetInt(props, "_FieldBased", *properties_.fieldBased, PROPAPPENDMODE_REPLACE);
     }
     if (properties_.colorRange) {
-      env.propSetInt(props, "_ColorRange", *properties_.colorRange, PROPERTY_REPLACE);
+      env.propSetInt(props, "_ColorRange", *properties_.colorRange, PROPAPPENDMODE_REPLACE);
     }
     frame = picture;
     ++next_;

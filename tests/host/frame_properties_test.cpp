@@ -29,11 +29,11 @@ PClip ClipWithProperties(Environment& env, PixelFormat format) {
           base[r * frame->GetPitch(plane) + c] = NoiseByte(n, plane, r, c);
     }
     AVSMap* props = env.getFramePropsRW(frame);
-    env.propSetInt(props, "_Matrix", 1, PROPERTY_REPLACE);
-    env.propSetInt(props, "_ColorRange", 1, PROPERTY_REPLACE);
-    env.propSetInt(props, "_FieldBased", 2, PROPERTY_REPLACE);
-    env.propSetFloat(props, "gain", 0.25 + n, PROPERTY_REPLACE);
-    env.propSetData(props, "note", "frame", -1, PROPERTY_REPLACE);
+    env.propSetInt(props, "_Matrix", 1, PROPAPPENDMODE_REPLACE);
+    env.propSetInt(props, "_ColorRange", 1, PROPAPPENDMODE_REPLACE);
+    env.propSetInt(props, "_FieldBased", 2, PROPAPPENDMODE_REPLACE);
+    env.propSetFloat(props, "gain", 0.25 + n, PROPAPPENDMODE_REPLACE);
+    env.propSetData(props, "note", "frame", -1, PROPAPPENDMODE_REPLACE);
     frames.push_back(frame);
   }
   return MakeMemoryClip(vi, frames);
@@ -60,7 +60,7 @@ TEST(FilterFrameProperties, SurviveEveryFilterOnAHostThatHasThem) {
         EXPECT_EQ(env.propGetFloat(props, "gain", 0, nullptr), 0.25 + n);
         EXPECT_STREQ(env.propGetData(props, "note", 0, nullptr), "frame");
         // The output's set is its own.
-        env.propSetInt(env.getFramePropsRW(out), "_Matrix", 9, PROPERTY_REPLACE);
+        env.propSetInt(env.getFramePropsRW(out), "_Matrix", 9, PROPAPPENDMODE_REPLACE);
         EXPECT_EQ(env.propGetInt(env.getFramePropsRO(in), "_Matrix", 0, nullptr), 1);
       }
     }

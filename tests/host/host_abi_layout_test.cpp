@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 
+#include "host/linkage_size_required.h"
 #include "runtime/environment.h"
 #include "runtime/video_format.h"
 #include "tests/support/test_clips.h"
@@ -55,34 +56,35 @@ static_assert(kNonTrivialForCalls<AVSValue>);
 
 // ---- constants ----
 
-static_assert(AVISYNTH_INTERFACE_VERSION == 6);
+static_assert(AVISYNTH_CLASSIC_INTERFACE_VERSION == 6);
 static_assert(PLANAR_Y == 1 && PLANAR_U == 2 && PLANAR_V == 4 && PLANAR_ALIGNED == 8 &&
               PLANAR_A == 16 && PLANAR_R == 32 && PLANAR_G == 64 && PLANAR_B == 128);
-static_assert(CACHE_HINT_GET_MT_MODE == 509);
-static_assert(MT_MODE_NICE == 1 && MT_MODE_MULTI_INSTANCE == 2 && MT_MODE_SERIALIZED == 3);
-static_assert(IMAGE_TYPE_BFF == 1 && IMAGE_TYPE_TFF == 2 && IMAGE_TYPE_FIELD_BASED == 4);
-static_assert(ENV_PROPERTY_INTERFACE_VERSION == 8 && ENV_PROPERTY_INTERFACE_BUGFIX == 9);
-static_assert(sizeof(EnvProperty) == 4 && sizeof(PlanarChromaAlignmentMode) == 4);
-static_assert(PROPERTY_ERROR_UNSET == 1 && PROPERTY_ERROR_TYPE == 2 && PROPERTY_ERROR_MAP == 3 &&
-              PROPERTY_ERROR_INDEX == 4);
-static_assert(PROPERTY_REPLACE == 0 && PROPERTY_APPEND == 1 && PROPERTY_TOUCH == 2);
-static_assert(PROPERTY_TYPE_UNSET == 'u' && PROPERTY_TYPE_INT == 'i' &&
-              PROPERTY_TYPE_FLOAT == 'f' && PROPERTY_TYPE_DATA == 's' &&
-              PROPERTY_TYPE_CLIP == 'c' && PROPERTY_TYPE_FRAME == 'v');
+static_assert(CACHE_GET_MTMODE == 509);
+static_assert(MT_NICE_FILTER == 1 && MT_MULTI_INSTANCE == 2 && MT_SERIALIZED == 3);
+static_assert(VideoInfo::IT_BFF == 1 && VideoInfo::IT_TFF == 2 && VideoInfo::IT_FIELDBASED == 4);
+static_assert(AEP_INTERFACE_VERSION == 8 && AEP_INTERFACE_BUGFIX == 9);
+static_assert(sizeof(AvsEnvProperty) == 4 &&
+              sizeof(IScriptEnvironment::PlanarChromaAlignmentMode) == 4);
+static_assert(GETPROPERROR_UNSET == 1 && GETPROPERROR_TYPE == 2 && GETPROPERROR_ERROR == 3 &&
+              GETPROPERROR_INDEX == 4);
+static_assert(PROPAPPENDMODE_REPLACE == 0 && PROPAPPENDMODE_APPEND == 1 &&
+              PROPAPPENDMODE_TOUCH == 2);
+static_assert(PROPTYPE_UNSET == 'u' && PROPTYPE_INT == 'i' && PROPTYPE_FLOAT == 'f' &&
+              PROPTYPE_DATA == 's' && PROPTYPE_CLIP == 'c' && PROPTYPE_FRAME == 'v');
 
 TEST(HostAbiConstants, PixelTypesOfThe8BitFormats) {
   const struct {
     int value;
     uint32_t expected;
   } cases[] = {
-      {PIXEL_TYPE_YV12, 0xA0000008u},   {PIXEL_TYPE_I420, 0xA0000010u},
-      {PIXEL_TYPE_YV16, 0xA0000308u},   {PIXEL_TYPE_YV24, 0xA000030Bu},
-      {PIXEL_TYPE_YV411, 0xA0000309u},  {PIXEL_TYPE_Y8, 0xE0000000u},
-      {PIXEL_TYPE_YUY2, 0x60000004u},   {PIXEL_TYPE_RGB24, 0x50000001u},
-      {PIXEL_TYPE_RGB32, 0x50000002u},  {PIXEL_TYPE_PLANAR, 0x80000000u},
-      {PIXEL_TYPE_INTERLEAVED, 0x40000000u}, {PIXEL_TYPE_YUV, 0x20000000u},
-      {PIXEL_TYPE_RGB, 0x10000000u},    {PIXEL_TYPE_YUVA, 0x08000000u},
-      {PIXEL_TYPE_SAMPLE_BITS_MASK, 0x00070000u}, {PIXEL_TYPE_PLANAR_MASK, 0xF8070707u},
+      {VideoInfo::CS_YV12, 0xA0000008u},   {VideoInfo::CS_I420, 0xA0000010u},
+      {VideoInfo::CS_YV16, 0xA0000308u},   {VideoInfo::CS_YV24, 0xA000030Bu},
+      {VideoInfo::CS_YV411, 0xA0000309u},  {VideoInfo::CS_Y8, 0xE0000000u},
+      {VideoInfo::CS_YUY2, 0x60000004u},   {VideoInfo::CS_BGR24, 0x50000001u},
+      {VideoInfo::CS_BGR32, 0x50000002u},  {VideoInfo::CS_PLANAR, 0x80000000u},
+      {VideoInfo::CS_INTERLEAVED, 0x40000000u}, {VideoInfo::CS_YUV, 0x20000000u},
+      {VideoInfo::CS_BGR, 0x10000000u},    {VideoInfo::CS_YUVA, 0x08000000u},
+      {VideoInfo::CS_Sample_Bits_Mask, 0x00070000u}, {VideoInfo::CS_PLANAR_MASK, 0xF8070707u},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -97,10 +99,10 @@ TEST(HostAbiConstants, RuntimeFormatsUseTheHostsPixelTypes) {
     PixelFormat format;
     int pixelType;
   } cases[] = {
-      {PixelFormat::YUV420, PIXEL_TYPE_YV12}, {PixelFormat::YUV422, PIXEL_TYPE_YV16},
-      {PixelFormat::YUV444, PIXEL_TYPE_YV24}, {PixelFormat::YUV411, PIXEL_TYPE_YV411},
-      {PixelFormat::Y8, PIXEL_TYPE_Y8},       {PixelFormat::YUY2, PIXEL_TYPE_YUY2},
-      {PixelFormat::RGB24, PIXEL_TYPE_RGB24}, {PixelFormat::RGB32, PIXEL_TYPE_RGB32},
+      {PixelFormat::YUV420, VideoInfo::CS_YV12}, {PixelFormat::YUV422, VideoInfo::CS_YV16},
+      {PixelFormat::YUV444, VideoInfo::CS_YV24}, {PixelFormat::YUV411, VideoInfo::CS_YV411},
+      {PixelFormat::Y8, VideoInfo::CS_Y8},       {PixelFormat::YUY2, VideoInfo::CS_YUY2},
+      {PixelFormat::RGB24, VideoInfo::CS_BGR24}, {PixelFormat::RGB32, VideoInfo::CS_BGR32},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(velmo::FormatName(c.format));
@@ -108,7 +110,7 @@ TEST(HostAbiConstants, RuntimeFormatsUseTheHostsPixelTypes) {
     EXPECT_EQ(vi.pixel_type, c.pixelType);
     velmo::SetFieldBased(vi, true);
     velmo::SetFieldOrder(vi, velmo::FieldOrder::TopFirst);
-    EXPECT_EQ(vi.image_type, IMAGE_TYPE_FIELD_BASED | IMAGE_TYPE_TFF);
+    EXPECT_EQ(vi.image_type, VideoInfo::IT_FIELDBASED | VideoInfo::IT_TFF);
   }
 }
 
@@ -231,11 +233,12 @@ static_assert(std::is_same_v<decltype(&IScriptEnvironment::copyFrameProps),
 static_assert(std::is_same_v<decltype(&IScriptEnvironment::BitBlt),
                              void (IScriptEnvironment::*)(BYTE*, int, const BYTE*, int, int, int)>);
 static_assert(std::is_same_v<decltype(&IScriptEnvironment::AddFunction),
-                             void (IScriptEnvironment::*)(const char*, const char*, ApplyFunc,
-                                                          void*)>);
-static_assert(std::is_same_v<ApplyFunc, AVSValue (*)(AVSValue, void*, IScriptEnvironment*)>);
+                             void (IScriptEnvironment::*)(const char*, const char*,
+                                                          IScriptEnvironment::ApplyFunc, void*)>);
+static_assert(std::is_same_v<IScriptEnvironment::ApplyFunc,
+                             AVSValue (*)(AVSValue, void*, IScriptEnvironment*)>);
 static_assert(std::is_same_v<decltype(&IScriptEnvironment::GetEnvProperty),
-                             size_t (IScriptEnvironment::*)(EnvProperty)>);
+                             size_t (IScriptEnvironment::*)(AvsEnvProperty)>);
 static_assert(std::is_same_v<decltype(&IScriptEnvironment::propGetInt),
                              int64_t (IScriptEnvironment::*)(const AVSMap*, const char*, int,
                                                              int*)>);
@@ -262,117 +265,117 @@ TEST(HostAbiLinkage, EntriesAtTheHostsIndices) {
     int index;
     const char* name;
   } entries[] = {
-      ENTRY(VideoInfo_HasVideo, 0),
-      ENTRY(VideoInfo_HasAudio, 1),
-      ENTRY(VideoInfo_IsRGB, 2),
-      ENTRY(VideoInfo_IsRGB24, 3),
-      ENTRY(VideoInfo_IsRGB32, 4),
-      ENTRY(VideoInfo_IsYUV, 5),
-      ENTRY(VideoInfo_IsYUY2, 6),
-      ENTRY(VideoInfo_IsYV24, 7),
-      ENTRY(VideoInfo_IsYV16, 8),
-      ENTRY(VideoInfo_IsYV12, 9),
-      ENTRY(VideoInfo_IsYV411, 10),
-      ENTRY(VideoInfo_IsY8, 11),
-      ENTRY(VideoInfo_IsColorSpace, 12),
-      ENTRY(VideoInfo_Is, 13),
-      ENTRY(VideoInfo_IsPlanar, 14),
-      ENTRY(VideoInfo_IsFieldBased, 15),
-      ENTRY(VideoInfo_IsParityKnown, 16),
-      ENTRY(VideoInfo_IsBFF, 17),
-      ENTRY(VideoInfo_IsTFF, 18),
-      ENTRY(VideoInfo_IsVPlaneFirst, 19),
-      ENTRY(VideoInfo_BytesFromPixels, 20),
-      ENTRY(VideoInfo_RowSize, 21),
-      ENTRY(VideoInfo_BMPSize, 22),
-      ENTRY(VideoInfo_AudioSamplesFromFrames, 23),
-      ENTRY(VideoInfo_FramesFromAudioSamples, 24),
-      ENTRY(VideoInfo_AudioSamplesFromBytes, 25),
-      ENTRY(VideoInfo_BytesFromAudioSamples, 26),
-      ENTRY(VideoInfo_AudioChannels, 27),
-      ENTRY(VideoInfo_SampleType, 28),
-      ENTRY(VideoInfo_IsSampleType, 29),
-      ENTRY(VideoInfo_SamplesPerSecond, 30),
-      ENTRY(VideoInfo_BytesPerAudioSample, 31),
-      ENTRY(VideoInfo_SetFieldBased, 32),
-      ENTRY(VideoInfo_Set, 33),
-      ENTRY(VideoInfo_Clear, 34),
-      ENTRY(VideoInfo_GetPlaneWidthSubsampling, 35),
-      ENTRY(VideoInfo_GetPlaneHeightSubsampling, 36),
-      ENTRY(VideoInfo_BitsPerPixel, 37),
-      ENTRY(VideoInfo_BytesPerChannelSample, 38),
-      ENTRY(VideoInfo_SetFPS, 39),
-      ENTRY(VideoInfo_MulDivFPS, 40),
-      ENTRY(VideoInfo_IsSameColorspace, 41),
-      ENTRY(VideoFrameBuffer_GetReadPtr, 42),
-      ENTRY(VideoFrameBuffer_GetWritePtr, 43),
-      ENTRY(VideoFrameBuffer_GetDataSize, 44),
-      ENTRY(VideoFrameBuffer_GetSequenceNumber, 45),
-      ENTRY(VideoFrameBuffer_GetRefcount, 46),
-      ENTRY(VideoFrame_GetPitch, 47),
-      ENTRY(VideoFrame_GetRowSize, 48),
-      ENTRY(VideoFrame_GetHeight, 49),
-      ENTRY(VideoFrame_GetFrameBuffer, 50),
-      ENTRY(VideoFrame_GetOffset, 51),
-      ENTRY(VideoFrame_GetReadPtr, 52),
-      ENTRY(VideoFrame_IsWritable, 53),
-      ENTRY(VideoFrame_GetWritePtr, 54),
-      ENTRY(VideoFrame_DestructorBody, 55),
-      ENTRY(PClip_ConstructEmpty, 56),
-      ENTRY(PClip_ConstructCopy, 57),
-      ENTRY(PClip_ConstructFromPointer, 58),
-      ENTRY(PClip_AssignPointer, 59),
-      ENTRY(PClip_Assign, 60),
-      ENTRY(PClip_Destroy, 61),
-      ENTRY(PVideoFrame_ConstructEmpty, 62),
-      ENTRY(PVideoFrame_ConstructCopy, 63),
-      ENTRY(PVideoFrame_ConstructFromPointer, 64),
-      ENTRY(PVideoFrame_AssignPointer, 65),
-      ENTRY(PVideoFrame_Assign, 66),
-      ENTRY(PVideoFrame_Destroy, 67),
-      ENTRY(AVSValue_ConstructUndefined, 68),
-      ENTRY(AVSValue_ConstructClip, 69),
-      ENTRY(AVSValue_ConstructClipHandle, 70),
-      ENTRY(AVSValue_ConstructBool, 71),
-      ENTRY(AVSValue_ConstructInt, 72),
-      ENTRY(AVSValue_ConstructFloat, 73),
-      ENTRY(AVSValue_ConstructDouble, 74),
-      ENTRY(AVSValue_ConstructString, 75),
-      ENTRY(AVSValue_ConstructArray, 76),
-      ENTRY(AVSValue_ConstructCopy, 77),
-      ENTRY(AVSValue_Destroy, 78),
-      ENTRY(AVSValue_Assign, 79),
-      ENTRY(AVSValue_Index, 80),
-      ENTRY(AVSValue_Defined, 81),
-      ENTRY(AVSValue_IsClip, 82),
-      ENTRY(AVSValue_IsBool, 83),
-      ENTRY(AVSValue_IsInt, 84),
-      ENTRY(AVSValue_IsFloat, 85),
-      ENTRY(AVSValue_IsString, 86),
-      ENTRY(AVSValue_IsArray, 87),
-      ENTRY(AVSValue_AsClip, 88),
-      ENTRY(AVSValue_AsBool, 89),
-      ENTRY(AVSValue_AsInt, 90),
-      ENTRY(AVSValue_AsString, 91),
-      ENTRY(AVSValue_AsFloat, 92),
-      ENTRY(AVSValue_AsBoolDefault, 93),
-      ENTRY(AVSValue_AsIntDefault, 94),
-      ENTRY(AVSValue_AsDoubleDefault, 95),
-      ENTRY(AVSValue_AsFloatDefault, 96),
-      ENTRY(AVSValue_AsStringDefault, 97),
-      ENTRY(AVSValue_ArraySize, 98),
-      ENTRY(VideoInfo_NumComponents, 131),
-      ENTRY(VideoInfo_ComponentSize, 132),
-      ENTRY(VideoInfo_BitsPerComponent, 133),
-      ENTRY(VideoInfo_Is444, 134),
-      ENTRY(VideoInfo_Is422, 135),
-      ENTRY(VideoInfo_Is420, 136),
-      ENTRY(VideoInfo_IsY, 137),
-      ENTRY(VideoInfo_IsRGB48, 138),
-      ENTRY(VideoInfo_IsRGB64, 139),
-      ENTRY(VideoInfo_IsYUVA, 140),
-      ENTRY(VideoInfo_IsPlanarRGB, 141),
-      ENTRY(VideoInfo_IsPlanarRGBA, 142),
+      ENTRY(HasVideo, 0),
+      ENTRY(HasAudio, 1),
+      ENTRY(IsRGB, 2),
+      ENTRY(IsRGB24, 3),
+      ENTRY(IsRGB32, 4),
+      ENTRY(IsYUV, 5),
+      ENTRY(IsYUY2, 6),
+      ENTRY(IsYV24, 7),
+      ENTRY(IsYV16, 8),
+      ENTRY(IsYV12, 9),
+      ENTRY(IsYV411, 10),
+      ENTRY(IsY8, 11),
+      ENTRY(IsColorSpace, 12),
+      ENTRY(Is, 13),
+      ENTRY(IsPlanar, 14),
+      ENTRY(IsFieldBased, 15),
+      ENTRY(IsParityKnown, 16),
+      ENTRY(IsBFF, 17),
+      ENTRY(IsTFF, 18),
+      ENTRY(IsVPlaneFirst, 19),
+      ENTRY(BytesFromPixels, 20),
+      ENTRY(RowSize, 21),
+      ENTRY(BMPSize, 22),
+      ENTRY(AudioSamplesFromFrames, 23),
+      ENTRY(FramesFromAudioSamples, 24),
+      ENTRY(AudioSamplesFromBytes, 25),
+      ENTRY(BytesFromAudioSamples, 26),
+      ENTRY(AudioChannels, 27),
+      ENTRY(SampleType, 28),
+      ENTRY(IsSampleType, 29),
+      ENTRY(SamplesPerSecond, 30),
+      ENTRY(BytesPerAudioSample, 31),
+      ENTRY(SetFieldBased, 32),
+      ENTRY(Set, 33),
+      ENTRY(Clear, 34),
+      ENTRY(GetPlaneWidthSubsampling, 35),
+      ENTRY(GetPlaneHeightSubsampling, 36),
+      ENTRY(BitsPerPixel, 37),
+      ENTRY(BytesPerChannelSample, 38),
+      ENTRY(SetFPS, 39),
+      ENTRY(MulDivFPS, 40),
+      ENTRY(IsSameColorspace, 41),
+      ENTRY(VFBGetReadPtr, 42),
+      ENTRY(VFBGetWritePtr, 43),
+      ENTRY(GetDataSize, 44),
+      ENTRY(GetSequenceNumber, 45),
+      ENTRY(GetRefcount, 46),
+      ENTRY(GetPitch, 47),
+      ENTRY(GetRowSize, 48),
+      ENTRY(GetHeight, 49),
+      ENTRY(GetFrameBuffer, 50),
+      ENTRY(GetOffset, 51),
+      ENTRY(VFGetReadPtr, 52),
+      ENTRY(IsWritable, 53),
+      ENTRY(VFGetWritePtr, 54),
+      ENTRY(VideoFrame_DESTRUCTOR, 55),
+      ENTRY(PClip_CONSTRUCTOR0, 56),
+      ENTRY(PClip_CONSTRUCTOR1, 57),
+      ENTRY(PClip_CONSTRUCTOR2, 58),
+      ENTRY(PClip_OPERATOR_ASSIGN0, 59),
+      ENTRY(PClip_OPERATOR_ASSIGN1, 60),
+      ENTRY(PClip_DESTRUCTOR, 61),
+      ENTRY(PVideoFrame_CONSTRUCTOR0, 62),
+      ENTRY(PVideoFrame_CONSTRUCTOR1, 63),
+      ENTRY(PVideoFrame_CONSTRUCTOR2, 64),
+      ENTRY(PVideoFrame_OPERATOR_ASSIGN0, 65),
+      ENTRY(PVideoFrame_OPERATOR_ASSIGN1, 66),
+      ENTRY(PVideoFrame_DESTRUCTOR, 67),
+      ENTRY(AVSValue_CONSTRUCTOR0, 68),
+      ENTRY(AVSValue_CONSTRUCTOR1, 69),
+      ENTRY(AVSValue_CONSTRUCTOR2, 70),
+      ENTRY(AVSValue_CONSTRUCTOR3, 71),
+      ENTRY(AVSValue_CONSTRUCTOR4, 72),
+      ENTRY(AVSValue_CONSTRUCTOR5, 73),
+      ENTRY(AVSValue_CONSTRUCTOR6, 74),
+      ENTRY(AVSValue_CONSTRUCTOR7, 75),
+      ENTRY(AVSValue_CONSTRUCTOR8, 76),
+      ENTRY(AVSValue_CONSTRUCTOR9, 77),
+      ENTRY(AVSValue_DESTRUCTOR, 78),
+      ENTRY(AVSValue_OPERATOR_ASSIGN, 79),
+      ENTRY(AVSValue_OPERATOR_INDEX, 80),
+      ENTRY(Defined, 81),
+      ENTRY(IsClip, 82),
+      ENTRY(IsBool, 83),
+      ENTRY(IsInt, 84),
+      ENTRY(IsFloat, 85),
+      ENTRY(IsString, 86),
+      ENTRY(IsArray, 87),
+      ENTRY(AsClip, 88),
+      ENTRY(AsBool1, 89),
+      ENTRY(AsInt1, 90),
+      ENTRY(AsString1, 91),
+      ENTRY(AsFloat1, 92),
+      ENTRY(AsBool2, 93),
+      ENTRY(AsInt2, 94),
+      ENTRY(AsDblDef, 95),
+      ENTRY(AsFloat2, 96),
+      ENTRY(AsString2, 97),
+      ENTRY(ArraySize, 98),
+      ENTRY(NumComponents, 131),
+      ENTRY(ComponentSize, 132),
+      ENTRY(BitsPerComponent, 133),
+      ENTRY(Is444, 134),
+      ENTRY(Is422, 135),
+      ENTRY(Is420, 136),
+      ENTRY(IsY, 137),
+      ENTRY(IsRGB48, 138),
+      ENTRY(IsRGB64, 139),
+      ENTRY(IsYUVA, 140),
+      ENTRY(IsPlanarRGB, 141),
+      ENTRY(IsPlanarRGBA, 142),
   };
   for (const auto& e : entries) {
     SCOPED_TRACE(e.name);
@@ -390,68 +393,68 @@ constexpr bool kEntryIs = std::is_same_v<Expected, Actual>;
 #define ENTRY_TYPE(member, ...) \
   static_assert(kEntryIs<__VA_ARGS__, decltype(AVS_Linkage::member)>, #member)
 
-ENTRY_TYPE(VideoInfo_HasVideo, bool (VideoInfo::*)() const);
-ENTRY_TYPE(VideoInfo_IsColorSpace, bool (VideoInfo::*)(int) const);
-ENTRY_TYPE(VideoInfo_Is, bool (VideoInfo::*)(int) const);
-ENTRY_TYPE(VideoInfo_BytesFromPixels, int (VideoInfo::*)(int) const);
-ENTRY_TYPE(VideoInfo_RowSize, int (VideoInfo::*)(int) const);
-ENTRY_TYPE(VideoInfo_BMPSize, int (VideoInfo::*)() const);
-ENTRY_TYPE(VideoInfo_AudioSamplesFromFrames, int64_t (VideoInfo::*)(int) const);
-ENTRY_TYPE(VideoInfo_FramesFromAudioSamples, int (VideoInfo::*)(int64_t) const);
-ENTRY_TYPE(VideoInfo_AudioSamplesFromBytes, int64_t (VideoInfo::*)(int64_t) const);
-ENTRY_TYPE(VideoInfo_BytesFromAudioSamples, int64_t (VideoInfo::*)(int64_t) const);
-ENTRY_TYPE(VideoInfo_IsSampleType, bool (VideoInfo::*)(int) const);
-ENTRY_TYPE(VideoInfo_SetFieldBased, void (VideoInfo::*)(bool));
-ENTRY_TYPE(VideoInfo_Set, void (VideoInfo::*)(int));
-ENTRY_TYPE(VideoInfo_Clear, void (VideoInfo::*)(int));
-ENTRY_TYPE(VideoInfo_GetPlaneWidthSubsampling, int (VideoInfo::*)(int) const);
-ENTRY_TYPE(VideoInfo_SetFPS, void (VideoInfo::*)(unsigned, unsigned));
-ENTRY_TYPE(VideoInfo_MulDivFPS, void (VideoInfo::*)(unsigned, unsigned));
-ENTRY_TYPE(VideoInfo_IsSameColorspace, bool (VideoInfo::*)(const VideoInfo&) const);
-ENTRY_TYPE(VideoFrameBuffer_GetReadPtr, const BYTE* (VideoFrameBuffer::*)() const);
-ENTRY_TYPE(VideoFrameBuffer_GetWritePtr, BYTE* (VideoFrameBuffer::*)());
-ENTRY_TYPE(VideoFrame_GetPitch, int (VideoFrame::*)(int) const);
-ENTRY_TYPE(VideoFrame_GetFrameBuffer, VideoFrameBuffer* (VideoFrame::*)() const);
-ENTRY_TYPE(VideoFrame_GetReadPtr, const BYTE* (VideoFrame::*)(int) const);
-ENTRY_TYPE(VideoFrame_IsWritable, bool (VideoFrame::*)() const);
-ENTRY_TYPE(VideoFrame_GetWritePtr, BYTE* (VideoFrame::*)(int) const);
-ENTRY_TYPE(VideoFrame_DestructorBody, void (VideoFrame::*)());
-ENTRY_TYPE(PClip_ConstructEmpty, void (PClip::*)());
-ENTRY_TYPE(PClip_ConstructCopy, void (PClip::*)(const PClip&));
-ENTRY_TYPE(PClip_ConstructFromPointer, void (PClip::*)(IClip*));
-ENTRY_TYPE(PClip_AssignPointer, void (PClip::*)(IClip*));
-ENTRY_TYPE(PClip_Assign, void (PClip::*)(const PClip&));
-ENTRY_TYPE(PClip_Destroy, void (PClip::*)());
-ENTRY_TYPE(PVideoFrame_ConstructCopy, void (PVideoFrame::*)(const PVideoFrame&));
-ENTRY_TYPE(PVideoFrame_ConstructFromPointer, void (PVideoFrame::*)(VideoFrame*));
-ENTRY_TYPE(PVideoFrame_AssignPointer, void (PVideoFrame::*)(VideoFrame*));
-ENTRY_TYPE(PVideoFrame_Assign, void (PVideoFrame::*)(const PVideoFrame&));
-ENTRY_TYPE(AVSValue_ConstructClip, void (AVSValue::*)(IClip*));
-ENTRY_TYPE(AVSValue_ConstructClipHandle, void (AVSValue::*)(const PClip&));
-ENTRY_TYPE(AVSValue_ConstructBool, void (AVSValue::*)(bool));
-ENTRY_TYPE(AVSValue_ConstructInt, void (AVSValue::*)(int));
-ENTRY_TYPE(AVSValue_ConstructFloat, void (AVSValue::*)(float));
-ENTRY_TYPE(AVSValue_ConstructDouble, void (AVSValue::*)(double));
-ENTRY_TYPE(AVSValue_ConstructString, void (AVSValue::*)(const char*));
-ENTRY_TYPE(AVSValue_ConstructArray, void (AVSValue::*)(const AVSValue*, int));
-ENTRY_TYPE(AVSValue_ConstructCopy, void (AVSValue::*)(const AVSValue&));
-ENTRY_TYPE(AVSValue_Destroy, void (AVSValue::*)());
-ENTRY_TYPE(AVSValue_Assign, AVSValue& (AVSValue::*)(const AVSValue&));
-ENTRY_TYPE(AVSValue_Index, const AVSValue& (AVSValue::*)(int) const);
-ENTRY_TYPE(AVSValue_IsFloat, bool (AVSValue::*)() const);
-ENTRY_TYPE(AVSValue_AsClip, PClip (AVSValue::*)() const);
-ENTRY_TYPE(AVSValue_AsBool, bool (AVSValue::*)() const);
-ENTRY_TYPE(AVSValue_AsInt, int (AVSValue::*)() const);
-ENTRY_TYPE(AVSValue_AsString, const char* (AVSValue::*)() const);
-ENTRY_TYPE(AVSValue_AsFloat, double (AVSValue::*)() const);
-ENTRY_TYPE(AVSValue_AsBoolDefault, bool (AVSValue::*)(bool) const);
-ENTRY_TYPE(AVSValue_AsIntDefault, int (AVSValue::*)(int) const);
-ENTRY_TYPE(AVSValue_AsDoubleDefault, double (AVSValue::*)(double) const);
-ENTRY_TYPE(AVSValue_AsFloatDefault, double (AVSValue::*)(float) const);
-ENTRY_TYPE(AVSValue_AsStringDefault, const char* (AVSValue::*)(const char*) const);
-ENTRY_TYPE(AVSValue_ArraySize, int (AVSValue::*)() const);
-ENTRY_TYPE(VideoInfo_NumComponents, int (VideoInfo::*)() const);
-ENTRY_TYPE(VideoInfo_IsPlanarRGBA, bool (VideoInfo::*)() const);
+ENTRY_TYPE(HasVideo, bool (VideoInfo::*)() const);
+ENTRY_TYPE(IsColorSpace, bool (VideoInfo::*)(int) const);
+ENTRY_TYPE(Is, bool (VideoInfo::*)(int) const);
+ENTRY_TYPE(BytesFromPixels, int (VideoInfo::*)(int) const);
+ENTRY_TYPE(RowSize, int (VideoInfo::*)(int) const);
+ENTRY_TYPE(BMPSize, int (VideoInfo::*)() const);
+ENTRY_TYPE(AudioSamplesFromFrames, int64_t (VideoInfo::*)(int) const);
+ENTRY_TYPE(FramesFromAudioSamples, int (VideoInfo::*)(int64_t) const);
+ENTRY_TYPE(AudioSamplesFromBytes, int64_t (VideoInfo::*)(int64_t) const);
+ENTRY_TYPE(BytesFromAudioSamples, int64_t (VideoInfo::*)(int64_t) const);
+ENTRY_TYPE(IsSampleType, bool (VideoInfo::*)(int) const);
+ENTRY_TYPE(SetFieldBased, void (VideoInfo::*)(bool));
+ENTRY_TYPE(Set, void (VideoInfo::*)(int));
+ENTRY_TYPE(Clear, void (VideoInfo::*)(int));
+ENTRY_TYPE(GetPlaneWidthSubsampling, int (VideoInfo::*)(int) const);
+ENTRY_TYPE(SetFPS, void (VideoInfo::*)(unsigned, unsigned));
+ENTRY_TYPE(MulDivFPS, void (VideoInfo::*)(unsigned, unsigned));
+ENTRY_TYPE(IsSameColorspace, bool (VideoInfo::*)(const VideoInfo&) const);
+ENTRY_TYPE(VFBGetReadPtr, const BYTE* (VideoFrameBuffer::*)() const);
+ENTRY_TYPE(VFBGetWritePtr, BYTE* (VideoFrameBuffer::*)());
+ENTRY_TYPE(GetPitch, int (VideoFrame::*)(int) const);
+ENTRY_TYPE(GetFrameBuffer, VideoFrameBuffer* (VideoFrame::*)() const);
+ENTRY_TYPE(VFGetReadPtr, const BYTE* (VideoFrame::*)(int) const);
+ENTRY_TYPE(IsWritable, bool (VideoFrame::*)() const);
+ENTRY_TYPE(VFGetWritePtr, BYTE* (VideoFrame::*)(int) const);
+ENTRY_TYPE(VideoFrame_DESTRUCTOR, void (VideoFrame::*)());
+ENTRY_TYPE(PClip_CONSTRUCTOR0, void (PClip::*)());
+ENTRY_TYPE(PClip_CONSTRUCTOR1, void (PClip::*)(const PClip&));
+ENTRY_TYPE(PClip_CONSTRUCTOR2, void (PClip::*)(IClip*));
+ENTRY_TYPE(PClip_OPERATOR_ASSIGN0, void (PClip::*)(IClip*));
+ENTRY_TYPE(PClip_OPERATOR_ASSIGN1, void (PClip::*)(const PClip&));
+ENTRY_TYPE(PClip_DESTRUCTOR, void (PClip::*)());
+ENTRY_TYPE(PVideoFrame_CONSTRUCTOR1, void (PVideoFrame::*)(const PVideoFrame&));
+ENTRY_TYPE(PVideoFrame_CONSTRUCTOR2, void (PVideoFrame::*)(VideoFrame*));
+ENTRY_TYPE(PVideoFrame_OPERATOR_ASSIGN0, void (PVideoFrame::*)(VideoFrame*));
+ENTRY_TYPE(PVideoFrame_OPERATOR_ASSIGN1, void (PVideoFrame::*)(const PVideoFrame&));
+ENTRY_TYPE(AVSValue_CONSTRUCTOR1, void (AVSValue::*)(IClip*));
+ENTRY_TYPE(AVSValue_CONSTRUCTOR2, void (AVSValue::*)(const PClip&));
+ENTRY_TYPE(AVSValue_CONSTRUCTOR3, void (AVSValue::*)(bool));
+ENTRY_TYPE(AVSValue_CONSTRUCTOR4, void (AVSValue::*)(int));
+ENTRY_TYPE(AVSValue_CONSTRUCTOR5, void (AVSValue::*)(float));
+ENTRY_TYPE(AVSValue_CONSTRUCTOR6, void (AVSValue::*)(double));
+ENTRY_TYPE(AVSValue_CONSTRUCTOR7, void (AVSValue::*)(const char*));
+ENTRY_TYPE(AVSValue_CONSTRUCTOR8, void (AVSValue::*)(const AVSValue*, int));
+ENTRY_TYPE(AVSValue_CONSTRUCTOR9, void (AVSValue::*)(const AVSValue&));
+ENTRY_TYPE(AVSValue_DESTRUCTOR, void (AVSValue::*)());
+ENTRY_TYPE(AVSValue_OPERATOR_ASSIGN, AVSValue& (AVSValue::*)(const AVSValue&));
+ENTRY_TYPE(AVSValue_OPERATOR_INDEX, const AVSValue& (AVSValue::*)(int) const);
+ENTRY_TYPE(IsFloat, bool (AVSValue::*)() const);
+ENTRY_TYPE(AsClip, PClip (AVSValue::*)() const);
+ENTRY_TYPE(AsBool1, bool (AVSValue::*)() const);
+ENTRY_TYPE(AsInt1, int (AVSValue::*)() const);
+ENTRY_TYPE(AsString1, const char* (AVSValue::*)() const);
+ENTRY_TYPE(AsFloat1, double (AVSValue::*)() const);
+ENTRY_TYPE(AsBool2, bool (AVSValue::*)(bool) const);
+ENTRY_TYPE(AsInt2, int (AVSValue::*)(int) const);
+ENTRY_TYPE(AsDblDef, double (AVSValue::*)(double) const);
+ENTRY_TYPE(AsFloat2, double (AVSValue::*)(float) const);
+ENTRY_TYPE(AsString2, const char* (AVSValue::*)(const char*) const);
+ENTRY_TYPE(ArraySize, int (AVSValue::*)() const);
+ENTRY_TYPE(NumComponents, int (VideoInfo::*)() const);
+ENTRY_TYPE(IsPlanarRGBA, bool (VideoInfo::*)() const);
 #undef ENTRY_TYPE
 
 // ---- the layouts the runtime writes ----
@@ -494,7 +497,7 @@ TEST(HostAbiObjects, ClipsHandlesAndTheFilterBase) {
   EXPECT_EQ(Field<int>(*filter, 24), vi.width);
   EXPECT_EQ(filter->GetVersion(), 6);
   EXPECT_EQ(filter->SetCacheHints(1000, 0), 0);  // the host's probe for unknown hints
-  EXPECT_EQ(filter->SetCacheHints(CACHE_HINT_GET_MT_MODE, 0), 0);
+  EXPECT_EQ(filter->SetCacheHints(CACHE_GET_MTMODE, 0), 0);
 
   velmo::Environment env;
   const PVideoFrame frame = env.NewVideoFrame(vi);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/linkage_size_required.h"
 #include "runtime/error.h"
 #include "tests/support/test_clips.h"
 

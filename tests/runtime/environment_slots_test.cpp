@@ -47,9 +47,9 @@ TEST(EnvironmentSlots, VersionsAndTheInterface6Mode) {
   host.CheckVersion(6);
   host.CheckVersion(8);
   EXPECT_THAT(ErrorOf([&] { host.CheckVersion(9); }), HasSubstr("interface version 9"));
-  EXPECT_EQ(host.GetEnvProperty(ENV_PROPERTY_INTERFACE_VERSION), 8u);
-  EXPECT_EQ(host.GetEnvProperty(ENV_PROPERTY_INTERFACE_BUGFIX), 0u);
-  EXPECT_THAT(ErrorOf([&] { host.GetEnvProperty(static_cast<EnvProperty>(3)); }),
+  EXPECT_EQ(host.GetEnvProperty(AEP_INTERFACE_VERSION), 8u);
+  EXPECT_EQ(host.GetEnvProperty(AEP_INTERFACE_BUGFIX), 0u);
+  EXPECT_THAT(ErrorOf([&] { host.GetEnvProperty(static_cast<AvsEnvProperty>(3)); }),
               HasSubstr("does not know property 3"));
 
   env.SetInterfaceVersion(6);
@@ -61,7 +61,7 @@ TEST(EnvironmentSlots, VersionsAndTheInterface6Mode) {
   EXPECT_THAT(ErrorOf([&] { host.NewVideoFrameP(vi, &frame); }),
               HasSubstr("NewVideoFrameP was called on an environment of interface version 6"));
   EXPECT_THAT(ErrorOf([&] { host.getFramePropsRO(frame); }), HasSubstr("interface version 6"));
-  EXPECT_THAT(ErrorOf([&] { host.GetEnvProperty(ENV_PROPERTY_INTERFACE_VERSION); }),
+  EXPECT_THAT(ErrorOf([&] { host.GetEnvProperty(AEP_INTERFACE_VERSION); }),
               HasSubstr("interface version 6"));
   EXPECT_NE(ErrorOf([&] { env.SetInterfaceVersion(7); }), "");
 }
@@ -86,7 +86,7 @@ TEST(EnvironmentSlots, UnsupportedSlotsSaySo) {
       {"SetWorkingDir", [&] { host.SetWorkingDir("/"); }},
       {"ManageCache", [&] { host.ManageCache(0, nullptr); }},
       {"PlanarChromaAlignment",
-       [&] { host.PlanarChromaAlignment(PLANAR_CHROMA_ALIGNMENT_TEST); }},
+       [&] { host.PlanarChromaAlignment(IScriptEnvironment::PlanarChromaAlignmentTest); }},
       {"SubframePlanar", [&] { host.SubframePlanar(frame, 0, 16, 8, 2, 0, 0, 16); }},
       {"DeleteScriptEnvironment", [&] { host.DeleteScriptEnvironment(); }},
       {"ApplyMessage", [&] { host.ApplyMessage(&frame, vi, "text", 100, 0, 0, 0); }},
@@ -125,7 +125,7 @@ TEST(EnvironmentSlots, WritabilityFollowsTheHandlesAndMakeWritableCopies) {
   IScriptEnvironment& host = env;
   const VideoInfo vi = MakeVideoInfo(PixelFormat::YUV420, 8, 4, 25, 1, 1);
   PVideoFrame frame = PatternFrame(env, vi, 1);
-  host.propSetInt(host.getFramePropsRW(frame), "_Matrix", 1, PROPERTY_REPLACE);
+  host.propSetInt(host.getFramePropsRW(frame), "_Matrix", 1, PROPAPPENDMODE_REPLACE);
   EXPECT_TRUE(frame->IsWritable());
   EXPECT_FALSE(host.MakeWritable(&frame));
 
@@ -140,7 +140,7 @@ TEST(EnvironmentSlots, WritabilityFollowsTheHandlesAndMakeWritableCopies) {
   EXPECT_TRUE(SamePicture(frame, kept, PixelFormat::YUV420));
   EXPECT_EQ(host.propGetInt(host.getFramePropsRO(frame), "_Matrix", 0, nullptr), 1);
   // The copy's properties are its own.
-  host.propSetInt(host.getFramePropsRW(frame), "_Matrix", 9, PROPERTY_REPLACE);
+  host.propSetInt(host.getFramePropsRW(frame), "_Matrix", 9, PROPAPPENDMODE_REPLACE);
   EXPECT_EQ(host.propGetInt(host.getFramePropsRO(kept), "_Matrix", 0, nullptr), 1);
   EXPECT_NE(ErrorOf([&] { host.MakeWritable(nullptr); }), "");
 }
@@ -176,15 +176,15 @@ TEST(FrameProperties, SetGetAndTheirErrors) {
   Environment env;
   IScriptEnvironment& host = env;
   AVSMap* map = host.createMap();
-  EXPECT_EQ(host.propSetInt(map, "_Matrix", 1, PROPERTY_REPLACE), 0);
-  EXPECT_EQ(host.propSetInt(map, "_Matrix", 6, PROPERTY_APPEND), 0);
-  EXPECT_EQ(host.propSetFloat(map, "gain", 0.5, PROPERTY_REPLACE), 0);
-  EXPECT_EQ(host.propSetData(map, "note", "ab\0c", 4, PROPERTY_REPLACE), 0);
-  EXPECT_EQ(host.propSetData(map, "name", "text", -1, PROPERTY_REPLACE), 0);
-  EXPECT_EQ(host.propSetInt(map, "empty", 0, PROPERTY_TOUCH), 0);
+  EXPECT_EQ(host.propSetInt(map, "_Matrix", 1, PROPAPPENDMODE_REPLACE), 0);
+  EXPECT_EQ(host.propSetInt(map, "_Matrix", 6, PROPAPPENDMODE_APPEND), 0);
+  EXPECT_EQ(host.propSetFloat(map, "gain", 0.5, PROPAPPENDMODE_REPLACE), 0);
+  EXPECT_EQ(host.propSetData(map, "note", "ab\0c", 4, PROPAPPENDMODE_REPLACE), 0);
+  EXPECT_EQ(host.propSetData(map, "name", "text", -1, PROPAPPENDMODE_REPLACE), 0);
+  EXPECT_EQ(host.propSetInt(map, "empty", 0, PROPAPPENDMODE_TOUCH), 0);
   // A key holding another type keeps it unless replaced.
-  EXPECT_NE(host.propSetFloat(map, "_Matrix", 1.0, PROPERTY_APPEND), 0);
-  EXPECT_NE(host.propSetFloat(map, "_Matrix", 1.0, PROPERTY_TOUCH), 0);
+  EXPECT_NE(host.propSetFloat(map, "_Matrix", 1.0, PROPAPPENDMODE_APPEND), 0);
+  EXPECT_NE(host.propSetFloat(map, "_Matrix", 1.0, PROPAPPENDMODE_TOUCH), 0);
 
   EXPECT_EQ(host.propNumKeys(map), 5);
   EXPECT_STREQ(host.propGetKey(map, 0), "_Matrix");  // sorted
@@ -209,13 +209,13 @@ TEST(FrameProperties, SetGetAndTheirErrors) {
     std::function<void(int*)> get;
     int code;
   } failures[] = {
-      {"unset", [&](int* e) { host.propGetInt(map, "absent", 0, e); }, PROPERTY_ERROR_UNSET},
-      {"type", [&](int* e) { host.propGetFloat(map, "_Matrix", 0, e); }, PROPERTY_ERROR_TYPE},
-      {"index", [&](int* e) { host.propGetInt(map, "_Matrix", 2, e); }, PROPERTY_ERROR_INDEX},
+      {"unset", [&](int* e) { host.propGetInt(map, "absent", 0, e); }, GETPROPERROR_UNSET},
+      {"type", [&](int* e) { host.propGetFloat(map, "_Matrix", 0, e); }, GETPROPERROR_TYPE},
+      {"index", [&](int* e) { host.propGetInt(map, "_Matrix", 2, e); }, GETPROPERROR_INDEX},
       {"negative index", [&](int* e) { host.propGetData(map, "note", -1, e); },
-       PROPERTY_ERROR_INDEX},
-      {"clip", [&](int* e) { host.propGetClip(map, "note", 0, e); }, PROPERTY_ERROR_TYPE},
-      {"frame", [&](int* e) { host.propGetFrame(map, "absent", 0, e); }, PROPERTY_ERROR_UNSET},
+       GETPROPERROR_INDEX},
+      {"clip", [&](int* e) { host.propGetClip(map, "note", 0, e); }, GETPROPERROR_TYPE},
+      {"frame", [&](int* e) { host.propGetFrame(map, "absent", 0, e); }, GETPROPERROR_UNSET},
   };
   for (const auto& f : failures) {
     SCOPED_TRACE(f.what);
@@ -241,20 +241,20 @@ TEST(FrameProperties, NewFramesStartEmptyAndCopiesAreIndependent) {
   IScriptEnvironment& host = env;
   const VideoInfo vi = MakeVideoInfo(PixelFormat::RGB24, 8, 4, 25, 1, 1);
   PVideoFrame source = host.NewVideoFrame(vi);
-  host.propSetInt(host.getFramePropsRW(source), "_ColorRange", 0, PROPERTY_REPLACE);
-  host.propSetData(host.getFramePropsRW(source), "mine", "kept", -1, PROPERTY_REPLACE);
+  host.propSetInt(host.getFramePropsRW(source), "_ColorRange", 0, PROPAPPENDMODE_REPLACE);
+  host.propSetData(host.getFramePropsRW(source), "mine", "kept", -1, PROPAPPENDMODE_REPLACE);
 
   EXPECT_EQ(host.propNumKeys(host.getFramePropsRO(host.NewVideoFrame(vi))), 0);
   PVideoFrame copy = host.NewVideoFrameP(vi, &source);
   EXPECT_TRUE(copy->IsWritable());
   EXPECT_EQ(host.propNumKeys(host.getFramePropsRO(copy)), 2);
   EXPECT_STREQ(host.propGetData(host.getFramePropsRO(copy), "mine", 0, nullptr), "kept");
-  host.propSetInt(host.getFramePropsRW(copy), "_ColorRange", 1, PROPERTY_REPLACE);
+  host.propSetInt(host.getFramePropsRW(copy), "_ColorRange", 1, PROPAPPENDMODE_REPLACE);
   EXPECT_EQ(host.propGetInt(host.getFramePropsRO(source), "_ColorRange", 0, nullptr), 0);
   EXPECT_EQ(host.propNumKeys(host.getFramePropsRO(host.NewVideoFrameP(vi, nullptr))), 0);
 
   PVideoFrame other = host.NewVideoFrame(vi);
-  host.propSetInt(host.getFramePropsRW(other), "old", 1, PROPERTY_REPLACE);
+  host.propSetInt(host.getFramePropsRW(other), "old", 1, PROPAPPENDMODE_REPLACE);
   host.copyFrameProps(source, other);  // replaces the whole set
   EXPECT_EQ(host.propNumElements(host.getFramePropsRO(other), "old"), -1);
   EXPECT_EQ(host.propNumKeys(host.getFramePropsRO(other)), 2);

@@ -1,0 +1,15 @@
+// How much of the host's linkage table the module needs.
+#ifndef VELMO_HOST_LINKAGE_SIZE_REQUIRED_H
+#define VELMO_HOST_LINKAGE_SIZE_REQUIRED_H
+
+#include <avisynth.h>
+
+#include <cstddef>
+
+// The table's bytes up to and including entry 98 (ArraySize): what every host of interface 6
+// provides, and where every entry the module calls lies. The entry point refuses a table whose
+// Size is smaller.
+inline constexpr int kLinkageSizeRequired =
+    static_cast<int>(offsetof(AVS_Linkage, ArraySize) + sizeof(AVS_Linkage::ArraySize));
+
+#endif
