@@ -1,6 +1,6 @@
 #pragma once
 // The core's messages as VapourSynth users read them: prefixed with the script function's own
-// name in the plugin's namespace.
+// name in the plugin's namespace, in the host's style.
 
 #include <exception>
 #include <new>
@@ -8,10 +8,12 @@
 
 namespace velmo::vs {
 
-// message with its leading AviSynth+ function name replaced by function: "ZvRestore: value
-// of x ..." (and the spellings "zvBlur:", "ZvZvRestore:") becomes "Restore: value of x ...",
-// keeping the rest byte for byte. A message that does not begin with the function's name is
-// prefixed with "function: ".
+// message with its leading AviSynth+ function name (also spelt "zvBlur:", "ZvZvRestore:")
+// replaced by function, a colon and one space, its words one space apart, and its first letter
+// in lower case unless the word is an abbreviation: "ZvRestore:Frame width and height must be
+// divisible by 4" (two spaces before "divisible") becomes "Restore: frame width and height
+// must be divisible by 4". A message that does not begin with the function's name gets the
+// same treatment after "function: ".
 std::string HostMessage(const std::string& function, const std::string& message);
 
 // Runs work and returns "" when it returns; when it throws, returns the message for the host

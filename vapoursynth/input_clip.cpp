@@ -5,7 +5,9 @@
 namespace velmo::vs {
 
 void CheckConstantFormat(const VSVideoInfo& vi) {
-  if (vi.format.colorFamily == cfUndefined || vi.width == 0 || vi.height == 0)
+  // A size of 0 x 0 is the host's mark of a size that varies; one side 0 alone is a clip
+  // without picture, which the core's clip checks refuse in their own words.
+  if (vi.format.colorFamily == cfUndefined || (vi.width == 0 && vi.height == 0))
     throw FilterError("the clip must have one format and one frame size for all its frames");
 }
 

@@ -12,7 +12,8 @@ struct ScriptFunctionEntry {
 };
 
 // Restore(clip, line, wn, x, y, scale, fr) and Blur(clip, line, x, y, spike), each argument
-// after the clip optional, with the defaults, ranges and messages of the AviSynth+ functions.
+// after the clip optional, with the defaults and ranges of the AviSynth+ functions and their
+// messages in the host's style (HostMessage).
 extern const ScriptFunctionEntry kScriptFunctions[];
 extern const int kScriptFunctionCount;
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/filter/argument_checks.h"
 #include "core/filter/filter_error.h"
 
 namespace velmo {
@@ -48,6 +49,7 @@ DeblurSettings CheckDeblurArguments(const DeblurArguments& a) {
 std::unique_ptr<DeblurFilter> MakeDeblurFilter(int width, int height, bool bottomUp, bool line,
                                                int x, int y, double noise,
                                                const std::string& prior, int iter) {
+  CheckHasPicture("ZvDeblur", width, height);
   const DeblurSettings settings = CheckDeblurArguments({line, x, y, noise, prior, iter});
   return std::make_unique<DeblurFilter>(width, height, bottomUp, settings);
 }

@@ -27,8 +27,9 @@ struct DeblurArguments {
 // message; returns the settings otherwise.
 DeblurSettings CheckDeblurArguments(const DeblurArguments& arguments);
 
-// Checks the arguments (CheckDeblurArguments) and builds the filter of width x height
-// channels; bottomUp: rows stored bottom-up (packed RGB). Throws FilterError.
+// Checks the picture (CheckHasPicture) and the arguments (CheckDeblurArguments) and builds
+// the filter of width x height channels; bottomUp: rows stored bottom-up (packed RGB). Throws
+// FilterError.
 std::unique_ptr<DeblurFilter> MakeDeblurFilter(int width, int height, bool bottomUp, bool line,
                                                int x, int y, double noise,
                                                const std::string& prior, int iter);

@@ -19,13 +19,8 @@ namespace velmo {
 namespace {
 
 constexpr const char* kName = "ZvDeblur";
-// The library names DefaultFftLibraryNames tries.
-#ifdef _WIN32
-constexpr const char* kBindMessage =
+constexpr const char* kWindowsBindMessage =
     "ZvDeblur: Can not load any of libfftw3f-3.dll or fftw3.dll or fftw.dll";
-#else
-constexpr const char* kBindMessage = "ZvDeblur: Can not load libfftw3f.so.3 or libfftw3f.so";
-#endif
 
 // The PSF with its centre at the origin, into an image of fftHeight rows of fftWidth floats.
 void PlacePsf(const std::vector<PsfSample>& samples, float* image, int fftWidth, int fftHeight) {
@@ -80,7 +75,7 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
   }
 
   auto first = std::make_unique<Workspace>();
-  std::unique_ptr<FftEngine> engine = BindEngine(kBindMessage);
+  std::unique_ptr<FftEngine> engine = BindEngine(kName, kWindowsBindMessage);
   if (transforms == DeblurTransforms::Auto) {
     transforms = DeblurFusedPaysOff(fftWidth_, fftHeight_, settings_.prior)
                      ? DeblurTransforms::Fused
@@ -114,7 +109,7 @@ std::unique_ptr<DeblurFilter::Workspace> DeblurFilter::MakeWorkspace() const {
   if (fused_) {
     ws->transform = AllocateWorkspace(binding_->api(), fftWidth_, fftHeight_, kName);
   } else {
-    ws->engine = BindEngine(kBindMessage);
+    ws->engine = BindEngine(kName, kWindowsBindMessage);
     PrepareEngine(*ws->engine, fftWidth_, fftHeight_, kName);
   }
   AddBuffers(*ws);

@@ -22,19 +22,43 @@ bool InRange(double value, float low, float high) {
   return narrow >= low && narrow <= high;
 }
 
+const char* NameOf(ScriptFunction function) {
+  switch (function) {
+    case ScriptFunction::Restore: return "ZvRestore";
+    case ScriptFunction::Blur: return "ZvBlur";
+    case ScriptFunction::Deblur: return "ZvDeblur";
+  }
+  return "";
+}
+
 }  // namespace
+
+void CheckHasPicture(const char* function, int width, int height) {
+  if (width < 1 || height < 1)
+    ThrowFilterError("%s: the clip has no picture (width %d, height %d)", function, width,
+                     height);
+}
 
 void CheckInputClip(ScriptFunction function, const std::optional<PictureFormat>& format,
                     const char* supportedExample, int width, int height, bool fieldBased) {
   const bool restore = function == ScriptFunction::Restore;
   const bool deblur = function == ScriptFunction::Deblur;
+  const char* const name = NameOf(function);
   if (!format)
     ThrowFilterError("%s: This color format is not supported here",
-                     restore ? "ZvRestore" : deblur ? "ZvDeblur" : "zvBlur");
+                     function == ScriptFunction::Blur ? "zvBlur" : name);
   if (!IsSupportedFormat(*format))
-    ThrowFilterError("%s: %s is not supported; use an 8-bit format such as %s",
-                     restore ? "ZvRestore" : deblur ? "ZvDeblur" : "ZvBlur",
+    ThrowFilterError("%s: %s is not supported; use an 8-bit format such as %s", name,
                      DescribeFormat(*format).c_str(), supportedExample);
+  CheckHasPicture(name, width, height);
+  // Gray and RGB are not subsampled: their planes are as large as the picture.
+  const int chromaWidth = width >> format->subsamplingWidth;
+  const int chromaHeight = height >> format->subsamplingHeight;
+  if (chromaWidth < 1 || chromaHeight < 1)
+    ThrowFilterError(
+        "%s: the clip has no picture in its chroma planes (width %d, height %d leave them "
+        "%dx%d)",
+        name, width, height, chromaWidth, chromaHeight);
   // ZvDeblur pads the picture itself and takes frames of any size, frame- or field-based.
   if (deblur) return;
   if (width % 4 != 0 || height % 4 != 0)

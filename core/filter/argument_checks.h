@@ -11,15 +11,23 @@ namespace velmo {
 
 enum class ScriptFunction { Restore, Blur, Deblur };
 
-// The input clip: its colour format, then (not for Deblur, which takes any size, frame- or
-// field-based) width and height multiples of 4, then field-based.
+// The input clip: its colour format, then a picture in every plane, then (not for Deblur,
+// which takes any size, frame- or field-based) width and height multiples of 4, then
+// field-based.
 // A format that is none of the planar, RGB and YUY2 families (nullopt) gets "ZvRestore: This
 // color format is not supported here" ("zvBlur: ...", "ZvDeblur: ..."); one of them that the filters do not
 // take (IsSupportedFormat) gets "ZvRestore: 16-bit planar YUV 4:1:1 is not supported; use an
 // 8-bit format such as YV411", with DescribeFormat's words and supportedExample, the host's
-// name of a format the filters take, at the end.
+// name of a format the filters take, at the end. A clip without picture gets CheckHasPicture's
+// message, or, when its chroma planes are subsampled to nothing, "ZvDeblur: the clip has no
+// picture in its chroma planes (width 1, height 8 leave them 0x4)".
 void CheckInputClip(ScriptFunction function, const std::optional<PictureFormat>& format,
                     const char* supportedExample, int width, int height, bool fieldBased);
+
+// Refuses a picture without samples, before anything divides by or ranges over its sides:
+// throws FilterError "ZvRestore: the clip has no picture (width 0, height 8)" when width or
+// height is below 1. function: the script function's name ("ZvRestore").
+void CheckHasPicture(const char* function, int width, int height);
 
 // ZvRestore's arguments, each defaulting to the value a script that omits it gets. The float
 // ones are held as the host delivers them, in double precision (a host may have rounded them to

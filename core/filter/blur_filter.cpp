@@ -7,21 +7,23 @@
 #include "core/design/magnitude_response.h"
 #include "core/design/psf.h"
 #include "core/fft/transform_size.h"
+#include "core/filter/argument_checks.h"
 #include "core/filter/engine_setup.h"
 
 namespace velmo {
 namespace {
 
 constexpr const char* kName = "ZvBlur";
-constexpr const char* kBindMessage =
+constexpr const char* kWindowsBindMessage =
     "ZvBlur: Can not load any of libfftw3f-3.dll or fftw.dll or fftw3.dll ";
 
 }  // namespace
 
 std::unique_ptr<ResponseFilter> MakeBlurFilter(int width, int height, bool bottomUp, bool line,
                                                int x, int y, float spike) {
-  // Bound before anything else is computed, so a missing library is reported first.
-  std::unique_ptr<FftEngine> engine = BindEngine(kBindMessage);
+  CheckHasPicture(kName, width, height);
+  // Bound before anything else is computed, so a missing library is reported next.
+  std::unique_ptr<FftEngine> engine = BindEngine(kName, kWindowsBindMessage);
 
   // The picture is enlarged once by the blur's extent, from the y given.
   int padding = x;
@@ -40,9 +42,9 @@ std::unique_ptr<ResponseFilter> MakeBlurFilter(int width, int height, bool botto
   BuildPsf(x, engine->realBuffer(), line, y, fftWidth, fftHeight, spike);
   DesignMagnitudeResponse(*engine, response.data());
 
-  return std::make_unique<ResponseFilter>(width, height, std::move(response), std::move(engine),
-                                          EngineFactory(fftWidth, fftHeight, kName, kBindMessage),
-                                          kName);
+  return std::make_unique<ResponseFilter>(
+      width, height, std::move(response), std::move(engine),
+      EngineFactory(fftWidth, fftHeight, kName, kWindowsBindMessage), kName);
 }
 
 }  // namespace velmo

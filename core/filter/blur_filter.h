@@ -12,8 +12,9 @@ namespace velmo {
 // of radius x with extra centre weight spike when line is false, on a transform enlarged once
 // by the blur's extent. bottomUp: the rows are stored bottom-up (packed RGB), so a line is
 // drawn with -y to keep its direction on screen. The arguments are taken as CheckBlurArguments
-// accepts them for this size. Throws FilterError when the FFT library cannot be bound,
-// allocated or planned, with the script function's messages.
+// accepts them for this size. Throws FilterError when the picture is empty (CheckHasPicture)
+// or the FFT library cannot be bound, allocated or planned, with the script function's
+// messages.
 std::unique_ptr<ResponseFilter> MakeBlurFilter(int width, int height, bool bottomUp, bool line,
                                                int x, int y, float spike);
 

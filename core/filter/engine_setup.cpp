@@ -4,9 +4,22 @@
 
 namespace velmo {
 
-std::unique_ptr<FftEngine> BindEngine(const char* bindMessage) {
+std::string FftLibraryMissing([[maybe_unused]] const char* filterName,
+                              [[maybe_unused]] const char* windowsMessage) {
+#ifdef _WIN32
+  return windowsMessage;
+#else
+  std::string files;
+  for (const std::string& name : DefaultFftLibraryNames())
+    files += (files.empty() ? "" : " or ") + name;
+  return std::string(filterName) + ": Can not load " + files +
+         "; install single-precision FFTW (on Debian: apt-get install libfftw3-single3)";
+#endif
+}
+
+std::unique_ptr<FftEngine> BindEngine(const char* filterName, const char* windowsMessage) {
   auto engine = std::make_unique<FftEngine>();
-  if (!engine->Bind()) throw FilterError(bindMessage);
+  if (!engine->Bind()) throw FilterError(FftLibraryMissing(filterName, windowsMessage));
   return engine;
 }
 
@@ -45,9 +58,9 @@ void PlanFused(FusedTransform& fused, int fftWidth, int fftHeight, int pictureRo
 }
 
 EnginePool::Factory EngineFactory(int fftWidth, int fftHeight, const char* filterName,
-                                  const char* bindMessage) {
+                                  const char* windowsMessage) {
   return [=] {
-    std::unique_ptr<FftEngine> engine = BindEngine(bindMessage);
+    std::unique_ptr<FftEngine> engine = BindEngine(filterName, windowsMessage);
     PrepareEngine(*engine, fftWidth, fftHeight, filterName);
     return engine;
   };

@@ -3,6 +3,7 @@
 // filter's own words.
 
 #include <memory>
+#include <string>
 
 #include "core/fft/engine_pool.h"
 #include "core/fft/fft_engine.h"
@@ -10,9 +11,16 @@
 
 namespace velmo {
 
-// A new engine bound to the FFT library (the default file names), or FilterError(bindMessage)
-// when no library binds.
-std::unique_ptr<FftEngine> BindEngine(const char* bindMessage);
+// What filterName ("ZvRestore") says when no FFT library binds. On Windows, windowsMessage,
+// the filter's own words for the DLLs it tries; elsewhere the files tried
+// (DefaultFftLibraryNames) and the package that brings the library: "ZvRestore: Can not load
+// libfftw3f.so.3 or libfftw3f.so; install single-precision FFTW (on Debian: apt-get install
+// libfftw3-single3)".
+std::string FftLibraryMissing(const char* filterName, const char* windowsMessage);
+
+// A new engine bound to the FFT library (the default file names), or FilterError with
+// FftLibraryMissing(filterName, windowsMessage) when no library binds.
+std::unique_ptr<FftEngine> BindEngine(const char* filterName, const char* windowsMessage);
 
 // Allocates the bound engine's buffers for a fftWidth x fftHeight transform and plans them.
 // Throws FilterError "<filterName>: the FFT library could not allocate the buffers of a WxH
@@ -22,7 +30,7 @@ void PrepareEngine(FftEngine& engine, int fftWidth, int fftHeight, const char* f
 // A factory of engines bound, allocated and planned as the two functions above do, for the
 // pool of a filter whose first engine was made the same way. The texts must outlive it.
 EnginePool::Factory EngineFactory(int fftWidth, int fftHeight, const char* filterName,
-                                  const char* bindMessage);
+                                  const char* windowsMessage);
 
 // A workspace of the fused transform path for a fftWidth x fftHeight transform, from api's
 // allocator. Throws FilterError "<filterName>: the FFT library could not allocate the buffers

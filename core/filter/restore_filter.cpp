@@ -9,6 +9,7 @@
 #include "core/design/psf.h"
 #include "core/design/response_design.h"
 #include "core/fft/transform_size.h"
+#include "core/filter/argument_checks.h"
 #include "core/filter/engine_setup.h"
 #include "core/filter/filter_error.h"
 
@@ -16,7 +17,7 @@ namespace velmo {
 namespace {
 
 constexpr const char* kName = "ZvRestore";
-constexpr const char* kBindMessage =
+constexpr const char* kWindowsBindMessage =
     "ZvRestore: Unable load any of libfftw3f-3.dll or fftw.dll or fftw3.dll ";
 
 // The smallest fr, in hundredths up to the largest accepted 40, whose border is at least 1
@@ -74,6 +75,7 @@ int RestoreBorder(float fr, int width, int height) {
 std::unique_ptr<ResponseFilter> MakeRestoreFilter(int width, int height, bool bottomUp,
                                                   bool line, float wn, int x, int y,
                                                   float scale, float fr) {
+  CheckHasPicture(kName, width, height);
   const int border = RestoreBorder(fr, width, height);
   CheckBorder(border, width, height);
   int fftWidth;
@@ -86,7 +88,7 @@ std::unique_ptr<ResponseFilter> MakeRestoreFilter(int width, int height, bool bo
   CheckBlurFits(line, x, y, width, height, fftWidth, fftHeight);
   if (line && bottomUp) y = -y;
 
-  std::unique_ptr<FftEngine> engine = BindEngine(kBindMessage);
+  std::unique_ptr<FftEngine> engine = BindEngine(kName, kWindowsBindMessage);
   PrepareEngine(*engine, fftWidth, fftHeight, kName);
   const int spectrumWidth = engine->spectrumWidth();
   std::vector<float> response(static_cast<std::size_t>(spectrumWidth) * fftHeight);
@@ -104,9 +106,9 @@ std::unique_ptr<ResponseFilter> MakeRestoreFilter(int width, int height, bool bo
   TaperKernel(real, fftWidth, fftWidth, fftHeight, border);
   DesignMagnitudeResponse(*engine, response.data());
 
-  return std::make_unique<ResponseFilter>(width, height, std::move(response), std::move(engine),
-                                          EngineFactory(fftWidth, fftHeight, kName, kBindMessage),
-                                          kName);
+  return std::make_unique<ResponseFilter>(
+      width, height, std::move(response), std::move(engine),
+      EngineFactory(fftWidth, fftHeight, kName, kWindowsBindMessage), kName);
 }
 
 }  // namespace velmo

@@ -17,9 +17,10 @@ int RestoreBorder(float fr, int width, int height);
 // disk of radius x when line is false, regularised by wn, with gain scale, on a transform
 // enlarged by fr percent of the smaller picture side. bottomUp: the rows are stored bottom-up
 // (packed RGB), so a line is drawn with -y to keep its direction on screen. The arguments are
-// taken as CheckRestoreArguments accepts them. Throws FilterError when the border is empty,
-// the blur does not fit the transform, or the FFT library cannot be bound, allocated or
-// planned, in that order, with the script function's messages.
+// taken as CheckRestoreArguments accepts them. Throws FilterError when the picture is empty
+// (CheckHasPicture), the border is empty, the blur does not fit the transform, or the FFT
+// library cannot be bound, allocated or planned, in that order, with the script function's
+// messages.
 std::unique_ptr<ResponseFilter> MakeRestoreFilter(int width, int height, bool bottomUp,
                                                   bool line, float wn, int x, int y,
                                                   float scale, float fr);

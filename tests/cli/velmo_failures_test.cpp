@@ -148,12 +148,19 @@ TEST_F(VelmoFailuresTest, WithoutFftwTheModuleSaysSoItself) {
     int status;
     std::string err;
   } cases[] = {
+      // Each names the files it tried and the package that brings them.
       {{"AssumeFieldBased().ZvRestore()"},
        1,
-       "ZvRestore: Unable load any of libfftw3f-3.dll or fftw.dll or fftw3.dll \n"},
+       "ZvRestore: Can not load libfftw3f.so.3 or libfftw3f.so; install single-precision FFTW "
+       "(on Debian: apt-get install libfftw3-single3)\n"},
       {{"-t", "4", "AssumeFieldBased().ZvBlur(line=false, x=3)"},
        1,
-       "ZvBlur: Can not load any of libfftw3f-3.dll or fftw.dll or fftw3.dll \n"},
+       "ZvBlur: Can not load libfftw3f.so.3 or libfftw3f.so; install single-precision FFTW "
+       "(on Debian: apt-get install libfftw3-single3)\n"},
+      {{"ZvDeblur(prior=\"smooth\")"},
+       1,
+       "ZvDeblur: Can not load libfftw3f.so.3 or libfftw3f.so; install single-precision FFTW "
+       "(on Debian: apt-get install libfftw3-single3)\n"},
       // The clip checks come before the library is looked for.
       {{"ZvBlur()"},
        1,

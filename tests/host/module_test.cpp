@@ -1,4 +1,4 @@
-// The module as the host sees it: its entry point, registration and the checks both
+// The module as the host sees it: its entry point, registration and the checks the
 // functions make on their input clip.
 #include <gtest/gtest.h>
 
@@ -144,6 +144,43 @@ TEST(Module, ChecksTheInputClipInOrder) {
     PClip clip = MakeClip(module.env, c.format, c.width, c.height, 1, Grey, c.fieldBased);
     EXPECT_EQ(CallError(module.env, "ZvRestore", clip), c.restoreMessage);
     EXPECT_EQ(CallError(module.env, "ZvBlur", clip, {{"x", 2}, {"y", 2}}), c.blurMessage);
+  }
+}
+
+// A clip without picture, as a script makes with BlankClip(width=0, height=8), is refused by
+// every function with a message that says so, before anything divides by its sides. The
+// runtime makes no such clip itself; the module sees only its description.
+TEST(Module, RefusesAClipWithoutPicture) {
+  const struct {
+    const char* what;
+    PixelFormat format;
+    int width;
+    int height;
+    bool fieldBased;
+    const char* message;  // after the function's name
+  } cases[] = {
+      {"0x0", PixelFormat::RGB32, 0, 0, true, ": the clip has no picture (width 0, height 0)"},
+      {"0x0 frame-based", PixelFormat::RGB32, 0, 0, false,
+       ": the clip has no picture (width 0, height 0)"},
+      {"64x0", PixelFormat::YUV420, 64, 0, false,
+       ": the clip has no picture (width 64, height 0)"},
+      {"0x8", PixelFormat::YUV420, 0, 8, true, ": the clip has no picture (width 0, height 8)"},
+      {"Y8 0x16", PixelFormat::Y8, 0, 16, true,
+       ": the clip has no picture (width 0, height 16)"},
+  };
+  ModuleEnvironment module;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VideoInfo vi = MakeVideoInfo(c.format, 64, 48, 25, 1, 10);
+    vi.width = c.width;
+    vi.height = c.height;
+    PClip clip(new DescribedClip(vi));
+    if (c.fieldBased) clip = Call(module.env, "AssumeFieldBased", clip);
+    EXPECT_EQ(CallError(module.env, "ZvRestore", clip), "ZvRestore" + std::string(c.message));
+    // A line within every range a picture of this height would allow.
+    EXPECT_EQ(CallError(module.env, "ZvBlur", clip, {{"x", 0}, {"y", 2}}),
+              "ZvBlur" + std::string(c.message));
+    EXPECT_EQ(CallError(module.env, "ZvDeblur", clip), "ZvDeblur" + std::string(c.message));
   }
 }
 

@@ -53,16 +53,17 @@ struct ArgumentCase {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Every message is the AviSynth+ function's, with its name replaced by the one in the
-// namespace; the host's own checks of the argument string answer in its words.
+// Every message is the AviSynth+ function's in the host's style: the name in the namespace,
+// a colon and one space, single spaces, a sentence's first word in lower case. The host's own
+// checks of the argument string answer in its words.
 const ArgumentCase kArgumentCases[] = {
     {"Restore defaults", "Restore", [](Map&) {}, ""},
     {"wn below", "Restore", [](Map& a) { a.Float("wn", 0.00009); },
-     "Restore:  wn value must be between 0.0001 and 0.99 only"},
+     "Restore: wn value must be between 0.0001 and 0.99 only"},
     {"wn above", "Restore", [](Map& a) { a.Float("wn", 0.991); },
-     "Restore:  wn value must be between 0.0001 and 0.99 only"},
+     "Restore: wn value must be between 0.0001 and 0.99 only"},
     {"wn NaN", "Restore", [](Map& a) { a.Float("wn", kNaN); },
-     "Restore:  wn value must be between 0.0001 and 0.99 only"},
+     "Restore: wn value must be between 0.0001 and 0.99 only"},
     {"wn 0.99", "Restore", [](Map& a) { a.Float("wn", 0.99); }, ""},
     {"x 51", "Restore", [](Map& a) { a.Int("x", 51); },
      "Restore: value of x must be between zero and 50"},
@@ -73,13 +74,13 @@ const ArgumentCase kArgumentCases[] = {
     {"x 2^32 + 3 is not 3", "Restore", [](Map& a) { a.Int("x", (int64_t{1} << 32) + 3); },
      "Restore: value of x must be between zero and 50"},
     {"y -51", "Restore", [](Map& a) { a.Int("y", -51); },
-     "Restore: value of y must  be between  -50 and 50"},
+     "Restore: value of y must be between -50 and 50"},
     {"line with x and y 0", "Restore", [](Map& a) { a.Int("x", 0).Int("y", 0); },
-     "Restore: Only one of x and y can be zero"},
+     "Restore: only one of x and y can be zero"},
     {"disk of radius 0", "Restore", [](Map& a) { a.Int("line", 0).Int("x", 0).Int("y", 0); },
      ""},
     {"scale 0", "Restore", [](Map& a) { a.Float("scale", 0.0); },
-     "Restore:scale should be between 0.000001 and 1000000"},
+     "Restore: scale should be between 0.000001 and 1000000"},
     {"fr 40.01", "Restore", [](Map& a) { a.Float("fr", 40.01); },
      "Restore: fr value must be between 0.01 and 39.99"},
     {"fr 40", "Restore", [](Map& a) { a.Float("fr", 40.0); }, ""},
@@ -91,21 +92,21 @@ const ArgumentCase kArgumentCases[] = {
     {"unknown argument", "Restore", [](Map& a) { a.Int("radius", 3); },
      "Restore: no argument(s) named radius"},
     {"Blur defaults", "Blur", [](Map&) {}, ""},
-    {"line x 9", "Blur", [](Map& a) { a.Int("x", 9); }, "Blur: x must be between 0 and 8 "},
+    {"line x 9", "Blur", [](Map& a) { a.Int("x", 9); }, "Blur: x must be between 0 and 8"},
     {"line y 7", "Blur", [](Map& a) { a.Int("y", 7); },
-     "Blur: y must be between plus minus 6 "},
+     "Blur: y must be between plus minus 6"},
     {"line x and y below 2", "Blur", [](Map& a) { a.Int("x", 1).Int("y", -1); },
-     "Blur: absolute value of only one of x or y can be less than 2 "},
+     "Blur: absolute value of only one of x or y can be less than 2"},
     {"disk radius 0", "Blur", [](Map& a) { a.Int("line", 0).Int("x", 0); },
-     "Blur: x being radius must be between 1 and 6 "},
+     "Blur: x being radius must be between 1 and 6"},
     {"disk radius 7", "Blur", [](Map& a) { a.Int("line", 0).Int("x", 7); },
-     "Blur: x being radius must be between 1 and 6 "},
+     "Blur: x being radius must be between 1 and 6"},
     {"disk ignores y", "Blur", [](Map& a) { a.Int("line", 0).Int("x", 6).Int("y", 1000); },
      ""},
     {"spike 0.51", "Blur", [](Map& a) { a.Float("spike", 0.51); },
-     "Blur:value of spike must be 0.0 to 0.5 only"},
+     "Blur: value of spike must be 0.0 to 0.5 only"},
     {"spike NaN", "Blur", [](Map& a) { a.Float("spike", kNaN); },
-     "Blur:value of spike must be 0.0 to 0.5 only"},
+     "Blur: value of spike must be 0.0 to 0.5 only"},
     {"Deblur defaults", "Deblur", [](Map&) {}, ""},
     {"Deblur x 51", "Deblur", [](Map& a) { a.Int("x", 51); },
      "Deblur: x must be between 0 and 50"},
@@ -121,7 +122,7 @@ const ArgumentCase kArgumentCases[] = {
      "Deblur: argument prior is not of the correct type"},
 };
 
-TEST_F(VsModuleTest, ChecksArgumentsWithTheAviSynthMessages) {
+TEST_F(VsModuleTest, ChecksArgumentsWithTheirMessages) {
   NodeRef clip = MakeClip(Format(pfYUV420P8), 64, 48, 1, NoiseSamples(Format(pfYUV420P8)));
   for (const ArgumentCase& c : kArgumentCases) {
     SCOPED_TRACE(c.what);
@@ -140,23 +141,23 @@ TEST_F(VsModuleTest, ChecksTheInputClip) {
     const char* deblurMessage;
   };
   const ClipCase cases[] = {
-      {"width 66", pfGray8, 66, 48, "Restore:Frame width and height must be  divisible by 4",
-       "Blur:Frame width and height must be  divisible by 4", ""},
-      {"height 50", pfRGB24, 64, 50, "Restore:Frame width and height must be  divisible by 4",
-       "Blur:Frame width and height must be  divisible by 4", ""},
+      {"width 66", pfGray8, 66, 48, "Restore: frame width and height must be divisible by 4",
+       "Blur: frame width and height must be divisible by 4", ""},
+      {"height 50", pfRGB24, 64, 50, "Restore: frame width and height must be divisible by 4",
+       "Blur: frame width and height must be divisible by 4", ""},
       {"half floats", MakeVideoFormatId(cfYUV, stFloat, 16, 0, 0), 64, 48,
-       "Restore: This color format is not supported here: YUV444PH",
-       "Blur: This color format is not supported here: YUV444PH",
-       "Deblur: This color format is not supported here: YUV444PH"},
+       "Restore: this color format is not supported here: YUV444PH",
+       "Blur: this color format is not supported here: YUV444PH",
+       "Deblur: this color format is not supported here: YUV444PH"},
       {"32-bit integers", MakeVideoFormatId(cfGray, stInteger, 32, 0, 0), 64, 48,
-       "Restore: This color format is not supported here: Gray32",
-       "Blur: This color format is not supported here: Gray32",
-       "Deblur: This color format is not supported here: Gray32"},
+       "Restore: this color format is not supported here: Gray32",
+       "Blur: this color format is not supported here: Gray32",
+       "Deblur: this color format is not supported here: Gray32"},
       // The format is refused before the size is looked at.
       {"half floats of width 66", MakeVideoFormatId(cfGray, stFloat, 16, 0, 0), 66, 48,
-       "Restore: This color format is not supported here: GrayH",
-       "Blur: This color format is not supported here: GrayH",
-       "Deblur: This color format is not supported here: GrayH"},
+       "Restore: this color format is not supported here: GrayH",
+       "Blur: this color format is not supported here: GrayH",
+       "Deblur: this color format is not supported here: GrayH"},
       // Formats the core describes but the filters do not take.
       {"4:1:0", pfYUV410P8, 64, 48,
        "Restore: 8-bit planar YUV 4:1:0 is not supported; use an 8-bit format such as YUV420P8",
@@ -182,6 +183,41 @@ TEST_F(VsModuleTest, ChecksTheInputClip) {
     EXPECT_EQ(Call("Blur", clip.get(), [](Map& a) { a.Int("x", 2); }).error, c.blurMessage);
     // Deblur takes frames of any size, in every format the other filters take.
     EXPECT_EQ(Call("Deblur", clip.get()).error, c.deblurMessage);
+  }
+}
+
+// A clip with one side 0 (which the host itself never makes: 0 x 0 marks a varying size), or
+// whose chroma planes are subsampled to nothing, has no picture; every function says so before
+// it checks anything that divides by a side.
+TEST_F(VsModuleTest, RefusesAClipWithoutPicture) {
+  const VSVideoFormat yuv420 = Format(pfYUV420P8);
+  const struct {
+    const char* what;
+    int width;
+    int height;
+    bool makeFrames;  // whether the host can make frames of this size
+    const char* message;  // after the function's name
+  } cases[] = {
+      {"0x48", 0, 48, false, ": the clip has no picture (width 0, height 48)"},
+      {"64x0", 64, 0, false, ": the clip has no picture (width 64, height 0)"},
+      {"1x8", 1, 8, true,
+       ": the clip has no picture in its chroma planes (width 1, height 8 leave them 0x4)"},
+      {"64x1", 64, 1, true,
+       ": the clip has no picture in its chroma planes (width 64, height 1 leave them 32x0)"},
+  };
+  // A clip of that size; where the host makes no frame of it, one whose frames (never asked
+  // for) are of another size.
+  const auto clipOf = [&](int width, int height, bool makeFrames) {
+    if (makeFrames) return MakeClip(yuv420, width, height, 1, NoiseSamples(yuv420));
+    const VSVideoInfo vi{yuv420, 25, 1, width, height, 1};
+    VSFrame* frame = api()->newVideoFrame(&yuv420, 64, 48, nullptr, host.core());
+    return NodeRef(host.MakeSourceClip(vi, {frame}), NodeRelease{api()});
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NodeRef clip = clipOf(c.width, c.height, c.makeFrames);
+    for (const char* function : {"Restore", "Blur", "Deblur"})
+      EXPECT_EQ(Call(function, clip.get()).error, function + std::string(c.message)) << function;
   }
 }
 
