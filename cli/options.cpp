@@ -291,8 +291,9 @@ Examples:
   velmo -i in.y4m -o out.y4m --estimate-blur
   velmo -i testcard:1920x1080 -p 'AssumeFieldBased().ZvRestore()'
 
-Exit status: 0 success, 1 failure, 2 usage error, 130 interrupted (Ctrl-C),
-143 terminated (SIGTERM), 129 hung up (SIGHUP).
+Exit status: 0 success, 1 failure, 2 usage error (an option or the script's
+syntax), 130 interrupted (Ctrl-C), 143 terminated (SIGTERM), 129 hung up
+(SIGHUP).
 )";
 }
 
