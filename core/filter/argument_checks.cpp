@@ -25,14 +25,6 @@ void CheckInputClip(const FunctionDescription& function,
     ThrowCallError(function, {"%s is not supported; use an 8-bit format such as %s"},
                    DescribeFormat(*format).c_str(), supportedExample);
   CheckHasPicture(function.avisynthName, width, height);
-  // Gray and RGB are not subsampled: their planes are as large as the picture.
-  const int chromaWidth = width >> format->subsamplingWidth;
-  const int chromaHeight = height >> format->subsamplingHeight;
-  if (chromaWidth < 1 || chromaHeight < 1)
-    ThrowCallError(function,
-                   {"the clip has no picture in its chroma planes (width %d, height %d leave "
-                    "them %dx%d)"},
-                   width, height, chromaWidth, chromaHeight);
   if (function.sizeRefusal.text != nullptr && (width % 4 != 0 || height % 4 != 0))
     ThrowCallError(function, function.sizeRefusal);
   if (function.fieldRefusal.text != nullptr && !fieldBased)

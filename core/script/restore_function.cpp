@@ -71,7 +71,10 @@ const FunctionDescription& RestoreFunction() {
        ParameterDescription{
            "fr",
            ParameterType::Float,
-           {"0.01 to 40", "the tapered border added on each side, in percent of the smaller side"}}
+           {"0.01 to 40, and at least 1 pixel on each side",
+            "enlargement of each dimension of the transform, in percent of the smaller side:\n"
+            "      fr x the smaller side / 200 pixels (rounded down) on each side, which is\n"
+            "      also the radius the restoring kernel is tapered to"}}
            .WithRange(0.01, 40,
                       {"fr value must be between 0.01 and 39.99",
                        "ZvRestore: fr value must be between 0.01 and 39.99"})},

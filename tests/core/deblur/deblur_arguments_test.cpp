@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "core/script/deblur_function.h"
 #include "core/filter/argument_checks.h"
 #include "core/filter/filter_error.h"
+#include "core/script/deblur_function.h"
 
 namespace velmo {
 namespace {
