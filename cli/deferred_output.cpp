@@ -71,12 +71,21 @@ void CheckOutputPath(const std::string& path, const std::optional<FileIdentity>&
   }
 }
 
-DeferredOutput::DeferredOutput(const OutputSpec& request, const VideoInfo& vi,
-                               std::optional<FileIdentity> input, Overwrite overwrite)
+DeferredOutput::DeferredOutput(const OutputSpec& request, const VideoInfo& vi, int first,
+                               int last, std::optional<FileIdentity> input, Overwrite overwrite)
     : request_(request), vi_(vi), input_(input), overwrite_(overwrite) {
   const OutputFormat format = ChooseOutputFormat(request, FormatOf(vi));
-  perFrameFiles_ = format == OutputFormat::Png && request.path != "-" &&
-                   ParseFrameNamePattern(request.path, &pattern_);
+  if (format != OutputFormat::Png) return;
+  perFrameFiles_ = request.path != "-" && ParseFrameNamePattern(request.path, &pattern_);
+  // Refused before the file is touched: it would be replaced by the first
+  // frame and the run would then fail at the second.
+  if (!perFrameFiles_ && last > first) {
+    throw Error(OutputName(request.path) + ": a PNG file holds one frame, and the run writes " +
+                std::to_string(last - first + 1) + " (frames " + std::to_string(first) + " to " +
+                std::to_string(last) +
+                "); put %d in the name for one file per frame, e.g. frame%04d.png, or choose "
+                "one frame with -s and -e");
+  }
 }
 
 void DeferredOutput::Write(const PVideoFrame& frame, int n) {

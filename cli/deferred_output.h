@@ -39,9 +39,12 @@ void CheckOutputPath(const std::string& path, const std::optional<FileIdentity>&
 
 class DeferredOutput {
  public:
-  // An output of request for a clip of vi. Throws Error now when the format
-  // cannot carry the clip; the file is opened by the first Write.
-  DeferredOutput(const OutputSpec& request, const VideoInfo& vi,
+  // An output of request for the frames first to last (inclusive) of a clip
+  // of vi; last is -1 when the run does not know how many it writes. Throws
+  // Error now when the format cannot carry the clip, or when a single PNG
+  // file would be given more than one frame; the file is opened by the first
+  // Write.
+  DeferredOutput(const OutputSpec& request, const VideoInfo& vi, int first, int last,
                  std::optional<FileIdentity> input, Overwrite overwrite);
 
   // Writes frame n, opening the output first when this is the first frame.

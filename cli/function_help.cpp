@@ -45,8 +45,10 @@ const std::vector<FunctionHelp>& FunctionHelps() {
          "the line's vertical extent; not used by the disk"},
         {"scale", "float", "1.0", "0.000001 to 1000000",
          "gain of the result (velmo --measure-gain finds the one keeping the brightness)"},
-        {"fr", "float", "10.0", "0.01 to 40",
-         "the tapered border added on each side, in percent of the smaller side"}}},
+        {"fr", "float", "10.0", "0.01 to 40, and at least 1 pixel on each side",
+         "enlargement of each dimension of the transform, in percent of the smaller side:\n"
+         "      fr x the smaller side / 200 pixels (rounded down) on each side, which is\n"
+         "      also the radius the restoring kernel is tapered to"}}},
       {"ZvBlur", "module", "applies a motion or defocus blur",
        "Takes the clips ZvRestore takes; the limits of x and y follow the picture size.\n",
        {kLineArgument,

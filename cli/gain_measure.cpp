@@ -7,6 +7,7 @@
 #include "runtime/video_format.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace velmo {
@@ -79,7 +80,23 @@ double CentreOfResult(Environment& env, const Script& script, const PClip& grey)
   return CentreValue(result->GetFrame(0, &env), vi);
 }
 
-bool Saturated(double value) { return value <= 0.0 || value >= 255.0; }
+// Whether a centre of value (in 8-bit units) is clipped at an end of the
+// format's range. Float samples are neither rounded nor clamped, so their
+// gain is measured as well beyond it as inside.
+bool Clipped(PixelFormat format, double value) {
+  return !IsFloatSamples(format) && (value <= 0.0 || value >= 255.0);
+}
+
+// A value in 8-bit units as a sample of the format, e.g. 255 as 1023 at 10 bits.
+double InFormatTerms(PixelFormat format, double value) {
+  return value * TopSample(format) / 255.0;
+}
+
+std::string SampleText(double sample) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", sample);
+  return text;
+}
 
 double AsNumber(const ScriptValue& value) {
   if (const int* i = std::get_if<int>(&value)) return *i;
@@ -104,12 +121,25 @@ double CentreValue(const PVideoFrame& frame, const VideoInfo& vi) {
   return GetLevel(format, pixel);
 }
 
+std::string SaturationNote(const GainReport& report) {
+  if (!report.saturated) return {};
+  if (!report.floatSamples) {
+    return "the centre is clipped at " + SampleText(report.centre) + " with this scale";
+  }
+  return "the centre is " + SampleText(report.centre) +
+         " with this scale, outside the nominal range 0 to 1; float samples are not clipped";
+}
+
 GainReport MeasureGain(Environment& env, const Script& script, const VideoInfo& vi) {
+  const PixelFormat format = FormatOf(vi);
   const PClip grey = MakeGreyClip(env, vi);
   GainReport report;
   const double asWritten = CentreOfResult(env, script, grey);
   report.gain = asWritten / kMeasureGrey;
-  report.saturated = Saturated(asWritten);
+  report.centre = InFormatTerms(format, asWritten);
+  report.floatSamples = IsFloatSamples(format);
+  report.saturated = report.floatSamples ? report.centre < 0.0 || report.centre > 1.0
+                                         : Clipped(format, asWritten);
 
   const std::string params = FunctionParams(env, "ZvRestore");
   auto last = std::find_if(script.calls.rbegin(), script.calls.rend(),
@@ -117,7 +147,7 @@ GainReport MeasureGain(Environment& env, const Script& script, const VideoInfo& 
   if (params.empty() || last == script.calls.rend()) {
     if (report.saturated) {
       throw Error("--measure-gain: the centre of the result is clipped at " +
-                  std::to_string(static_cast<int>(asWritten)) + ", so its gain cannot be measured");
+                  SampleText(report.centre) + ", so its gain cannot be measured");
     }
     return report;
   }
@@ -139,16 +169,16 @@ GainReport MeasureGain(Environment& env, const Script& script, const VideoInfo& 
     value = CentreOfResult(env, trial, grey);
   };
   // Sixteen steps of 16 span the whole range of trial scales.
-  for (int step = 0; Saturated(value); ++step) {
+  for (int step = 0; Clipped(format, value); ++step) {
     if (step == 16) {
       throw Error("--measure-gain: the centre of the result stays at " +
-                  std::to_string(static_cast<int>(value)) + " for every scale");
+                  SampleText(InFormatTerms(format, value)) + " for every scale");
     }
     measureAt(std::clamp(value > 0 ? scale / 16 : scale * 16, kMinTrialScale, kMaxTrialScale));
   }
   double perScale = value / kMeasureGrey / scale;
   measureAt(std::clamp(1.0 / perScale, kMinTrialScale, kMaxTrialScale));
-  if (!Saturated(value)) perScale = value / kMeasureGrey / scale;
+  if (!Clipped(format, value)) perScale = value / kMeasureGrey / scale;
 
   report.gain = perScale * report.scale;
   report.keepingScale = 1.0 / perScale;

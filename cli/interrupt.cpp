@@ -25,7 +25,10 @@ void SetHandler(int signal, void (*handler)(int), int flags) {
 
 }  // namespace
 
-void IgnoreBrokenPipes() { SetHandler(SIGPIPE, SIG_IGN, 0); }
+void IgnoreWriteSignals() {
+  SetHandler(SIGPIPE, SIG_IGN, 0);
+  SetHandler(SIGXFSZ, SIG_IGN, 0);
+}
 
 // Reads and writes carry on rather than fail with EINTR: the run stops
 // between frames instead.

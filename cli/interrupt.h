@@ -6,9 +6,10 @@
 
 namespace velmo {
 
-// Ignores SIGPIPE, so that a reader going away shows up as a write error
-// that the outputs report.
-void IgnoreBrokenPipes();
+// Ignores SIGPIPE and SIGXFSZ, so that a reader going away and a file
+// reaching the size limit of the process (ulimit -f) show up as write errors
+// (EPIPE, EFBIG) that the outputs report, instead of ending the process.
+void IgnoreWriteSignals();
 
 // Catches SIGINT, SIGTERM and SIGHUP: the first of them asks the run to stop
 // (InterruptRequested turns true), a second ends the process at once with

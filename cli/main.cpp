@@ -58,8 +58,8 @@ void RunMeasureGain(const Options& options) {
   const std::unique_ptr<Input> input = OpenInput({options.input, options.raw});
   const GainReport report = MeasureGain(session.env(), script, input->Info());
   session.SaveWisdom();
-  std::printf("gain at the centre: %.6g%s\n", report.gain,
-              report.saturated ? " (the centre is clipped at 255 with this scale)" : "");
+  const std::string note = report.saturated ? " (" + SaturationNote(report) + ")" : "";
+  std::printf("gain at the centre: %.6g%s\n", report.gain, note.c_str());
   if (report.adjustable) {
     std::printf("scale keeping the mean brightness: %.6g (the script's scale: %.6g)\n",
                 report.keepingScale, report.scale);
@@ -187,7 +187,7 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
   using namespace velmo;
-  IgnoreBrokenPipes();
+  IgnoreWriteSignals();
   Options options;
   try {
     options = ParseOptions(argc, argv);
@@ -197,6 +197,9 @@ int main(int argc, char** argv) {
   }
   try {
     return Run(options);
+  } catch (const ScriptSyntaxError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return kUsageStatus;
   } catch (const Error& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return kFailureStatus;

@@ -220,8 +220,9 @@ std::string UsageText() {
        velmo --demo [OUT.png]
 
 Filters video through a script of calls applied to the input clip, such as
-'AssumeFieldBased().ZvRestore(x=4, y=1, scale=0.4)'. Without a script the
-input passes through unchanged.
+'ZvDeblur(x=4, y=0)', which restores a horizontal motion blur of 9 pixels
+(velmo -i INPUT --estimate-blur finds the blur and prints the call). Without a
+script the input passes through unchanged.
 
 Input and output:
   -i, --input FILE       a YUV4MPEG2 or PNG file, numbered PNG files as
@@ -291,8 +292,9 @@ Examples:
   velmo -i in.y4m -o out.y4m --estimate-blur
   velmo -i testcard:1920x1080 -p 'AssumeFieldBased().ZvRestore()'
 
-Exit status: 0 success, 1 failure, 2 usage error, 130 interrupted (Ctrl-C),
-143 terminated (SIGTERM), 129 hung up (SIGHUP).
+Exit status: 0 success, 1 failure, 2 usage error (an option or the script's
+syntax), 130 interrupted (Ctrl-C), 143 terminated (SIGTERM), 129 hung up
+(SIGHUP).
 )";
 }
 

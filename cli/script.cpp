@@ -177,7 +177,7 @@ class Parser {
   }
   [[noreturn]] void Fail(const std::string& what) const { Fail(what, pos_); }
   [[noreturn]] void Fail(const std::string& what, size_t at) const {
-    throw Error("script: column " + std::to_string(at + 1) + ": " + what);
+    throw ScriptSyntaxError("script: column " + std::to_string(at + 1) + ": " + what);
   }
 
   const std::string& text_;

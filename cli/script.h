@@ -4,6 +4,8 @@
 #ifndef VELMO_CLI_SCRIPT_H
 #define VELMO_CLI_SCRIPT_H
 
+#include "runtime/error.h"
+
 #include <avisynth.h>
 
 #include <string>
@@ -32,8 +34,14 @@ struct Script {
   std::vector<ScriptCall> calls;  // in order of application; empty: pass-through
 };
 
-// Parses a script. Throws Error "script: column N: ..." (N counting from 1)
-// on a syntax error or an integer or decimal out of range.
+// A script that cannot be parsed: a usage error of the command that gave it.
+class ScriptSyntaxError : public Error {
+ public:
+  explicit ScriptSyntaxError(const std::string& message) : Error(message) {}
+};
+
+// Parses a script. Throws ScriptSyntaxError "script: column N: ..." (N
+// counting from 1) on a syntax error or an integer or decimal out of range.
 Script ParseScript(const std::string& text);
 
 // Applies the calls in order to clip through env.Invoke, the clip as the

@@ -205,9 +205,11 @@ int RunVideo(const Options& options) {
   std::optional<DeferredOutput> output;
   if (!options.output.empty()) {
     const std::vector<std::string> tags = Y4mTagsForResult(input->PassThroughTags(), sourceInfo, vi);
+    // A stream of unknown length is cut short by -e, or runs to its end.
+    const bool countKnown = lengthKnown || options.end >= 0;
     output.emplace(OutputSpec{options.output, options.format, tags, input->PixelOrder(),
                               input->PngMetadata()},
-                   vi, inputFile, overwrite);
+                   vi, range.first, countKnown ? range.last : -1, inputFile, overwrite);
   }
 
   std::optional<Progress> progress;

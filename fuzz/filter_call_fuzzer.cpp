@@ -119,8 +119,7 @@ void AddArgument(FuzzedDataProvider& in, const Parameter& p, std::vector<Argumen
 PClip MakeSource(Environment& env, FuzzedDataProvider& in, PixelFormat format) {
   const int width =
       WidthMultiple(format) * in.ConsumeIntegralInRange(1, 64 / WidthMultiple(format));
-  const int height =
-      HeightMultiple(format) * in.ConsumeIntegralInRange(1, 64 / HeightMultiple(format));
+  const int height = in.ConsumeIntegralInRange(1, 64);
   VideoInfo vi = MakeVideoInfo(format, width, height, 25, 1, 2);
   SetFieldBased(vi, in.ConsumeIntegralInRange(0, 3) != 0);
   uint32_t state = in.ConsumeIntegral<uint32_t>();

@@ -160,9 +160,11 @@ AVSValue CreateSeparateFields(AVSValue args, void*, IScriptEnvironment* env) {
   if (vi.height % 2 != 0) {
     env->ThrowError("SeparateFields: the height must be even, not %d", vi.height);
   }
-  if (format == PixelFormat::YUV420 && vi.height % 4 != 0) {
-    env->ThrowError("SeparateFields: a YUV420 clip's height must be a multiple of 4, not %d",
-                    vi.height);
+  // Each field of 4:2:0 takes every other chroma row, so its chroma rows
+  // must be half of the frame's.
+  if (ChromaDivisorY(format) == 2 && vi.height % 4 != 0) {
+    env->ThrowError("SeparateFields: a %s clip's height must be a multiple of 4, not %d",
+                    FormatName(format), vi.height);
   }
   if (vi.num_frames > INT_MAX / 2) {
     env->ThrowError("SeparateFields: %d frames are too many to separate", vi.num_frames);
@@ -180,9 +182,15 @@ AVSValue CreateSeparateFields(AVSValue args, void*, IScriptEnvironment* env) {
 AVSValue CreateWeave(AVSValue args, void*, IScriptEnvironment* env) {
   const PClip child = args[0].AsClip();
   VideoInfo vi = child->GetVideoInfo();
-  CheckedFormat("Weave", vi, env);
+  const PixelFormat format = CheckedFormat("Weave", vi, env);
   if (!GetFieldBased(vi)) {
     env->ThrowError("Weave: the clip is not field-based; use AssumeFieldBased() beforehand");
+  }
+  // Two fields of 4:2:0 fill the frame's chroma rows only when each has
+  // whole chroma rows of its own.
+  if (ChromaDivisorY(format) == 2 && vi.height % 2 != 0) {
+    env->ThrowError("Weave: a %s clip's height must be even, not %d", FormatName(format),
+                    vi.height);
   }
   const unsigned num = vi.fps_numerator, den = vi.fps_denominator;
   if (!HalveRate(vi)) {

@@ -49,6 +49,11 @@ int ChromaDivisor(PixelFormat format, int shift) {
   }
 }
 
+// A chroma plane of a side that its subsampling does not divide takes the
+// part of a sample at the end as a whole one, as ffmpeg lays out such
+// pictures (a 1281x721 4:2:0 frame has 641x361 chroma).
+int RoundedUpQuotient(int size, int divisor) { return (size + divisor - 1) / divisor; }
+
 }  // namespace
 
 int ChromaDivisorX(PixelFormat format) { return ChromaDivisor(format, 0); }
@@ -199,13 +204,13 @@ int PlaneRowSize(PixelFormat format, int plane, int width) {
   if (index < 0 || index >= PlaneCount(format)) return 0;
   if (index == 0) return width * BytesPerPixel(format);
   const int divisor = index == 3 ? 1 : ChromaDivisorX(format);
-  return width / divisor * SampleBytes(format);
+  return RoundedUpQuotient(width, divisor) * SampleBytes(format);
 }
 
 int PlaneHeight(PixelFormat format, int plane, int height) {
   const int index = PlaneIndex(plane);
   if (index < 0 || index >= PlaneCount(format)) return 0;
-  return index == 0 || index == 3 ? height : height / ChromaDivisorY(format);
+  return index == 0 || index == 3 ? height : RoundedUpQuotient(height, ChromaDivisorY(format));
 }
 
 int BytesPerPixel(PixelFormat format) {
@@ -219,20 +224,15 @@ int BytesPerPixel(PixelFormat format) {
   }
 }
 
-int WidthMultiple(PixelFormat format) {
-  return format == PixelFormat::YUY2 ? 2 : ChromaDivisorX(format);
-}
-
-int HeightMultiple(PixelFormat format) { return ChromaDivisorY(format); }
+int WidthMultiple(PixelFormat format) { return format == PixelFormat::YUY2 ? 2 : 1; }
 
 void CheckPictureSize(PixelFormat format, int width, int height) {
-  const int mx = WidthMultiple(format);
-  const int my = HeightMultiple(format);
-  if (width > 0 && height > 0 && width % mx == 0 && height % my == 0) return;
+  const int multiple = WidthMultiple(format);
+  if (width > 0 && height > 0 && width % multiple == 0) return;
   throw Error(std::string("a ") + FormatName(format) + " picture cannot be " +
               std::to_string(width) + "x" + std::to_string(height) +
-              ": width and height must be positive, the width a multiple of " + std::to_string(mx) +
-              " and the height a multiple of " + std::to_string(my));
+              ": width and height must be positive" +
+              (multiple > 1 ? ", the width a multiple of " + std::to_string(multiple) : ""));
 }
 
 }  // namespace velmo

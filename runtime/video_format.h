@@ -103,7 +103,8 @@ int PlaneId(int index);  // 0, PLANAR_U, PLANAR_V, PLANAR_A; throws Error for ot
 // plane; PLANAR_ALIGNED added to an id is ignored. -1 for anything else.
 int PlaneIndex(int plane);
 // Bytes per row and rows of a plane of a width x height picture; 0 for a
-// plane the format does not have.
+// plane the format does not have. A subsampled chroma plane is rounded up:
+// 4:2:0 chroma of a 1281x721 picture is 641x361.
 int PlaneRowSize(PixelFormat format, int plane, int width);
 int PlaneHeight(PixelFormat format, int plane, int height);
 // Chroma subsampling of planar YUV with chroma planes, YUVA included (2 for halved, 4 for
@@ -113,12 +114,11 @@ int ChromaDivisorY(PixelFormat format);
 // Bytes of one pixel of plane 0: one sample for planar formats; 2 YUY2, 3 RGB24,
 // 4 RGB32, 6 RGB48, 8 RGB64.
 int BytesPerPixel(PixelFormat format);
-// Horizontal and vertical subsampling a size must be divisible by
-// (chroma subsampling for planar YUV, 2 horizontally for YUY2, 1 otherwise).
+// What a width must be divisible by: 2 for YUY2, whose pixels come in
+// pairs; 1 for every other format (any height is taken).
 int WidthMultiple(PixelFormat format);
-int HeightMultiple(PixelFormat format);
 // Throws Error naming the format and the size unless both dimensions are
-// positive and divisible by the format's multiples.
+// positive and the width divisible by WidthMultiple.
 void CheckPictureSize(PixelFormat format, int width, int height);
 
 }  // namespace velmo

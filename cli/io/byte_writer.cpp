@@ -38,8 +38,15 @@ ByteWriter::ByteWriter(int fd, bool owned, std::string name)
   // may refuse (a limit for unprivileged users); the pipe then stays as it is.
   constexpr int kPipeSize = 1 << 20;
   struct stat st;
-  if (fstat(fd_, &st) == 0 && S_ISFIFO(st.st_mode) && fcntl(fd_, F_GETPIPE_SZ) < kPipeSize) {
+  if (fstat(fd_, &st) != 0) return;
+  if (S_ISFIFO(st.st_mode) && fcntl(fd_, F_GETPIPE_SZ) < kPipeSize) {
     fcntl(fd_, F_SETPIPE_SZ, kPipeSize);
+  }
+  // Appended writes land wherever the file ends then, so only a file written
+  // from a known offset can be cut back to what was written to it.
+  const int flags = fcntl(fd_, F_GETFL);
+  if (S_ISREG(st.st_mode) && flags >= 0 && (flags & O_APPEND) == 0) {
+    start_ = lseek(fd_, 0, SEEK_CUR);
   }
 }
 
@@ -88,6 +95,7 @@ void ByteWriter::WriteOut(const Piece* first, size_t count) {
       if (errno == EINTR) continue;
       Fail(errno);
     }
+    written_ += put;
     // Skips the runs written whole and moves into the one written in part.
     size_t left = static_cast<size_t>(put);
     while (next < runs.size() && left >= runs[next].iov_len) left -= runs[next++].iov_len;
@@ -96,6 +104,17 @@ void ByteWriter::WriteOut(const Piece* first, size_t count) {
       runs[next].iov_len -= left;
     }
   }
+}
+
+int ByteWriter::CutTo(int64_t bytes) {
+  used_ = 0;
+  int status;
+  do {
+    status = ftruncate(fd_, static_cast<off_t>(start_ + bytes));
+  } while (status != 0 && errno == EINTR);
+  if (status != 0) return errno;
+  written_ = bytes;
+  return 0;
 }
 
 void ByteWriter::Close() {

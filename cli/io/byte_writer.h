@@ -44,6 +44,16 @@ class ByteWriter {
   // Error "NAME: cannot close: REASON".
   void Close();
 
+  // Bytes written out so far (not counting those still buffered).
+  int64_t Written() const { return written_; }
+  // Whether the output is a regular file that CutTo can shorten (not one
+  // opened for appending).
+  bool Cuttable() const { return start_ >= 0; }
+  // Cuts a Cuttable file back to the first `bytes` bytes this writer wrote
+  // (bytes <= Written()), dropping whatever is buffered. Returns 0, or the
+  // errno of the failure.
+  int CutTo(int64_t bytes);
+
  private:
   ByteWriter(int fd, bool owned, std::string name);
   [[noreturn]] void Fail(int error) const;
@@ -56,6 +66,8 @@ class ByteWriter {
   std::vector<uint8_t> buffer_;
   size_t used_ = 0;
   int frame_ = -1;
+  int64_t written_ = 0;
+  int64_t start_ = -1;  // the file offset the writer started at; -1 unless Cuttable
 };
 
 }  // namespace velmo

@@ -16,15 +16,10 @@ std::string PictureSizeProblem(PixelFormat format, int64_t width, int64_t height
   const std::string limit = " is out of range (1 to " + std::to_string(kMaxPictureSide) + ")";
   if (width < 1 || width > kMaxPictureSide) return "width " + std::to_string(width) + limit;
   if (height < 1 || height > kMaxPictureSide) return "height " + std::to_string(height) + limit;
-  const int wm = WidthMultiple(format);
-  const int hm = HeightMultiple(format);
-  const std::string needs = std::string(", as ") + FormatName(format) + " needs";
-  if (width % wm != 0) {
-    return "width " + std::to_string(width) + " is not a multiple of " + std::to_string(wm) + needs;
-  }
-  if (height % hm != 0) {
-    return "height " + std::to_string(height) + " is not a multiple of " + std::to_string(hm) +
-           needs;
+  const int multiple = WidthMultiple(format);
+  if (width % multiple != 0) {
+    return "width " + std::to_string(width) + " is not a multiple of " + std::to_string(multiple) +
+           ", as " + FormatName(format) + " needs";
   }
   const int64_t bytes = PictureBytes(format, width, height);
   if (bytes > kMaxFrameBytes) {

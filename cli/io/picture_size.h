@@ -21,7 +21,7 @@ constexpr int64_t kMaxFrameBytes = int64_t{1} << 30;
 int64_t PictureBytes(PixelFormat format, int64_t width, int64_t height);
 
 // Empty when a width x height picture of that format is acceptable, else the
-// reason, e.g. "width 721 is not a multiple of 2, as YUV420 needs" or
+// reason, e.g. "width 721 is not a multiple of 2, as YUY2 needs" or
 // "height 0 is out of range (1 to 32768)".
 std::string PictureSizeProblem(PixelFormat format, int64_t width, int64_t height);
 

@@ -9,6 +9,8 @@
 #include "runtime/frame_rows.h"
 #include "runtime/video_format.h"
 
+#include <unistd.h>
+
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -91,11 +93,26 @@ class PngOutput : public Output {
     const std::string path = perFrame_ ? FrameFileName(pattern_, n) : path_;
     std::unique_ptr<ByteWriter> writer = ByteWriter::Create(path);
     writer->SetFrame(n);
+    try {
+      WritePicture(frame, n, writer.get());
+    } catch (const Error& e) {
+      // Part of a picture is no picture: a file of this run's own is removed.
+      if (path == "-" || !writer->Cuttable() || unlink(path.c_str()) != 0) throw;
+      throw Error(e.what() + std::string("; the unfinished file was removed"));
+    }
+    ++written_;
+  }
+
+  void Close() override {}
+
+ private:
+  // Writes frame n as a whole PNG file through writer and closes it.
+  void WritePicture(const PVideoFrame& frame, int n, ByteWriter* writer) {
     // libpng takes non-const rows but only reads them when writing.
     std::vector<png_bytep> rows(vi_.height);
     for (int r = 0; r < vi_.height; ++r) rows[r] = const_cast<BYTE*>(ReadRow(frame, 0, r));
     PngIo io;
-    io.writer = writer.get();
+    io.writer = writer;
     std::vector<png_text> texts;
     {
       PngWriteStruct png(&io);
@@ -105,12 +122,8 @@ class PngOutput : public Output {
       }
     }
     writer->Close();
-    ++written_;
   }
 
-  void Close() override {}
-
- private:
   std::string path_;
   VideoInfo vi_;
   std::shared_ptr<const PngChunks> chunks_;

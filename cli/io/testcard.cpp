@@ -275,14 +275,15 @@ void StoreRow(const CardRow& row, PixelFormat format, int width, const PVideoFra
       StoreBgr(row, width, format == PixelFormat::RGB24 ? 3 : 4, WriteRow(frame, 0, r));
       break;
     default: {
-      // Planar: chroma samples are the card's colour at their top-left pixel.
+      // Planar: chroma samples are the card's colour at their top-left pixel
+      // (the last of a row or column may cover less than its share).
       std::copy(row.y.begin(), row.y.end(), WriteRow(frame, 0, r));
-      const int hs = WidthMultiple(format);
-      const int vs = HeightMultiple(format);
+      const int hs = ChromaDivisorX(format);
+      const int vs = ChromaDivisorY(format);
       if (PlaneCount(format) != 3 || r % vs != 0) break;
       BYTE* u = WriteRow(frame, PLANAR_U, r / vs);
       BYTE* v = WriteRow(frame, PLANAR_V, r / vs);
-      for (int x = 0; x < width / hs; ++x) {
+      for (int x = 0; x < (width + hs - 1) / hs; ++x) {
         u[x] = row.u[x * hs];
         v[x] = row.v[x * hs];
       }

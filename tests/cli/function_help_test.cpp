@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/script.h"
+#include "core/filter/restore_filter.h"
 #include "runtime/environment.h"
 #include "tests/support/test_clips.h"
 
@@ -45,6 +46,37 @@ TEST(FunctionHelpTest, EveryRegisteredFunctionHasItsArgumentsInOrder) {
   }
   EXPECT_EQ(FindFunctionHelp("zvrestore"), FindFunctionHelp("ZvRestore"));
   EXPECT_EQ(FindFunctionHelp("ZvNothing"), nullptr);
+}
+
+// fr enlarges each dimension of the transform by fr percent of the smaller
+// side, half of it on each side: at fr=10 a 720x480 picture gets 24 pixels on
+// each side, 48 in all, which is 10 % of 480.
+TEST(FunctionHelpTest, ZvRestoresFrIsTheEnlargementOfEachDimension) {
+  const FunctionHelp* restore = FindFunctionHelp("ZvRestore");
+  ASSERT_NE(restore, nullptr);
+  const ArgumentHelp* fr = nullptr;
+  for (const ArgumentHelp& argument : restore->arguments) {
+    if (std::string(argument.name) == "fr") fr = &argument;
+  }
+  ASSERT_NE(fr, nullptr);
+  const std::string meaning = fr->meaning;
+  EXPECT_EQ(meaning.rfind("enlargement of each dimension of the transform, in percent of the "
+                          "smaller side",
+                          0),
+            0u)
+      << meaning;
+  EXPECT_NE(meaning.find("fr x the smaller side / 200 pixels (rounded down) on each side"),
+            std::string::npos)
+      << meaning;
+  const struct {
+    float fr;
+    int width, height, perSide;
+  } cases[] = {{10.0f, 720, 480, 24}, {10.0f, 1920, 1080, 54}, {40.0f, 720, 240, 48},
+               {0.5f, 64, 1000, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    EXPECT_EQ(RestoreBorder(c.fr, c.width, c.height), c.perSide);
+  }
 }
 
 }  // namespace

@@ -99,6 +99,55 @@ TEST_F(VelmoDataSafetyTest, ARunThatFailsBeforeItsFirstFrameLeavesTheOutputAlone
   }
 }
 
+// A PNG file holds one frame: a run that would write more to one name is
+// refused before anything is written, rather than replacing the file with its
+// first frame and failing at the second.
+TEST_F(VelmoDataSafetyTest, SeveralFramesForOnePngFileAreRefusedBeforeAnythingIsWritten) {
+  const std::string input = dir_.File("in.gray");
+  WriteFile(input, std::string(16 * 8 * 3, 'g'));
+  const std::string output = dir_.File("out.png");
+  const std::string kept = "what the user had\n";
+  const std::string advice =
+      "; put %d in the name for one file per frame, e.g. frame%04d.png, or choose one frame "
+      "with -s and -e\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string stdinPath;
+    std::string err;  // empty: the run succeeds
+  } cases[] = {
+      {"a file of three frames",
+       {"-i", input, "-o", output},
+       "/dev/null",
+       output + ": a PNG file holds one frame, and the run writes 3 (frames 0 to 2)" + advice},
+      {"two of them",
+       {"-i", input, "-o", output, "-s", "1"},
+       "/dev/null",
+       output + ": a PNG file holds one frame, and the run writes 2 (frames 1 to 2)" + advice},
+      {"a stream cut short by -e", {"-i", "-", "-o", output, "-e", "1"}, input,
+       output + ": a PNG file holds one frame, and the run writes 2 (frames 0 to 1)" + advice},
+      {"stdout", {"-i", input, "-o", "-", "--format", "png"}, "/dev/null",
+       "stdout: a PNG file holds one frame, and the run writes 3 (frames 0 to 2)" + advice},
+      {"one frame of them", {"-i", input, "-o", output, "-s", "2", "-e", "2"}, "/dev/null", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(output, kept);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--raw", "gray:16x8", "SeparateFields().Weave()"});
+    const ProcessResult r = Velmo(args, c.stdinPath);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    if (c.err.empty()) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(ReadFile(output).substr(1, 3), "PNG");
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(ReadFile(output), kept);
+    }
+  }
+}
+
 TEST_F(VelmoDataSafetyTest, ASignalBeforeTheFirstFrameLeavesTheOutputAlone) {
   const std::string output = dir_.File("out.y4m");
   const std::string kept = "what the user had\n";

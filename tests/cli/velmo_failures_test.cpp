@@ -31,10 +31,15 @@ class VelmoFailuresTest : public ::testing::Test {
   }
 
   // Runs velmo with args in a mount namespace of its own, after the shell
-  // command mountCommand has mounted something on target there.
+  // command mountCommand has mounted something on target there; then, when
+  // given, the shell command after, still in that namespace (the status is
+  // velmo's).
   ProcessResult VelmoAfterMount(const std::string& mountCommand, const std::string& target,
-                                const std::vector<std::string>& args) {
-    const std::string script = mountCommand + " \"$0\" && exec \"$@\"";
+                                const std::vector<std::string>& args,
+                                const std::string& after = "") {
+    const std::string script =
+        mountCommand + " \"$0\" && " +
+        (after.empty() ? "exec \"$@\"" : "{ \"$@\"; status=$?; " + after + "; exit $status; }");
     std::vector<std::string> all{"-m", "--propagation", "private", "sh",
                                  "-c", script,          target,    VELMO_TOOL_FILE};
     all.insert(all.end(), args.begin(), args.end());
@@ -182,37 +187,141 @@ TEST_F(VelmoFailuresTest, WithoutFftwTheModuleSaysSoItself) {
   EXPECT_TRUE(OneLine(r.err)) << r.err;
 }
 
-TEST_F(VelmoFailuresTest, AFullDiskEndsTheRunNamingTheFrame) {
-  if (!CanMount()) GTEST_SKIP() << "no mount namespace for a small disk (needs root)";
-  const std::string disk = dir_.File("disk");
-  mkdir(disk.c_str(), 0755);
-  // 64 KiB hold a few 160x120 frames, not 100 of them; grey noise does not compress as PNG.
-  const std::string grey = dir_.File("grey.raw");
-  std::string noise(160 * 120 * 100, '\0');
-  uint32_t state = 1;
-  for (char& b : noise) b = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
-  WriteFile(grey, noise);
-  const struct {
-    std::vector<std::string> args;
-    std::string file;  // what the message starts with: the file that could not be written
-  } cases[] = {
-      {{"-i", "testcard:160x120:100", "-o", disk + "/out.y4m"}, disk + "/out.y4m"},
-      {{"-i", "testcard:160x120:100", "-o", disk + "/out.raw", "-t", "4"}, disk + "/out.raw"},
-      {{"-i", grey, "--raw", "gray:160x120", "-o", disk + "/f%03d.png"}, disk + "/f0"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    std::vector<std::string> args = c.args;
-    args.push_back("AssumeFieldBased().ZvBlur()");
-    const ProcessResult r = VelmoAfterMount("mount -t tmpfs -o size=64k tmpfs", disk, args);
+// A write that fails part-way through a frame: one line names the file, the
+// frame and the reason, and a stream file is cut back to the frames before
+// it, so that it stays a stream velmo (and any reader) takes; a PNG file left
+// unfinished is removed.
+struct WriteFailure {
+  std::vector<std::string> args;
+  std::string name;      // of the output in the message; "stdout" for -o -, a file here
+  std::string folder;    // where the test finds the output files
+  std::string readBack;  // --raw FORMAT:WxH of raw video; "" for y4m and PNG
+  size_t frameBytes;     // of a frame in the file: payload, and "FRAME\n" in y4m
+  int first;             // the first frame the run writes
+};
+
+std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string FrameFile(const std::string& pattern, int n) {
+  char name[PATH_MAX];
+  std::snprintf(name, sizeof name, pattern.c_str(), n);
+  return name;
+}
+
+class WriteFailureTest : public VelmoFailuresTest {
+ protected:
+  // Checks what the failed run r left of the output c names, with the
+  // reason the system gave.
+  void CheckWholeFrames(const WriteFailure& c, const ProcessResult& r, const std::string& reason) {
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.err.rfind(c.file, 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(": No space left on device\n"), std::string::npos) << r.err;
     EXPECT_TRUE(OneLine(r.err)) << r.err;
     const size_t at = r.err.find(": cannot write frame ");
     ASSERT_NE(at, std::string::npos) << r.err;
-    EXPECT_GT(std::atoi(r.err.c_str() + at + 21), 0) << "the frames before it fit: " << r.err;
+    const int failed = std::atoi(r.err.c_str() + at + 21);
+    EXPECT_GT(failed, c.first) << "the frames before it fit: " << r.err;
+    const std::string said = r.err.substr(r.err.find(": ", at + 21));
+    if (c.name.find('%') != std::string::npos) {
+      EXPECT_EQ(r.err.substr(0, at), FrameFile(c.name, failed));
+      EXPECT_EQ(said, ": " + reason + "; the unfinished file was removed\n");
+      const std::string pattern = c.folder + "/" + FileName(c.name);
+      EXPECT_FALSE(std::ifstream(FrameFile(pattern, failed)).good());
+      for (int n = c.first; n < failed; ++n) {
+        SCOPED_TRACE(FrameFile(pattern, n));
+        EXPECT_EQ(ReadFile(FrameFile(pattern, n)).substr(1, 3), "PNG");
+      }
+      return;
+    }
+    EXPECT_EQ(r.err.substr(0, at), c.name);
+    const int whole = failed - c.first;
+    EXPECT_EQ(said, ": " + reason + "; the file holds the " + std::to_string(whole) +
+                        (whole == 1 ? " frame" : " frames") + " written before it\n");
+    const std::string file = c.folder + "/" + FileName(c.name);
+    const std::string bytes = c.name == "stdout" ? r.out : ReadFile(file);
+    const size_t header = c.readBack.empty() ? bytes.find('\n') + 1 : 0;
+    EXPECT_EQ(bytes.size(), header + whole * c.frameBytes);
+    if (c.name == "stdout") return;
+    std::vector<std::string> info{"-i", file, "--info"};
+    if (!c.readBack.empty()) info.insert(info.end(), {"--raw", c.readBack});
+    const ProcessResult back = Velmo(info);
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_NE(back.out.find("frames: " + std::to_string(whole) + "\n"), std::string::npos)
+        << back.out;
   }
+
+  // Grey noise in 160x120 frames, which PNG does not compress.
+  std::string NoiseFile(int frames) {
+    const std::string path = dir_.File("grey.raw");
+    std::string noise(160 * 120 * static_cast<size_t>(frames), '\0');
+    uint32_t state = 1;
+    for (char& b : noise) b = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+    WriteFile(path, noise);
+    return path;
+  }
+};
+
+constexpr size_t kCardFrame = 160 * 120 * 3 / 2;
+
+// A YUV4MPEG2 file and a raw one (from frame 10, on 4 threads) written to
+// the folder out, found by the test in folder.
+std::vector<WriteFailure> StreamFileCases(const std::string& out, const std::string& folder) {
+  return {
+      {{"-i", "testcard:160x120:100", "-o", out + "/out.y4m"}, out + "/out.y4m", folder, "",
+       kCardFrame + 6, 0},
+      {{"-i", "testcard:160x120:100", "-o", out + "/out.raw", "-t", "4", "-s", "10"},
+       out + "/out.raw", folder, "yuv420p:160x120", kCardFrame, 10},
+  };
+}
+
+TEST_F(WriteFailureTest, AFullDiskKeepsTheFramesWrittenWhole) {
+  if (!CanMount()) GTEST_SKIP() << "no mount namespace for a small disk (needs root)";
+  // 64 KiB hold a few 160x120 frames, not 100 of them. The disk lives in the
+  // run's own mount namespace, so what velmo left on it is copied out after it.
+  const std::string disk = dir_.File("disk");
+  const std::string kept = dir_.File("kept");
+  const std::string grey = NoiseFile(100);
+  std::vector<WriteFailure> cases = StreamFileCases(disk, kept);
+  cases.push_back({{"-i", grey, "--raw", "gray:160x120", "-o", disk + "/f%03d.png"},
+                   disk + "/f%03d.png", kept, "", 0, 0});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mkdir(disk.c_str(), 0755);
+    mkdir(kept.c_str(), 0755);
+    std::vector<std::string> args = c.args;
+    args.push_back("AssumeFieldBased().ZvBlur()");
+    const ProcessResult r = VelmoAfterMount("mount -t tmpfs -o size=64k tmpfs", disk, args,
+                                            "cp \"$0\"/* " + kept + "/ 2>/dev/null");
+    CheckWholeFrames(c, r, "No space left on device");
+    RunProcess("rm", {"-rf", disk, kept}, dir_);
+  }
+}
+
+// A file size limit (ulimit -f) fails a write with EFBIG, as a full disk
+// fails it with ENOSPC, without root: velmo ignores the SIGXFSZ that the
+// limit raises, reports the failure and cuts the file back.
+TEST_F(WriteFailureTest, AFileSizeLimitKeepsTheFramesWrittenWhole) {
+  const std::string out = dir_.Path();
+  const std::string grey = NoiseFile(3);
+  std::vector<WriteFailure> cases = StreamFileCases(out, out);
+  // stdout goes to a file here.
+  cases.push_back({{"-i", "testcard:160x120:100", "-o", "-", "--raw-out", "-t", "3"}, "stdout",
+                   out, "yuv420p:160x120", kCardFrame, 0});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{"-c", "ulimit -f 400 && exec \"$0\" \"$@\"", VELMO_TOOL_FILE};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("AssumeFieldBased().ZvBlur()");
+    CheckWholeFrames(c, RunProcess("sh", args, dir_), "File too large");
+  }
+  // A PNG picture larger than the limit: nothing of it is left.
+  const std::string pattern = out + "/f%03d.png";
+  const ProcessResult r = RunProcess(
+      "sh", {"-c", "ulimit -f 8 && exec \"$0\" \"$@\"", VELMO_TOOL_FILE, "-i", grey, "--raw",
+             "gray:160x120", "-o", pattern},
+      dir_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, FrameFile(pattern, 0) +
+                       ": cannot write frame 0: File too large; the unfinished file was removed\n");
+  EXPECT_FALSE(std::ifstream(FrameFile(pattern, 0)).good());
 }
 
 }  // namespace

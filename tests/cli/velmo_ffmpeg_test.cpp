@@ -1,6 +1,7 @@
-// High-bit-depth video made by ffmpeg through the built velmo tool and back into ffmpeg: a
-// 10-bit YUV4MPEG2 stream and a 16-bit raw one, which ffmpeg converts from an 8-bit source,
-// each held against the 8-bit run of that source. Skipped where ffmpeg is not installed.
+// Video made by ffmpeg through the built velmo tool and back into ffmpeg: a 10-bit YUV4MPEG2
+// stream and a 16-bit raw one, which ffmpeg converts from an 8-bit source, each held against
+// the 8-bit run of that source; and 4:2:0 of an odd size. Skipped where ffmpeg is not
+// installed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/cli/tool_process.h"
@@ -147,6 +149,54 @@ TEST_F(VelmoFfmpegTest, SixteenBitRawVideoRoundTripsThroughFfmpeg) {
     SCOPED_TRACE("frame " + std::to_string(n));
     ExpectNear8Bit(out16, 65535.0, out8, n * luma, luma);
   }
+}
+
+// ffmpeg writes 4:2:0 of an odd size with chroma planes of the rounded-up size: (w + 1) / 2 x
+// (h + 1) / 2. Such video passes through byte for byte, as YUV4MPEG2 and as raw video, and
+// ZvDeblur, which takes any size, filters its luma and keeps its chroma whole.
+TEST_F(VelmoFfmpegTest, OddSizedYuv420FromFfmpegPassesAndDeblurs) {
+  const int width = 97, height = 65;
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const size_t luma = static_cast<size_t>(width) * height;
+  const size_t frame = luma + 2 * static_cast<size_t>((width + 1) / 2) * ((height + 1) / 2);
+  const std::string y4m = dir_.File("in.y4m");
+  const std::string raw = dir_.File("in.yuv");
+  // testsrc draws in RGB, at any size; ffmpeg converts it to 4:2:0.
+  for (const auto& [muxer, path] : {std::pair{"yuv4mpegpipe", y4m}, std::pair{"rawvideo", raw}}) {
+    Run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=25",
+                   "-frames:v", "2", "-pix_fmt", "yuv420p", "-f", muxer, path});
+  }
+  ASSERT_EQ(ReadFile(raw).size(), 2 * frame);
+  const struct {
+    std::vector<std::string> args;
+    std::string in, out;
+  } passes[] = {
+      {{"-i", y4m}, y4m, dir_.File("out.y4m")},
+      {{"-i", raw, "--raw", "yuv420p:" + size}, raw, dir_.File("out.yuv")},
+  };
+  for (const auto& c : passes) {
+    SCOPED_TRACE(c.out);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", c.out});
+    Run(VELMO_TOOL_FILE, args);
+    EXPECT_EQ(ReadFile(c.out), ReadFile(c.in));
+  }
+
+  const std::string deblurred = dir_.File("deblurred.y4m");
+  Run(VELMO_TOOL_FILE, {"-i", y4m, "-o", deblurred, "ZvDeblur(x=3, y=1)"});
+  const std::string out = Decode({"-i", deblurred}, "yuv420p");
+  const std::string source = ReadFile(raw);
+  ASSERT_EQ(out.size(), source.size());
+  for (int n = 0; n < 2; ++n) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    EXPECT_NE(out.substr(n * frame, luma), source.substr(n * frame, luma));
+    EXPECT_EQ(out.substr(n * frame + luma, frame - luma),
+              source.substr(n * frame + luma, frame - luma));
+  }
+  const ProcessResult restore =
+      RunProcess(VELMO_TOOL_FILE, {"-i", y4m, "AssumeFieldBased().ZvRestore()"}, dir_);
+  EXPECT_EQ(restore.status, 1);
+  EXPECT_EQ(restore.err, "ZvRestore:Frame width and height must be  divisible by 4\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -220,30 +221,36 @@ TEST_F(VelmoToolTest, WritesTheFrameRangeAskedFor) {
   EXPECT_EQ(r.err, "velmo: the input ended before the start frame 10 (no frame written)\n");
 }
 
+// A script that does not parse is a usage error (status 2); what the module
+// refuses is a failure of the run (status 1).
 TEST_F(VelmoToolTest, ReportsScriptAndModuleMessagesExactly) {
   const std::string stream = Y4m("YUV4MPEG2 W64 H48 F25:1 Ip C420jpeg", 64 * 48 * 3 / 2, 2);
   const struct {
     const char* script;
     const char* message;
+    int status;
   } cases[] = {
-      {"AssumeFieldBased().ZvRestore(x=51)", "ZvRestore: value of x must be between zero and 50"},
+      {"AssumeFieldBased().ZvRestore(x=51)", "ZvRestore: value of x must be between zero and 50",
+       1},
       {"AssumeFieldBased().ZvRestore(wn=0.00009)",
-       "ZvRestore:  wn value must be between 0.0001 and 0.99 only"},
+       "ZvRestore:  wn value must be between 0.0001 and 0.99 only", 1},
       {"AssumeFieldBased().ZvRestore(scale=1e7)",
-       "ZvZvRestore:scale should be between 0.000001 and 1000000"},
+       "ZvZvRestore:scale should be between 0.000001 and 1000000", 1},
       {"ZvRestore()",
        "ZvRestore:Input must be field separated. If separated use assumefieldbased().If not "
-       "please use assume framebased() and separatefields()"},
-      {"AssumeFieldBased().ZvBlur(x=9)", "ZvBlur: x must be between 0 and 8 "},
-      {"AssumeFieldBased().ZvBlur(spike=0.51)", "ZvBlur:value of spike must be 0.0 to 0.5 only"},
-      {"AssumeFieldBased().ZvRestore(x=4", "script: column 33: expected ')'"},
+       "please use assume framebased() and separatefields()",
+       1},
+      {"AssumeFieldBased().ZvBlur(x=9)", "ZvBlur: x must be between 0 and 8 ", 1},
+      {"AssumeFieldBased().ZvBlur(spike=0.51)", "ZvBlur:value of spike must be 0.0 to 0.5 only",
+       1},
+      {"AssumeFieldBased().ZvRestore(x=4", "script: column 33: expected ')'", 2},
       {"AssumeFieldBased().ZvRestore(x=2147483648)",
-       "script: column 32: integer 2147483648 is out of range (-2147483648 to 2147483647)"},
+       "script: column 32: integer 2147483648 is out of range (-2147483648 to 2147483647)", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     const ProcessResult r = Velmo({"-i", "-", "-o", "-", c.script}, stream);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, std::string(c.message) + "\n");
     EXPECT_EQ(r.out, "");
   }
@@ -325,6 +332,24 @@ TEST_F(VelmoToolTest, UsageErrorsExitWithStatus2) {
   EXPECT_EQ(function.status, 0);
   EXPECT_EQ(function.out.rfind("ZvBlur(clip, line=true, x=6, y=2, spike=0.0)", 0), 0u)
       << function.out;
+}
+
+TEST_F(VelmoToolTest, AScriptThatDoesNotParseIsAUsageErrorInEveryCommand) {
+  const std::string out = dir_.File("out.y4m");
+  const std::vector<std::vector<std::string>> cases = {
+      {"-o", out}, {"--info"}, {"--measure-gain"}, {"--estimate-blur"}, {"--estimate-blur", "-o", out},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    std::vector<std::string> args{"-i", "testcard:64x48:2"};
+    args.insert(args.end(), c.begin(), c.end());
+    args.push_back("Weave SeparateFields");
+    const ProcessResult r = Velmo(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "script: column 7: expected '.' or the end of the script\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::ifstream(out).good()) << "nothing is written";
+  }
 }
 
 TEST_F(VelmoToolTest, VersionNamesTheModuleAndTheFftwLibrary) {
@@ -439,6 +464,37 @@ TEST_F(VelmoToolTest, MeasuresTheGainAndTheScaleThatKeepsTheBrightness) {
       Velmo({"-i", "testcard:160x120", "--measure-gain", "SeparateFields()"});
   EXPECT_EQ(none.status, 0) << none.err;
   EXPECT_EQ(NumberAfter(none.out, kGain), 1.0) << none.out;
+}
+
+// A centre clipped at the top is named in the input's own samples; float
+// samples are never clipped, and their gain is measured as written.
+TEST_F(VelmoToolTest, MeasuringTheGainNamesTheClipLevelOfTheInputsSamples) {
+  const std::string raw = dir_.File("grey.raw");
+  WriteFile(raw, std::string(160 * 120 * 4, '\0'));
+  const struct {
+    std::vector<std::string> input;
+    const char* note;
+  } cases[] = {
+      {{"testcard:160x120"}, " (the centre is clipped at 255 with this scale)\n"},
+      {{raw, "--raw", "gray10le:160x120"}, " (the centre is clipped at 1023 with this scale)\n"},
+      {{raw, "--raw", "gray16le:160x120"}, " (the centre is clipped at 65535 with this scale)\n"},
+      {{raw, "--raw", "grayf32le:160x120"},
+       " with this scale, outside the nominal range 0 to 1; float samples are not clipped)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.back());
+    std::vector<std::string> args{"-i"};
+    args.insert(args.end(), c.input.begin(), c.input.end());
+    args.insert(args.end(), {"--measure-gain", "AssumeFieldBased().ZvRestore(x=4, y=1)"});
+    const ProcessResult r = Velmo(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string gainLine = r.out.substr(0, r.out.find('\n') + 1);
+    EXPECT_NE(gainLine.find(c.note), std::string::npos) << gainLine;
+    EXPECT_NEAR(NumberAfter(r.out, "gain at the centre: ") *
+                    NumberAfter(r.out, "scale keeping the mean brightness: "),
+                1.0, 1e-5)
+        << r.out;
+  }
 }
 
 TEST_F(VelmoToolTest, TheDemoRestoresTheBlurredCard) {

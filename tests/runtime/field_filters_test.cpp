@@ -187,6 +187,11 @@ TEST_F(FieldFilters, UnsuitableClipsAreRefused) {
       {"SeparateFields", Source(PixelFormat::Y8, 8, 5, 2, FieldOrder::Unknown), "even, not 5"},
       {"SeparateFields", Source(PixelFormat::YUV420, 8, 6, 2, FieldOrder::Unknown),
        "multiple of 4, not 6"},
+      {"SeparateFields", Source(PixelFormat::YUV420P10, 7, 6, 2, FieldOrder::Unknown),
+       "a YUV420P10 clip's height must be a multiple of 4, not 6"},
+      // 4:2:0 fields of odd height have a chroma row more than half of the frame's.
+      {"Weave", Call("AssumeFieldBased", Source(PixelFormat::YUV420, 7, 5, 2, FieldOrder::Unknown)),
+       "a YUV420 clip's height must be even, not 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -22,28 +22,37 @@ struct PlaneSize {
   int rowSize, height;
 };
 
+// Subsampled chroma of a size the subsampling does not divide is rounded up,
+// as ffmpeg lays out such pictures.
 TEST(Frames, LayoutOfEveryFormatWithAlignmentAndPitchSlack) {
   struct Case {
     PixelFormat format;
-    PlaneSize y, u, v;  // of a 12x8 picture
+    int width, height;
+    PlaneSize y, u, v;
   };
   const Case cases[] = {
-      {PixelFormat::YUV420, {12, 8}, {6, 4}, {6, 4}},
-      {PixelFormat::YUV422, {12, 8}, {6, 8}, {6, 8}},
-      {PixelFormat::YUV444, {12, 8}, {12, 8}, {12, 8}},
-      {PixelFormat::YUV411, {12, 8}, {3, 8}, {3, 8}},
-      {PixelFormat::Y8, {12, 8}, {0, 0}, {0, 0}},
-      {PixelFormat::YUY2, {24, 8}, {0, 0}, {0, 0}},
-      {PixelFormat::RGB24, {36, 8}, {0, 0}, {0, 0}},
-      {PixelFormat::RGB32, {48, 8}, {0, 0}, {0, 0}},
+      {PixelFormat::YUV420, 12, 8, {12, 8}, {6, 4}, {6, 4}},
+      {PixelFormat::YUV422, 12, 8, {12, 8}, {6, 8}, {6, 8}},
+      {PixelFormat::YUV444, 12, 8, {12, 8}, {12, 8}, {12, 8}},
+      {PixelFormat::YUV411, 12, 8, {12, 8}, {3, 8}, {3, 8}},
+      {PixelFormat::Y8, 12, 8, {12, 8}, {0, 0}, {0, 0}},
+      {PixelFormat::YUY2, 12, 8, {24, 8}, {0, 0}, {0, 0}},
+      {PixelFormat::RGB24, 12, 8, {36, 8}, {0, 0}, {0, 0}},
+      {PixelFormat::RGB32, 12, 8, {48, 8}, {0, 0}, {0, 0}},
+      {PixelFormat::YUV420, 13, 7, {13, 7}, {7, 4}, {7, 4}},
+      {PixelFormat::YUV422, 13, 7, {13, 7}, {7, 7}, {7, 7}},
+      {PixelFormat::YUV411, 13, 7, {13, 7}, {4, 7}, {4, 7}},
+      {PixelFormat::YUV420P10, 13, 7, {26, 7}, {14, 4}, {14, 4}},
+      {PixelFormat::Y8, 13, 7, {13, 7}, {0, 0}, {0, 0}},
   };
   for (const Case& c : cases) {
-    const VideoInfo vi = MakeVideoInfo(c.format, 12, 8, 25, 1, 1);
+    const VideoInfo vi = MakeVideoInfo(c.format, c.width, c.height, 25, 1, 1);
     const bool bottomUp = c.format == PixelFormat::RGB24 || c.format == PixelFormat::RGB32;
     for (int align : {16, 32, 64}) {
       for (int slack : {0, 5, 40}) {
-        SCOPED_TRACE(std::string(FormatName(c.format)) + " align " + std::to_string(align) +
-                     " slack " + std::to_string(slack));
+        SCOPED_TRACE(std::string(FormatName(c.format)) + " " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height) + " align " + std::to_string(align) + " slack " +
+                     std::to_string(slack));
         Environment env;
         env.SetPitchSlack(slack);
         const PVideoFrame frame = env.NewVideoFrame(vi, align);
@@ -106,7 +115,7 @@ TEST(Frames, NewFramesWithSlackArePictureWidePoison) {
 
 TEST(Frames, ImpossibleRequestsAreRefused) {
   Environment env;
-  VideoInfo odd = MakeVideoInfo(PixelFormat::YUV420, 8, 4, 25, 1, 1);
+  VideoInfo odd = MakeVideoInfo(PixelFormat::YUY2, 8, 4, 25, 1, 1);
   odd.width = 7;
   const VideoInfo unknown{};
   const VideoInfo good = MakeVideoInfo(PixelFormat::RGB24, 8, 4, 25, 1, 1);

@@ -153,8 +153,6 @@ TEST(VideoInfoTests, AnswerEachFormat) {
 }
 
 TEST(VideoInfoTests, ImpossibleDescriptionsAreRefused) {
-  EXPECT_THROW(MakeVideoInfo(PixelFormat::YUV420, 8, 5, 25, 1, 1), Error);
-  EXPECT_THROW(MakeVideoInfo(PixelFormat::YUV411, 6, 4, 25, 1, 1), Error);
   EXPECT_THROW(MakeVideoInfo(PixelFormat::YUY2, 7, 4, 25, 1, 1), Error);
   EXPECT_THROW(MakeVideoInfo(PixelFormat::RGB24, 0, 4, 25, 1, 1), Error);
   EXPECT_THROW(MakeVideoInfo(PixelFormat::Y8, 4, 4, 25, 0, 1), Error);

@@ -73,10 +73,7 @@ TEST(RawFormatTest, RefusesMalformedDescriptions) {
       {"gray:-4x4", "size '-4x4' is not WxH"},
       {"gray:99999x4", "size '99999x4' is not WxH"},
       {"yuv420p:0x480", "--raw yuv420p:0x480: width 0 is out of range (1 to 32768)"},
-      {"yuv420p:721x480",
-       "--raw yuv420p:721x480: width 721 is not a multiple of 2, as YUV420 "
-       "needs"},
-      {"yuyv422:3x2", "width 3 is not a multiple of 2, as YUY2 needs"},
+      {"yuyv422:3x2", "--raw yuyv422:3x2: width 3 is not a multiple of 2, as YUY2 needs"},
       {"bgra:32768x32768", "frame takes 4294967296 bytes, more than the limit"},
       {"yuv420p:720x480:0", "frame rate '0' is invalid (e.g. 25, 29.97, 30000/1001 or 30000:1001)"},
       {"yuv420p:720x480:25/0", "frame rate '25/0' is invalid"},
@@ -100,7 +97,8 @@ class RawTest : public IoTest {};
 TEST_F(RawTest, EveryFormatCopiesToIdenticalBytes) {
   std::vector<std::string> formats = {"yuyv422:6x3", "bgr24:5x3",   "bgra:5x3",
                                       "gray:5x3",    "yuv420p:6x4", "yuv422p:6x3",
-                                      "yuv444p:5x3", "yuv411p:8x3"};
+                                      "yuv444p:5x3", "yuv411p:8x3", "yuv420p:7x5",
+                                      "yuv422p:7x3", "yuv411p:7x3", "yuva420p10le:5x3"};
   // Every name, at a size that suits every format.
   const std::string names = RawPixelNames();
   for (size_t at = 0; at < names.size();) {
@@ -126,6 +124,30 @@ TEST_F(RawTest, EveryFormatCopiesToIdenticalBytes) {
     }
     out->Close();
     EXPECT_EQ(ReadFile(Path("out.raw")), input);
+  }
+}
+
+// Chroma of a side that its subsampling does not divide is rounded up, as
+// ffmpeg writes it: a file of two such frames holds two frames.
+TEST_F(RawTest, OddSizesCarryChromaRoundedUp) {
+  const struct {
+    const char* format;
+    size_t frameBytes;
+  } cases[] = {
+      {"yuv420p:1281x721", 1281 * 721 + 2 * 641 * 361},
+      {"yuv422p:7x3", 7 * 3 + 2 * 4 * 3},
+      {"yuv411p:7x3", 7 * 3 + 2 * 2 * 3},
+      {"yuv420p10le:5x3", 2 * (5 * 3 + 2 * 3 * 2)},
+      {"yuva420p:5x3", 5 * 3 + 2 * 3 * 2 + 5 * 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    WriteFile(Path("in.raw"), RandomBytes(2 * c.frameBytes, 3));
+    std::unique_ptr<Input> in = OpenInput({Path("in.raw"), c.format});
+    EXPECT_EQ(in->Info().num_frames, 2);
+    const std::vector<PVideoFrame> frames = ReadAll(*in);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(StreamBytes(in->Info(), frames[1]), ReadFile(Path("in.raw")).substr(c.frameBytes));
   }
 }
 

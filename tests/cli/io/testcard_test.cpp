@@ -92,8 +92,6 @@ TEST_F(TestCardTest, InputGivesTheCardsFrames) {
 
 TEST_F(TestCardTest, SizesTheFormatCannotHaveAreRefused) {
   const std::pair<const char*, const char*> cases[] = {
-      {"testcard:721x480", "testcard:721x480: width 721 is not a multiple of 2, as YUV420 needs"},
-      {"testcard:720x481:5", "testcard:720x481:5: height 481 is not a multiple of 2"},
       {"testcard:0x480", "testcard:0x480: width 0 is out of range (1 to 32768)"},
       {"testcard:64x48:0", "testcard:64x48:0: the test card needs at least 1 frame"},
       {"testcard:64x48:x", "testcard:64x48:x: expected testcard[:WxH[:FRAMES]]"},
@@ -109,14 +107,14 @@ TEST_F(TestCardTest, SizesTheFormatCannotHaveAreRefused) {
       EXPECT_THAT(e.what(), HasSubstr(c.second));
     }
   }
-  VideoInfo vi = MakeVideoInfo(PixelFormat::YUV411, 8, 4, 25, 1, 1);
+  VideoInfo vi = MakeVideoInfo(PixelFormat::YUY2, 8, 4, 25, 1, 1);
   PVideoFrame frame = env.NewVideoFrame(vi);
-  vi.width = 6;
+  vi.width = 7;
   try {
     DrawTestCard(vi, frame, 0);
     ADD_FAILURE() << "accepted";
   } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "test card: width 6 is not a multiple of 4, as YUV411 needs");
+    EXPECT_STREQ(e.what(), "test card: width 7 is not a multiple of 2, as YUY2 needs");
   }
 }
 

@@ -166,12 +166,6 @@ TEST_F(Y4mTest, MalformedHeadersAreRefusedWithTheirReason) {
       {"YUV4MPEG2 W99999999999999999999 H2\n",
        "YUV4MPEG2 header: width 99999999999999999999 is out of range (1 to 32768)"},
       {"YUV4MPEG2 W7x H2\n", "YUV4MPEG2 width '7x' is not a number"},
-      {"YUV4MPEG2 W721 H480\n",
-       "YUV4MPEG2 header: width 721 is not a multiple of 2, as YUV420 needs"},
-      {"YUV4MPEG2 W720 H481 C420mpeg2\n",
-       "YUV4MPEG2 header: height 481 is not a multiple of 2, as YUV420 needs"},
-      {"YUV4MPEG2 W722 H480 C411\n",
-       "YUV4MPEG2 header: width 722 is not a multiple of 4, as YUV411 needs"},
       {"YUV4MPEG2 W32768 H32768 C444\n",
        "YUV4MPEG2 header: a 32768x32768 YUV444 frame takes 3221225472 bytes, more than the limit "
        "of 1073741824"},
