@@ -9,19 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/fft/fake_fftw.h"
+#include "tests/core/platform/loaded_library.h"
 
 namespace {
 
 const char kMissingFile[] = "libvelmo-test-no-such-library.so";
 const char kRealLibrary[] = "libfftw3f.so.3";
-
-// Whether the library with this file name is loaded in the process at the moment.
-bool IsLoaded(const std::string& fileName) {
-  void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) return false;
-  dlclose(handle);
-  return true;
-}
 
 // The handle under which the library with this file name is loaded, or null.
 void* LoadedHandle(const std::string& fileName) {

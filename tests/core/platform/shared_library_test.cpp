@@ -1,6 +1,5 @@
 #include "core/platform/shared_library.h"
 
-#include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
 
@@ -9,19 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/platform/loaded_library.h"
+
 namespace velmo {
 namespace {
 
 const char kLibrary[] = TEST_LIBRARY_FILE;
 const char kMissingFile[] = "libvelmo-test-no-such-library.so";
-
-// Whether the library with this file name is loaded in the process at the moment.
-bool IsLoaded(const std::string& fileName) {
-  void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) return false;
-  dlclose(handle);
-  return true;
-}
 
 TEST(SharedLibrary, GivesItsLoadBackWhenDestroyedOrMovedOver) {
   {
