@@ -33,12 +33,18 @@ bool BindFftApi(FftApi& api, const std::vector<std::string>& fileNames, std::str
   }
 
   FftApi bound;
-  library.Find("fftwf_free", bound.fftwf_free);
-  library.Find("fftwf_malloc", bound.fftwf_malloc);
-  library.Find("fftwf_plan_dft_r2c_2d", bound.fftwf_plan_dft_r2c_2d);
-  library.Find("fftwf_plan_dft_c2r_2d", bound.fftwf_plan_dft_c2r_2d);
-  library.Find("fftwf_destroy_plan", bound.fftwf_destroy_plan);
-  library.Find("fftwf_execute", bound.fftwf_execute);
+  // The first of the six entry points binding needs that the library lacks, or null.
+  const char* missing = nullptr;
+  const auto require = [&](const char* name, auto& entry) {
+    library.Find(name, entry);
+    if (entry == nullptr && missing == nullptr) missing = name;
+  };
+  require("fftwf_free", bound.fftwf_free);
+  require("fftwf_malloc", bound.fftwf_malloc);
+  require("fftwf_plan_dft_r2c_2d", bound.fftwf_plan_dft_r2c_2d);
+  require("fftwf_plan_dft_c2r_2d", bound.fftwf_plan_dft_c2r_2d);
+  require("fftwf_destroy_plan", bound.fftwf_destroy_plan);
+  require("fftwf_execute", bound.fftwf_execute);
   // The fused path is taken whole or not at all.
   FftApi found;
   FftFusedEntryPoints& fused = found.fused;
@@ -54,13 +60,6 @@ bool BindFftApi(FftApi& api, const std::vector<std::string>& fileNames, std::str
   library.Find("fftwf_export_wisdom_to_filename", optional.fftwf_export_wisdom_to_filename);
   library.Find("fftwf_version", optional.fftwf_version);
   // A library missing any entry point is given back here, as library leaves scope.
-  const char* missing = bound.fftwf_free == nullptr               ? "fftwf_free"
-                        : bound.fftwf_malloc == nullptr           ? "fftwf_malloc"
-                        : bound.fftwf_plan_dft_r2c_2d == nullptr  ? "fftwf_plan_dft_r2c_2d"
-                        : bound.fftwf_plan_dft_c2r_2d == nullptr  ? "fftwf_plan_dft_c2r_2d"
-                        : bound.fftwf_destroy_plan == nullptr     ? "fftwf_destroy_plan"
-                        : bound.fftwf_execute == nullptr          ? "fftwf_execute"
-                                                                  : nullptr;
   if (missing != nullptr) {
     if (failure != nullptr) *failure = library.fileName() + " has no " + missing;
     return false;
