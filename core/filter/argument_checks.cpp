@@ -51,14 +51,6 @@ void CheckInputClip(ScriptFunction function, const std::optional<PictureFormat>&
     ThrowFilterError("%s: %s is not supported; use an 8-bit format such as %s", name,
                      DescribeFormat(*format).c_str(), supportedExample);
   CheckHasPicture(name, width, height);
-  // Gray and RGB are not subsampled: their planes are as large as the picture.
-  const int chromaWidth = width >> format->subsamplingWidth;
-  const int chromaHeight = height >> format->subsamplingHeight;
-  if (chromaWidth < 1 || chromaHeight < 1)
-    ThrowFilterError(
-        "%s: the clip has no picture in its chroma planes (width %d, height %d leave them "
-        "%dx%d)",
-        name, width, height, chromaWidth, chromaHeight);
   // ZvDeblur pads the picture itself and takes frames of any size, frame- or field-based.
   if (deblur) return;
   if (width % 4 != 0 || height % 4 != 0)

@@ -19,8 +19,9 @@ enum class ScriptFunction { Restore, Blur, Deblur };
 // take (IsSupportedFormat) gets "ZvRestore: 16-bit planar YUV 4:1:1 is not supported; use an
 // 8-bit format such as YV411", with DescribeFormat's words and supportedExample, the host's
 // name of a format the filters take, at the end. A clip without picture gets CheckHasPicture's
-// message, or, when its chroma planes are subsampled to nothing, "ZvDeblur: the clip has no
-// picture in its chroma planes (width 1, height 8 leave them 0x4)".
+// message. Chroma planes are taken as the host makes them (a host that rounds their size up
+// never makes them empty; one that rounds down gives the filters, which copy or share chroma,
+// nothing to copy).
 void CheckInputClip(ScriptFunction function, const std::optional<PictureFormat>& format,
                     const char* supportedExample, int width, int height, bool fieldBased);
 

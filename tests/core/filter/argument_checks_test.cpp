@@ -1,9 +1,8 @@
 // The float arguments' ranges: each bound the range includes passes, whether it arrives in
 // double precision or already rounded to single precision, and the next float beyond it, NaN
-// and values beyond every float do not. A clip without picture (a side of 0, or chroma planes
-// subsampled to nothing) is refused with a message that says so, before any check or design
-// divides by its sides or ranges over them: by the common clip check of every script function
-// and by each filter's factory.
+// and values beyond every float do not. A clip without picture (a side of 0) is refused with a
+// message that says so, before any check or design divides by its sides or ranges over them:
+// by the common clip check of every script function and by each filter's factory.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,12 +110,6 @@ TEST(EmptyPicture, TheClipCheckRefusesItBeforeTheSizeAndFieldChecks) {
       {"64x0", kYuv420, 64, 0, ": the clip has no picture (width 64, height 0)"},
       {"RGB 0x4", kRgb, 0, 4, ": the clip has no picture (width 0, height 4)"},
       {"negative", kGray, -4, 8, ": the clip has no picture (width -4, height 8)"},
-      {"4:2:0 1x8", kYuv420, 1, 8,
-       ": the clip has no picture in its chroma planes (width 1, height 8 leave them 0x4)"},
-      {"4:2:0 64x1", kYuv420, 64, 1,
-       ": the clip has no picture in its chroma planes (width 64, height 1 leave them 32x0)"},
-      {"YUY2 1x8", kYuy2, 1, 8,
-       ": the clip has no picture in its chroma planes (width 1, height 8 leave them 0x8)"},
   };
   const struct {
     ScriptFunction function;
