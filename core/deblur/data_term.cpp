@@ -17,6 +17,46 @@ void NearGap(int size, int n, int reach, int (&ends)[2]) {
   ends[1] = std::max(ends[0], size - span);
 }
 
+// ExtendToMean with a skewed mirror on an axis: a sheared source lies between two samples, and
+// may lie in the gap, so the mirrored values are first taken unfaded and faded at their own
+// positions once every source has been read. The picture's rows are extended over the whole
+// gap, since a row's shear may reach any column of them; the other rows only where asked.
+void ExtendSkewed(float* buffer, std::ptrdiff_t pitch, int fftWidth, int fftHeight, int width,
+                  int height, float mean, const ExtensionAxis& rows, const ExtensionAxis& columns,
+                  const int (&across)[2], const int (&down)[2]) {
+  for (int r = 0; r < height; ++r) {
+    float* const row = buffer + r * pitch;
+    for (int c = width; c < fftWidth; ++c) {
+      const long long from = r + (columns.skewed() ? columns.shift[c] : 0);
+      const float t = columns.skewed() ? columns.fraction[c] : 0.0f;
+      const float a = buffer[MirrorIndex(from, height) * pitch + columns.source[c]];
+      const float b = buffer[MirrorIndex(from + 1, height) * pitch + columns.source[c]];
+      row[c] = a + t * (b - a);
+    }
+  }
+  auto extendRow = [&](int r) {
+    float* const row = buffer + r * pitch;
+    const float* const from = buffer + rows.source[r] * pitch;
+    const float fade = rows.fade[r];
+    const int shift = rows.skewed() ? rows.shift[r] : 0;
+    const float t = rows.skewed() ? rows.fraction[r] : 0.0f;
+    auto put = [&](int c) {
+      const int j = ((c + shift) % fftWidth + fftWidth) % fftWidth;
+      const float a = from[j];
+      const float value = a + t * (from[j + 1 == fftWidth ? 0 : j + 1] - a);
+      row[c] = mean + (value - mean) * (fade * columns.fade[c]);
+    };
+    for (int c = 0; c < across[0]; ++c) put(c);
+    for (int c = across[1]; c < fftWidth; ++c) put(c);
+  };
+  for (int r = height; r < down[0]; ++r) extendRow(r);
+  for (int r = down[1]; r < fftHeight; ++r) extendRow(r);
+  for (int r = 0; r < height; ++r) {
+    float* const row = buffer + r * pitch;
+    for (int c = width; c < fftWidth; ++c) row[c] = mean + (row[c] - mean) * columns.fade[c];
+  }
+}
+
 }  // namespace
 
 void ExtendToMean(float* buffer, std::ptrdiff_t pitch, int fftWidth, int fftHeight, int width,
@@ -26,6 +66,11 @@ void ExtendToMean(float* buffer, std::ptrdiff_t pitch, int fftWidth, int fftHeig
   int down[2];
   NearGap(fftWidth, width, reach, across);
   NearGap(fftHeight, height, reach, down);
+  if (rows.skewed() || columns.skewed()) {
+    ExtendSkewed(buffer, pitch, fftWidth, fftHeight, width, height, mean, rows, columns, across,
+                 down);
+    return;
+  }
   // The picture's rows first; the rows below them then copy a finished row, faded once more by
   // their own row weight.
   auto extendRow = [&](float* row) {

@@ -62,8 +62,11 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
   if (fftWidth_ == 0 || fftHeight_ == 0)
     ThrowFilterError("ZvDeblur: a %dx%d frame is too large for the transform", width, height);
   bins_ = static_cast<size_t>(fftWidth_ / 2 + 1) * static_cast<size_t>(fftHeight_);
-  rowAxis_ = MakeExtensionAxis(fftHeight_, height);
-  columnAxis_ = MakeExtensionAxis(fftWidth_, width);
+  // A sloped line's extension is mirrored along the line, so that it stays blurred by the
+  // same PSF and the periodic model can explain it.
+  const MirrorShears shears = LineMirrorShears(settings_.line, settings_.x, settings_.y);
+  rowAxis_ = MakeExtensionAxis(fftHeight_, height, shears.rows);
+  columnAxis_ = MakeExtensionAxis(fftWidth_, width, shears.columns);
   const std::vector<PsfSample> samples =
       DeblurPsfSamples(settings_.line, settings_.x, settings_.y);
   blend_ = std::make_unique<EdgeBlend>(width, height, samples);

@@ -14,16 +14,14 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Index into 0..n-1 of virtual position j of a mirror that repeats with period 2n and holds
-// the edge sample twice (... c b a | a b c ...).
-int Reflect(long long j, int n) {
+}  // namespace
+
+int MirrorIndex(long long j, int n) {
   const long long period = 2LL * n;
   long long m = j % period;
   if (m < 0) m += period;
   return static_cast<int>(m >= n ? period - 1 - m : m);
 }
-
-}  // namespace
 
 int DeblurHalfExtent(bool line, int x, int y) { return line ? std::max(x, std::abs(y)) : x; }
 
@@ -51,7 +49,7 @@ std::vector<PsfSample> DeblurPsfSamples(bool line, int x, int y) {
   return samples;
 }
 
-ExtensionAxis MakeExtensionAxis(int size, int n) {
+ExtensionAxis MakeExtensionAxis(int size, int n, double shear) {
   ExtensionAxis axis;
   axis.source.resize(static_cast<size_t>(size));
   axis.fade.assign(static_cast<size_t>(size), 1.0f);
@@ -60,7 +58,20 @@ ExtensionAxis MakeExtensionAxis(int size, int n) {
   for (int i = 0; i < size; ++i) {
     // Positions past the far mirror wrap to before position 0.
     const long long virtualIndex = i < n + below ? i : static_cast<long long>(i) - size;
-    axis.source[static_cast<size_t>(i)] = Reflect(virtualIndex, n);
+    axis.source[static_cast<size_t>(i)] = MirrorIndex(virtualIndex, n);
+  }
+  if (shear != 0.0) {
+    axis.shift.assign(static_cast<size_t>(size), 0);
+    axis.fraction.assign(static_cast<size_t>(size), 0.0f);
+    for (int i = n; i < size; ++i) {
+      // The mirror's axis lies half a sample past the edge the position is nearer along the
+      // periodic extension: after the far end, or (wrapped) before position 0.
+      const double fromAxis = i < n + below ? i - (n - 0.5) : (i - size) + 0.5;
+      const double offset = shear * fromAxis;
+      const double whole = std::floor(offset);
+      axis.shift[static_cast<size_t>(i)] = static_cast<int>(whole);
+      axis.fraction[static_cast<size_t>(i)] = static_cast<float>(offset - whole);
+    }
   }
   for (int u = 1; u <= gap; ++u) {
     const double d = std::min(u, gap + 1 - u) / ((gap + 1) / 2.0);
@@ -68,6 +79,11 @@ ExtensionAxis MakeExtensionAxis(int size, int n) {
         static_cast<float>(0.5 + 0.5 * std::cos(kPi * std::min(d, 1.0)));
   }
   return axis;
+}
+
+MirrorShears LineMirrorShears(bool line, double x, double y) {
+  if (!line || x == 0.0 || y == 0.0) return {};
+  return {-2.0 * y / x, -2.0 * x / y};
 }
 
 std::vector<float> EdgeRamp(int n, int d) {

@@ -26,17 +26,41 @@ struct PsfSample {
 // taken as given (the caller negates it for bottom-up storage). Same preconditions as BuildPsf.
 std::vector<PsfSample> DeblurPsfSamples(bool line, int x, int y);
 
+// The index into 0..n-1 (n >= 1) of position j of a mirror that repeats with period 2n and
+// holds the edge sample twice (... c b a | a b c ...).
+int MirrorIndex(long long j, int n);
+
 // How one axis of the transform buffer is filled from an axis of n picture samples: the
 // picture at 0..n-1, then over the gap of g = size - n positions a mirror of its far end
 // (the first g - g/2 positions) and of its near end (the last g/2, which the periodic
 // transform puts before position 0), continuing periodically when the gap is longer than the
 // picture. fade[i] is the weight towards the picture's mean: 1 inside the picture, a raised
 // cosine falling to 0 mid-gap and rising back to near 1 next to the other edge.
+// A skewed mirror (shear != 0) reflects along a sloped line instead of straight across the
+// edge: gap position i then also moves the other axis by shear * (its distance from the
+// mirror's axis, half a sample beyond the picture's edge), taken as the whole offset
+// shift[i] and the fraction[i] of the way to the next sample; inside the picture both are 0.
+// shift and fraction are empty for the plain mirror.
 struct ExtensionAxis {
   std::vector<int> source;   // picture index for each of the size positions
   std::vector<float> fade;   // weight of (value - mean) for each position
+  std::vector<int> shift;
+  std::vector<float> fraction;
+  bool skewed() const { return !shift.empty(); }
 };
-ExtensionAxis MakeExtensionAxis(int size, int n);
+ExtensionAxis MakeExtensionAxis(int size, int n, double shear = 0.0);
+
+// The shears of the mirrors that keep a line blur a blur along the same line: reflected across
+// a vertical edge (a column axis), a blur along (x, y) (columns, rows) would run along (-x, y);
+// the mirror along the line's own direction maps the line onto itself. Its shear across the
+// columns is -2 y / x (rows per column), across the rows -2 x / y. Both are 0 (the plain
+// mirror, under which an axis-aligned line, a disk and any symmetric blur keep their shape)
+// unless the blur is a line with x and y both non-zero.
+struct MirrorShears {
+  double columns = 0.0;  // for the column axis: rows moved per column from the edge
+  double rows = 0.0;     // for the row axis: columns moved per row from the edge
+};
+MirrorShears LineMirrorShears(bool line, double x, double y);
 
 // The weights of the edge blend over n positions: 0.5 - 0.5 cos(pi (dist + 0.5) / d) within d
 // of either end (dist = distance to the nearer end), 1 elsewhere; all 1 when d = 0.

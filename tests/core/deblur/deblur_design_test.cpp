@@ -1,5 +1,5 @@
 // The numbers the deblurring filter's design fixes: transform sizes, noise estimate, weights,
-// the splitting schedule and the shrinkage table.
+// the splitting schedule, the shrinkage table and the extension.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "core/deblur/data_term.h"
 #include "core/deblur/deblur_geometry.h"
 #include "core/deblur/noise_weights.h"
 #include "core/deblur/shrink_table.h"
@@ -174,6 +175,63 @@ TEST(DeblurDesign, ExtensionMirrorsAndFades) {
   EXPECT_EQ(ramp[2], 1.0f);
   EXPECT_FLOAT_EQ(ramp[5], ramp[0]);
   EXPECT_EQ(EdgeRamp(4, 0), std::vector<float>(4, 1.0f));
+}
+
+TEST(DeblurDesign, SkewedMirrorShearsOnlySlopedLines) {
+  const struct {
+    bool line;
+    double x, y, columns, rows;
+  } cases[] = {{true, 4, 0, 0, 0},  {true, 0, 5, 0, 0},    {false, 3, 0, 0, 0},
+               {true, 2, 1, -1, -4}, {true, 3, -3, 2, 2}, {true, 3.5, -2, 8 / 7.0, 3.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << " x " << c.x << " y " << c.y);
+    const MirrorShears shears = LineMirrorShears(c.line, c.x, c.y);
+    EXPECT_DOUBLE_EQ(shears.columns, c.columns);
+    EXPECT_DOUBLE_EQ(shears.rows, c.rows);
+  }
+  EXPECT_FALSE(MakeExtensionAxis(10, 3).skewed());
+  // Shear 0.75 on 3 samples in 10: the far gap (4 positions) is 0.5, 1.5, ... from the axis
+  // at 2.5, the near gap (3, before position 0) -2.5, -1.5, -0.5 from the axis at -0.5.
+  const ExtensionAxis axis = MakeExtensionAxis(10, 3, 0.75);
+  EXPECT_EQ(axis.source, MakeExtensionAxis(10, 3).source);
+  const std::vector<int> shift = {0, 0, 0, 0, 1, 1, 2, -2, -2, -1};
+  const std::vector<float> fraction = {0, 0, 0, 0.375f, 0.125f, 0.875f, 0.625f, 0.125f, 0.875f, 0.625f};
+  EXPECT_EQ(axis.shift, shift);
+  EXPECT_EQ(axis.fraction, fraction);
+}
+
+// A picture that is constant along a line's direction is its own mirror along that line: near
+// its edges, before the fade, its skewed extension continues it exactly (the shears of the
+// line (2, 1) move the sources by half samples across the columns, whole ones across the rows).
+TEST(DeblurDesign, SkewedExtensionContinuesAPictureConstantAlongTheLine) {
+  const int w = 40, h = 36, fftWidth = 64, fftHeight = 60;
+  const double x = 2, y = 1;
+  auto along = [&](int r, int c) { return static_cast<float>(100 + 2 * (c * y - r * x)); };
+  std::vector<float> buffer(static_cast<size_t>(fftWidth) * fftHeight, -1.0f);
+  for (int r = 0; r < h; ++r) {
+    for (int c = 0; c < w; ++c) buffer[static_cast<size_t>(r) * fftWidth + c] = along(r, c);
+  }
+  const MirrorShears shears = LineMirrorShears(true, x, y);
+  const ExtensionAxis rows = MakeExtensionAxis(fftHeight, h, shears.rows);
+  const ExtensionAxis columns = MakeExtensionAxis(fftWidth, w, shears.columns);
+  ExtendToMean(buffer.data(), fftWidth, fftWidth, fftHeight, w, h, 0.0f, rows, columns, 3);
+  auto expectContinued = [&](int r, int c) {
+    SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+    const float faded = buffer[static_cast<size_t>(r) * fftWidth + c];
+    const int virtualRow = r < h + 12 ? r : r - fftHeight;
+    const int virtualColumn = c < w + 12 ? c : c - fftWidth;
+    EXPECT_NEAR(faded / (rows.fade[r] * columns.fade[c]), along(virtualRow, virtualColumn), 1e-3);
+  };
+  for (int k = 0; k < 3; ++k) {
+    for (int r = 12; r < h - 12; ++r) {
+      expectContinued(r, w + k);
+      expectContinued(r, fftWidth - 1 - k);
+    }
+    for (int c = 14; c < w - 14; ++c) {
+      expectContinued(h + k, c);
+      expectContinued(fftHeight - 1 - k, c);
+    }
+  }
 }
 
 }  // namespace

@@ -110,8 +110,8 @@ struct Blurred {
   std::vector<uint8_t> frame;
 };
 
-Blurred TrueBlur(bool line, int x, int y, bool noisy) {
-  const int h = 48, w = 64, margin = 16;
+Blurred TrueBlur(bool line, int x, int y, bool noisy, int w = 64, int h = 48) {
+  const int margin = 16;
   const int bigWidth = w + 2 * margin;
   const std::vector<double> big = Sharp(h + 2 * margin, bigWidth);
   Blurred b;
@@ -132,15 +132,16 @@ Blurred TrueBlur(bool line, int x, int y, bool noisy) {
 
 TEST(DeblurFilter, TrueBlurRestoredAsTheReferenceRestoresIt) {
   // PSNR (dB) against the sharp picture, from the method's float64 reference on the same
-  // frames: blurred, smooth, sparse with 6 iterations, noise estimated.
+  // frames: blurred, smooth, sparse with 6 iterations, noise estimated. The sloped line's
+  // extension is mirrored along the line.
   struct Case {
     bool line;
     int x, y;
     bool noisy;
     double blurred, smooth, sparse;
   } const cases[] = {
-      {true, 5, 2, false, 20.990, 22.957, 24.750},
-      {true, 5, 2, true, 20.964, 22.781, 24.334},
+      {true, 5, 2, false, 20.990, 23.813, 25.680},
+      {true, 5, 2, true, 20.964, 23.030, 24.436},
       {false, 3, 0, false, 22.856, 26.009, 28.196},
       {false, 3, 0, true, 22.822, 24.487, 26.085},
   };
@@ -154,6 +155,48 @@ TEST(DeblurFilter, TrueBlurRestoredAsTheReferenceRestoresIt) {
     // Single against double precision and one FFT library against another: a few hundredths.
     EXPECT_NEAR(Psnr(b.truth, Deblur(smooth, b.frame)), c.smooth, 0.05);
     EXPECT_NEAR(Psnr(b.truth, Deblur(sparse, b.frame)), c.sparse, 0.05);
+  }
+}
+
+// PSNR (dB) against the truth over the outer `band` columns (both sides) or rows (both ends)
+// of w x h pictures.
+double EdgePsnr(const std::vector<double>& truth, const std::vector<uint8_t>& picture, int w,
+                int h, int band, bool columns) {
+  double sum = 0.0;
+  size_t count = 0;
+  for (int r = 0; r < h; ++r) {
+    for (int c = 0; c < w; ++c) {
+      const int dist = columns ? std::min(c, w - 1 - c) : std::min(r, h - 1 - r);
+      if (dist >= band) continue;
+      const double d = truth[static_cast<size_t>(r) * w + c] - picture[static_cast<size_t>(r) * w + c];
+      sum += d * d;
+      ++count;
+    }
+  }
+  return 10.0 * std::log10(255.0 * 255.0 / (sum / count));
+}
+
+// Near the edges a sloped motion restores no worse than it came: the extension mirrored
+// straight across an edge would carry the opposite slope, which no picture blurred by the PSF
+// explains, and leave stripes along the line there. Axis-aligned lines and disks are mirror
+// symmetric and restore as before.
+TEST(DeblurFilter, EdgesOfSlopedBlursAreNoWorseThanTheInput) {
+  const int w = 128, h = 96;
+  const struct {
+    int x, y;
+    bool noisy;
+  } cases[] = {{3, -3, false}, {3, -3, true}, {3, 3, false}, {5, -2, false}, {2, 5, true},
+               {4, 0, false},  {0, 4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y << " noisy " << c.noisy);
+    const Blurred b = TrueBlur(true, c.x, c.y, c.noisy, w, h);
+    const DeblurFilter filter(w, h, false, Settings(true, c.x, c.y, DeblurPrior::Sparse));
+    const std::vector<uint8_t> out = Deblur(filter, b.frame);
+    for (bool columns : {true, false}) {
+      SCOPED_TRACE(columns ? "outer columns" : "outer rows");
+      EXPECT_GE(EdgePsnr(b.truth, out, w, h, 16, columns),
+                EdgePsnr(b.truth, b.frame, w, h, 16, columns));
+    }
   }
 }
 
@@ -200,7 +243,10 @@ TEST(DeblurFilter, FusedAndPlainTransformsAgree) {
       for (size_t i = 0; i < fa.size(); ++i) {
         worstFloat = std::max(worstFloat, std::abs(static_cast<double>(fa[i]) - fb[i]));
       }
-      EXPECT_LT(worstFloat, 0.1 / 255);
+      // The sparse prior's shrink jumps at its threshold, so a gradient within rounding of it
+      // may go either way on the two paths and move the samples around it by about a tenth
+      // of a level (measured: up to 0.12 on the sloped line at noise 0).
+      EXPECT_LT(worstFloat, 0.25 / 255);
     }
   }
 }
