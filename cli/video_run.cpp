@@ -5,7 +5,7 @@
 #include "cli/fftw_planner.h"
 #include "cli/frame_workers.h"
 #include "cli/interrupt.h"
-#include "cli/io/input.h"
+#include "cli/io/input_factory.h"
 #include "cli/io/picture_size.h"
 #include "cli/io/testcard_input.h"
 #include "cli/io/y4m_header.h"
