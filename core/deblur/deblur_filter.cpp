@@ -50,8 +50,6 @@ struct DeblurFilter::Workspace {
   std::vector<float> data;   // the sparse data term K * FFT(u), complex, in the path's bin order
   std::vector<float> blend;  // the blur at the blended positions
   std::vector<float> rows;   // row buffers of the gradient pass
-  std::vector<uint32_t> histogram;
-
 };
 
 DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSettings& settings,
@@ -125,7 +123,6 @@ void DeblurFilter::AddBuffers(Workspace& ws) const {
     ws.rows.resize(static_cast<size_t>(ShrinkDivergenceRowFloats(fftWidth_)));
   }
   ws.blend.resize(blend_->WorkspaceFloats());
-  ws.histogram.resize(ChannelNoiseBins());
 }
 
 void DeblurFilter::DesignPlain(Workspace& ws, const std::vector<PsfSample>& samples) {
@@ -173,8 +170,7 @@ void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& des
   LendingPool<Workspace>::Lease ws = pool_->Acquire();
   const double sigma =
       settings_.noise < 0.0
-          ? EstimateChannelNoise(source, format, width(), height(), ws->histogram.data(),
-                                 ws->histogram.size())
+          ? EstimateChannelNoise(source, format, width(), height())
           : settings_.noise;
   // The data are built in the transform's own buffer where they can be; else in the image.
   float* buffer = ws->image.data();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -13,10 +15,11 @@ namespace velmo {
 
 namespace {
 
-// The sigma from the histogram of the blocks' values (see EstimateNoise).
-double SigmaFromHistogram(const uint32_t* histogram, int blockRows, int blockColumns) {
-  const double half = static_cast<double>(blockRows) * blockColumns / 2.0;
-  double below = 0.0;  // blocks in the bins before k
+// The sigma from a histogram of the blocks' values in 8-bit levels (see EstimateNoise), whose
+// counts add up to 2 * half.
+template <typename Count>
+double SigmaFromHistogram(const Count* histogram, double half) {
+  double below = 0.0;  // counts in the bins before k
   size_t k = 0;
   while (below + histogram[k] < half) below += histogram[k++];
   const double lo = k == 0 ? 0.0 : static_cast<double>(k) - 0.5;
@@ -25,55 +28,63 @@ double SigmaFromHistogram(const uint32_t* histogram, int blockRows, int blockCol
   return median / (2.0 * 0.6745);
 }
 
-}  // namespace
+// The steps of a level in which EstimateNoise shares a block between two bins.
+constexpr int kLevelSteps = 256;
 
-size_t NoiseHistogramBins(int bits) { return (size_t{2} << bits) - 1; }
+}  // namespace
 
 template <typename Sample>
 double EstimateNoise(const uint8_t* base, ptrdiff_t pitch, int step, int width, int height,
-                     uint32_t* histogram, size_t bins) {
+                     double levelsPerUnit) {
   const int blockRows = height / 2;
   const int blockColumns = width / 2;
   if (blockRows == 0 || blockColumns == 0) return 0.0;
-  std::fill_n(histogram, bins, 0u);
-  auto sample = [step](const uint8_t* row, int c) -> long {
+  // Counts in steps; one bin more, which the last bin's shares of 0 reach.
+  uint64_t histogram[kNoiseBins + 1] = {};
+  using Value = std::conditional_t<std::is_floating_point_v<Sample>, double, long>;
+  auto sample = [step](const uint8_t* row, int c) -> Value {
     Sample v;
     std::memcpy(&v, row + static_cast<ptrdiff_t>(c) * step, sizeof v);
     if constexpr (std::is_floating_point_v<Sample>) {
-      // Floats count as 16-bit integers; the clamp keeps NaN and the out-of-range at an end.
-      const float clamped = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-      return std::lround(clamped * 65535.0f);
+      // The clamp keeps NaN and the out-of-range at an end.
+      return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
     } else {
       return static_cast<long>(v);
     }
   };
+  const double toSteps = levelsPerUnit * kLevelSteps;
+  // Samples may hold more bits than their format says; those count in the last bin.
+  constexpr double kLastStep = static_cast<double>((kNoiseBins - 1) * kLevelSteps);
   for (int br = 0; br < blockRows; ++br) {
     const uint8_t* top = base + static_cast<ptrdiff_t>(2 * br) * pitch;
     const uint8_t* bottom = top + pitch;
     for (int bc = 0; bc < blockColumns; ++bc) {
-      const long r = sample(top, 2 * bc) - sample(top, 2 * bc + 1) - sample(bottom, 2 * bc) +
-                     sample(bottom, 2 * bc + 1);
-      // Samples may hold more bits than their format says; those count in the last bin.
-      ++histogram[std::min(static_cast<size_t>(r < 0 ? -r : r), bins - 1)];
+      const Value r = sample(top, 2 * bc) - sample(top, 2 * bc + 1) - sample(bottom, 2 * bc) +
+                      sample(bottom, 2 * bc + 1);
+      // To the nearest step. A whole number of levels, as every depth holds an 8-bit picture,
+      // is within rounding of a multiple of kLevelSteps and so counts in its own bin alone.
+      const auto steps = static_cast<size_t>(
+          std::min(static_cast<double>(std::abs(r)) * toSteps + 0.5, kLastStep));
+      const size_t k = steps / kLevelSteps;
+      const size_t share = steps % kLevelSteps;
+      histogram[k] += kLevelSteps - share;
+      histogram[k + 1] += share;
     }
   }
-  return SigmaFromHistogram(histogram, blockRows, blockColumns);
+  return SigmaFromHistogram(histogram, static_cast<double>(blockRows) * blockColumns *
+                                           kLevelSteps / 2.0);
 }
 
-template double EstimateNoise<uint8_t>(const uint8_t*, ptrdiff_t, int, int, int, uint32_t*,
-                                       size_t);
-template double EstimateNoise<float>(const uint8_t*, ptrdiff_t, int, int, int, uint32_t*,
-                                     size_t);
-template double EstimateNoise<uint16_t>(const uint8_t*, ptrdiff_t, int, int, int, uint32_t*,
-                                        size_t);
+template double EstimateNoise<uint8_t>(const uint8_t*, ptrdiff_t, int, int, int, double);
+template double EstimateNoise<float>(const uint8_t*, ptrdiff_t, int, int, int, double);
+template double EstimateNoise<uint16_t>(const uint8_t*, ptrdiff_t, int, int, int, double);
 
-double EstimateNoiseBytes(const uint8_t* base, ptrdiff_t pitch, int step, int width, int height,
-                          uint32_t* histogram) {
+double EstimateNoiseBytes(const uint8_t* base, ptrdiff_t pitch, int step, int width, int height) {
   const int blockRows = height / 2;
   const int blockColumns = width / 2;
   if (blockRows == 0 || blockColumns == 0) return 0.0;
-  constexpr size_t kBins = kByteNoiseCounters / 4;
-  std::fill_n(histogram, kByteNoiseCounters, 0u);
+  constexpr size_t kBins = kNoiseBins;
+  uint32_t histogram[4 * kBins] = {};
   for (int br = 0; br < blockRows; ++br) {
     const uint8_t* const top = base + static_cast<ptrdiff_t>(2 * br) * pitch;
     const uint8_t* const bottom = top + pitch;
@@ -110,7 +121,7 @@ double EstimateNoiseBytes(const uint8_t* base, ptrdiff_t pitch, int step, int wi
   for (size_t k = 0; k < kBins; ++k) {
     histogram[k] += histogram[kBins + k] + histogram[2 * kBins + k] + histogram[3 * kBins + k];
   }
-  return SigmaFromHistogram(histogram, blockRows, blockColumns);
+  return SigmaFromHistogram(histogram, static_cast<double>(blockRows) * blockColumns / 2.0);
 }
 
 double EffectiveSigma(double sigma, int halfExtent) {

@@ -185,26 +185,18 @@ void AssertSolvedRows(const float* rows, std::ptrdiff_t stride, int width, int h
 #endif
 }
 
-size_t ChannelNoiseBins() { return std::max(NoiseHistogramBins(16), kByteNoiseCounters); }
-
 double EstimateChannelNoise(const ChannelRef& source, SampleFormat format, int width,
-                            int height, uint32_t* histogram, size_t bins) {
-  // Only the counters the samples' bits can reach are cleared and searched.
-  bins = std::min(bins, NoiseHistogramBins(format.type == SampleType::Float32 ? 16 : format.bits));
+                            int height) {
   switch (format.type) {
     case SampleType::UInt8:
-      return EstimateNoiseBytes(source.data, source.pitch, source.step, width, height,
-                                histogram);
+      return EstimateNoiseBytes(source.data, source.pitch, source.step, width, height);
     case SampleType::UInt16:
       return EstimateNoise<uint16_t>(source.data, source.pitch, source.step, width, height,
-                                     histogram, bins) *
-             (255.0 / IntegerRange(format));
+                                     255.0 / IntegerRange(format));
     case SampleType::Float32:
       break;
   }
-  return EstimateNoise<float>(source.data, source.pitch, source.step, width, height, histogram,
-                              bins) *
-         (255.0 / 65535.0);
+  return EstimateNoise<float>(source.data, source.pitch, source.step, width, height, 255.0);
 }
 
 }  // namespace velmo

@@ -28,12 +28,9 @@ void StoreRoundedChannel(const float* buffer, int fftWidth, int width, int heigh
 void AssertSolvedRows(const float* rows, std::ptrdiff_t stride, int width, int height,
                       SampleFormat format);
 
-// Histogram counters EstimateChannelNoise needs for any format.
-size_t ChannelNoiseBins();
-
-// The noise sigma of the channel in 8-bit levels (see EstimateNoise): counted on the samples'
-// own integers, floats taken as 16-bit integers. histogram holds `bins` counters.
+// The noise sigma of the channel in 8-bit levels (see EstimateNoise), the same for a picture
+// stored at any depth.
 double EstimateChannelNoise(const ChannelRef& source, SampleFormat format, int width,
-                            int height, uint32_t* histogram, size_t bins);
+                            int height);
 
 }  // namespace velmo

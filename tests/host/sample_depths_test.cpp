@@ -1,12 +1,14 @@
 // Every format of more than 8 bits through the built module and the runtime: the same picture
 // as an 8-bit format gives the 8-bit result within one 8-bit level in the filtered channels,
-// and chroma and alpha come out as they went in.
+// and chroma and alpha come out as they went in; ZvDeblur's noise estimate reads the same
+// noise at every depth.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/support/blurred_scene.h"
 #include "tests/support/test_clips.h"
 
 namespace velmo::test {
@@ -75,7 +77,8 @@ TEST_P(SampleDepths, WideFormatsGiveTheNarrowResultAndKeepChromaAndAlpha) {
   ModuleEnvironment module;
   // Rows with slack beyond their bytes, so that pitch and row size must not be confused.
   module.env.SetPitchSlack(24);
-  // ZvDeblur with a given noise: an estimate counts in each depth's own steps.
+  // ZvDeblur with a given noise: its estimate of this pure noise would put the weights at
+  // their bounds, whose strong smoothing would hide a fault of the transfer.
   const std::string function = GetParam();
   std::vector<Argument> args{{"x", 3}, {"y", 1}};
   if (function == "ZvRestore") args.push_back({"scale", 0.9f});
@@ -114,6 +117,42 @@ TEST_P(SampleDepths, WideFormatsGiveTheNarrowResultAndKeepChromaAndAlpha) {
         }
       }
       EXPECT_EQ(filtered > 0, p == 0 || (IsPlanarRgb(c.wide) && p < 3));
+    }
+  }
+}
+
+// ZvDeblur's own noise estimate (noise left at its default) on a truly blurred, noisy picture
+// of 8-bit levels, and on one of 10-bit steps, each at its own depth and at finer ones: every
+// depth gives the levels of the first within one 8-bit level.
+TEST(SampleDepthsOfTheNoiseEstimate, DeblurGivesTheSameLevelsAtEveryDepth) {
+  ModuleEnvironment module;
+  constexpr int kSceneWidth = 128;
+  constexpr int kSceneHeight = 96;
+  const struct {
+    int bits;  // whose steps the picture has
+    std::vector<PixelFormat> formats;
+  } pictures[] = {
+      {8, {PixelFormat::Y8, PixelFormat::Y16, PixelFormat::Y32}},
+      {10, {PixelFormat::Y10, PixelFormat::Y16, PixelFormat::Y32}},
+  };
+  for (const auto& picture : pictures) {
+    const std::vector<float> levels =
+        NoisyBlurredFrame(kSceneWidth, kSceneHeight, 1.0, picture.bits);
+    std::vector<double> reference;
+    for (PixelFormat format : picture.formats) {
+      SCOPED_TRACE(std::to_string(picture.bits) + "-bit picture as " + FormatName(format));
+      const std::vector<uint8_t> stored = StoredSamples(levels, SampleBits(format));
+      const size_t rowBytes = stored.size() / kSceneHeight;
+      const PClip source =
+          MakeClip(module.env, format, kSceneWidth, kSceneHeight, 1,
+                   [&](int, int, int r, int c) { return stored[r * rowBytes + c]; });
+      const PClip output = Call(module.env, "ZvDeblur", source, {{"x", 3}, {"y", 1}});
+      const std::vector<BYTE> plane = PlaneBytes(output, 0, 0, &module.env);
+      ASSERT_EQ(plane.size(), stored.size());
+      const std::vector<double> result =
+          LevelsOfSamples(plane.data(), levels.size(), SampleBits(format));
+      if (reference.empty()) reference = result;
+      EXPECT_LE(LargestDifference(result, reference), 1.0);
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "core/design/psf.h"
 
@@ -60,6 +62,69 @@ std::vector<float> BlurredCrop(const Scene& scene, int width, int height, bool l
     }
   }
   return out;
+}
+
+std::vector<float> NoisyBlurredFrame(int width, int height, double sigma, int bits) {
+  const double step = 255.0 / ((1 << bits) - 1);
+  std::vector<float> frame =
+      BlurredCrop(MakeScene(width + 64, height + 64, 4), width, height, true, 3, 1);
+  std::mt19937 rng(11);
+  std::normal_distribution<double> noise(0.0, sigma);
+  for (float& v : frame) {
+    v = static_cast<float>(std::clamp(std::round((v + noise(rng)) / step) * step, 0.0, 255.0));
+  }
+  return frame;
+}
+
+double StoredSample(double level, int bits) {
+  if (bits == 32) return static_cast<double>(static_cast<float>(level) / 255.0f);
+  return std::round(level * ((1 << bits) - 1) / 255.0);
+}
+
+std::vector<uint8_t> StoredSamples(const std::vector<float>& levels, int bits) {
+  const size_t size = bits == 8 ? 1 : bits == 32 ? 4 : 2;
+  std::vector<uint8_t> stored(levels.size() * size);
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const double v = StoredSample(levels[i], bits);
+    uint8_t* const at = &stored[i * size];
+    if (bits == 32) {
+      const auto f = static_cast<float>(v);
+      std::memcpy(at, &f, 4);
+    } else if (bits > 8) {
+      const auto u = static_cast<uint16_t>(v);
+      std::memcpy(at, &u, 2);
+    } else {
+      *at = static_cast<uint8_t>(v);
+    }
+  }
+  return stored;
+}
+
+std::vector<double> LevelsOfSamples(const uint8_t* samples, size_t count, int bits) {
+  std::vector<double> levels;
+  for (size_t i = 0; i < count; ++i) {
+    if (bits == 32) {
+      float f;
+      std::memcpy(&f, samples + 4 * i, 4);
+      levels.push_back(f * 255.0);
+    } else if (bits > 8) {
+      uint16_t u;
+      std::memcpy(&u, samples + 2 * i, 2);
+      levels.push_back(u * 255.0 / ((1 << bits) - 1));
+    } else {
+      levels.push_back(samples[i]);
+    }
+  }
+  return levels;
+}
+
+double LargestDifference(const std::vector<double>& a, const std::vector<double>& b) {
+  double largest = 0.0;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    largest = std::max(largest,
+                       std::abs(std::clamp(a[i], 0.0, 255.0) - std::clamp(b[i], 0.0, 255.0)));
+  }
+  return largest;
 }
 
 }  // namespace velmo::test

@@ -1,12 +1,15 @@
 // Whole frames through the module's VapourSynth side: the same pictures as the AviSynth+
-// side gives for every format, the untouched planes shared with the source, the properties
-// kept, interlaced frames refused one by one.
+// side gives for every format, Deblur's noise estimate alike at every depth, the untouched
+// planes shared with the source, the properties kept, interlaced frames refused one by one.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "tests/support/blurred_scene.h"
 #include "tests/support/test_clips.h"
 #include "tests/vapoursynth/vs_clips.h"
 
@@ -174,6 +177,47 @@ TEST_F(VsFrames, GiveTheAviSynthPicturesInEveryFormat) {
         EXPECT_EQ(compared, vsSamples);
         EXPECT_TRUE(TestHost::GuardsIntact(out.get()));
       }
+    }
+  }
+}
+
+// Deblur's own noise estimate (noise left at its default) on a truly blurred, noisy picture of
+// 8-bit levels, and on one of 10-bit steps, each at its own depth and at finer ones: every
+// depth gives the levels of the first within one 8-bit level.
+TEST_F(VsFrames, DeblurGivesTheSameLevelsAtEveryDepth) {
+  constexpr int kSceneWidth = 128;
+  constexpr int kSceneHeight = 96;
+  const uint32_t gray10 = MakeVideoFormatId(cfGray, stInteger, 10, 0, 0);
+  const struct {
+    int bits;  // whose steps the picture has
+    std::vector<uint32_t> formats;
+  } pictures[] = {
+      {8, {pfGray8, pfGray16, pfGrayS}},
+      {10, {gray10, pfGray16, pfGrayS}},
+  };
+  for (const auto& picture : pictures) {
+    const std::vector<float> levels =
+        velmo::test::NoisyBlurredFrame(kSceneWidth, kSceneHeight, 1.0, picture.bits);
+    std::vector<double> reference;
+    for (uint32_t id : picture.formats) {
+      const VSVideoFormat format = Format(id);
+      SCOPED_TRACE(std::to_string(picture.bits) + "-bit picture as " + FormatName(format));
+      NodeRef source = MakeClip(format, kSceneWidth, kSceneHeight, 1, [&](int, int, int r, int c) {
+        return velmo::test::StoredSample(levels[static_cast<size_t>(r) * kSceneWidth + c],
+                                         format.bitsPerSample);
+      });
+      CallResult deblurred =
+          Call("Deblur", source.get(), [](Map& a) { a.Int("x", 3).Int("y", 1); });
+      ASSERT_EQ(deblurred.error, "");
+      FrameRef out = GetFrame(deblurred.node.get(), 0);
+      ASSERT_NE(out, nullptr);
+      const double toLevels =
+          format.sampleType == stFloat ? 255.0 : 255.0 / ((1 << format.bitsPerSample) - 1);
+      std::vector<double> result = PlaneSamples(out.get(), 0);
+      ASSERT_EQ(result.size(), levels.size());
+      for (double& v : result) v *= toLevels;
+      if (reference.empty()) reference = result;
+      EXPECT_LE(velmo::test::LargestDifference(result, reference), 1.0);
     }
   }
 }

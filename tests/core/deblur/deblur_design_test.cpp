@@ -33,12 +33,9 @@ TEST(DeblurDesign, TransformSizes) {
 }
 
 TEST(DeblurDesign, NoiseOfFlatAndOfKnownBlocks) {
-  std::vector<uint32_t> histogram(NoiseHistogramBins(8));
   const std::vector<uint8_t> flat(10 * 10, 77);
   // All blocks give 0: the median lies in bin 0, interpolated to a quarter of its width.
-  EXPECT_NEAR(EstimateNoise<uint8_t>(flat.data(), 10, 1, 10, 10, histogram.data(),
-                                     histogram.size()),
-              0.18532246, 1e-8);
+  EXPECT_NEAR(EstimateNoise<uint8_t>(flat.data(), 10, 1, 10, 10, 1.0), 0.18532246, 1e-8);
   // Blocks (2x2 at even positions, the odd last row and column left out) giving 0, 3, 3, 5:
   // half = 2 blocks, reached inside bin 3 (count 2, one block below): 2.5 + 1/2.
   const uint8_t picture[5 * 5] = {
@@ -48,17 +45,14 @@ TEST(DeblurDesign, NoiseOfFlatAndOfKnownBlocks) {
       20, 22, 0,  5,  99,
       99, 99, 99, 99, 99,
   };
-  EXPECT_NEAR(EstimateNoise<uint8_t>(picture, 5, 1, 5, 5, histogram.data(), histogram.size()),
-              3.0 / (2 * 0.6745), 1e-12);
-  EXPECT_EQ(EstimateNoise<uint8_t>(picture, 5, 1, 1, 5, histogram.data(), histogram.size()), 0.0);
+  EXPECT_NEAR(EstimateNoise<uint8_t>(picture, 5, 1, 5, 5, 1.0), 3.0 / (2 * 0.6745), 1e-12);
+  EXPECT_EQ(EstimateNoise<uint8_t>(picture, 5, 1, 1, 5, 1.0), 0.0);
 }
 
 // The fast estimate on 8-bit samples against the plain one: contiguous rows whose block count
 // is and is not a multiple of the vector's eight, odd sizes, packed samples, the extreme
 // block values 0 and 510, and noise from a few levels to the whole range.
 TEST(DeblurDesign, FastByteNoiseEstimateEqualsPlain) {
-  std::vector<uint32_t> plain(NoiseHistogramBins(8));
-  std::vector<uint32_t> fast(kByteNoiseCounters);
   std::mt19937 rng(5);
   const int sizes[][2] = {{2, 2}, {16, 3}, {17, 5}, {31, 8}, {48, 7}, {129, 33}};
   for (int spread : {3, 40, 256}) {
@@ -74,8 +68,8 @@ TEST(DeblurDesign, FastByteNoiseEstimateEqualsPlain) {
         // One block of each extreme: 255 - 0 - 0 + 255 and 0 - 0 - 0 + 0.
         p[0] = p[pitch + step] = 255;
         p[step] = p[pitch] = 0;
-        EXPECT_EQ(EstimateNoiseBytes(p.data(), pitch, step, w, h, fast.data()),
-                  EstimateNoise<uint8_t>(p.data(), pitch, step, w, h, plain.data(), plain.size()));
+        EXPECT_EQ(EstimateNoiseBytes(p.data(), pitch, step, w, h),
+                  EstimateNoise<uint8_t>(p.data(), pitch, step, w, h, 1.0));
       }
     }
   }

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/deblur/deblur_arguments.h"
 #include "core/deblur/deblur_filter.h"
 #include "core/deblur/deblur_geometry.h"
 #include "core/deblur/sample_transfer.h"
+#include "core/script/deblur_function.h"
 
 namespace velmo {
 namespace {
@@ -205,11 +205,11 @@ TEST(DeblurFilter, FusedAndPlainTransformsAgree) {
   }
 }
 
-// The same picture at 8 bits, at 16 bits and as floats restores to the same levels for a
-// given noise (an estimate counts in each type's own steps, so it reads finer data finer).
+// The same picture at 8 bits, at 16 bits and as floats restores to the same levels, with the
+// noise estimated on each.
 TEST(DeblurFilter, SampleTypesAgree) {
   const Blurred b = TrueBlur(true, 5, 2, true);
-  const DeblurFilter filter(64, 48, false, Settings(true, 5, 2, DeblurPrior::Sparse, 2.0));
+  const DeblurFilter filter(64, 48, false, Settings(true, 5, 2, DeblurPrior::Sparse));
   const std::vector<uint8_t> bytes = Deblur(filter, b.frame);
   std::vector<uint16_t> words(b.frame.size()), wordsOut(b.frame.size());
   std::vector<float> floats(b.frame.size()), floatsOut(b.frame.size());
