@@ -8,9 +8,9 @@ namespace velmo {
 
 bool AllowConcurrentPlanning() {
   const FftwLibrary* fftw = FindFftwLibrary();
-  if (!fftw || !fftw->make_planner_thread_safe) return false;
+  if (!fftw || !fftw->threads.fftwf_make_planner_thread_safe) return false;
   static std::once_flag once;
-  std::call_once(once, fftw->make_planner_thread_safe);
+  std::call_once(once, fftw->threads.fftwf_make_planner_thread_safe);
   return true;
 }
 

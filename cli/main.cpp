@@ -133,9 +133,10 @@ void PrintVersion() {
     std::printf("module: %s\n", module.c_str());
   }
   if (const FftwLibrary* fftw = FindFftwLibrary()) {
-    std::printf("FFTW: %s (%s)%s\n", fftw->version.empty() ? "version unknown" : fftw->version.c_str(),
-                fftw->path.c_str(),
-                fftw->make_planner_thread_safe ? ", with thread support" : "");
+    const char* version = fftw->fftw.optional.fftwf_version;
+    std::printf("FFTW: %s (%s)%s\n", version && *version ? version : "version unknown",
+                fftw->fftw.library.FilePath().c_str(),
+                fftw->threads.fftwf_make_planner_thread_safe ? ", with thread support" : "");
   } else {
     std::printf("FFTW: not loaded: %s\n", FftwLibraryProblem().c_str());
   }

@@ -2,7 +2,11 @@
 
 #include "cli/function_help.h"
 
+#include <getopt.h>
+
 #include <charconv>
+#include <cstring>
+#include <vector>
 
 namespace velmo {
 namespace {
@@ -25,85 +29,204 @@ OutputFormat ParseFormat(const std::string& text) {
   throw UsageError("--format must be y4m, raw or png, not '" + text + "'");
 }
 
-// Walks argv, splitting "--name=value" and "-xVALUE" forms.
-class ArgumentReader {
- public:
-  ArgumentReader(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
-
-  bool Done() const { return index_ >= argc_; }
-
-  // The next word; for an option, sets attached_ to a value given with it.
-  std::string NextWord() {
-    std::string word = argv_[index_++];
-    attached_.clear();
-    hasAttached_ = false;
-    if (word.size() > 2 && word[0] == '-' && word[1] == '-') {
-      const size_t equals = word.find('=');
-      if (equals != std::string::npos) {
-        attached_ = word.substr(equals + 1);
-        hasAttached_ = true;
-        word.resize(equals);
-      }
-    } else if (word.size() > 2 && word[0] == '-') {
-      attached_ = word.substr(2);
-      hasAttached_ = true;
-      word.resize(2);
-    }
-    return word;
-  }
-
-  // The value of option: attached to it, or the next word.
-  std::string Value(const std::string& option) {
-    if (hasAttached_) {
-      hasAttached_ = false;
-      return attached_;
-    }
-    if (Done()) throw UsageError(option + " needs a value");
-    return argv_[index_++];
-  }
-
-  // The attached value or the next word when it is not an option; else
-  // nothing is taken and fallback is returned.
-  std::string OptionalValue(const std::string& fallback) {
-    if (hasAttached_) {
-      hasAttached_ = false;
-      return attached_;
-    }
-    if (!Done() && argv_[index_][0] != '-' && argv_[index_][0] != '\0') return argv_[index_++];
-    return fallback;
-  }
-
-  // Refuses a value attached to an option that takes none.
-  void NoValue(const std::string& option) const {
-    if (hasAttached_) throw UsageError(option + " takes no value");
-  }
-
- private:
-  const int argc_;
-  const char* const* const argv_;
-  int index_ = 1;
-  std::string attached_;
-  bool hasAttached_ = false;
+// What the command line has said so far.
+struct Parse {
+  Options options;
+  bool hasScript = false;
+  bool formatGiven = false;
+  bool yes = false;
+  bool no = false;
+  std::string modeOption;  // the option that set options.mode, for a second one
+  bool finished = false;   // --help or --version: the rest is not read
 };
 
-// Sets the command; modeOption remembers the option that set it, for the
-// message when a second one comes.
-void SetMode(Options& options, Mode mode, const std::string& option, std::string& modeOption) {
-  if (options.mode != Mode::Run && options.mode != mode) {
-    throw UsageError(option + " cannot be combined with " + modeOption);
+// Sets the command; a second, different one is refused.
+void SetMode(Parse& p, Mode mode, const std::string& option) {
+  if (p.options.mode != Mode::Run && p.options.mode != mode) {
+    throw UsageError(option + " cannot be combined with " + p.modeOption);
   }
-  options.mode = mode;
-  modeOption = option;
+  p.options.mode = mode;
+  p.modeOption = option;
 }
 
-void Validate(const Options& options, bool hasScript, bool formatGiven, bool yes, bool no) {
-  if (yes && no) throw UsageError("-y and -n cannot be combined");
+void SetFormat(Parse& p, OutputFormat format) {
+  if (p.formatGiven && format != p.options.format) {
+    throw UsageError("--format and --raw-out ask for different output formats");
+  }
+  p.options.format = format;
+  p.formatGiven = true;
+}
+
+void Finish(Parse& p, Mode mode) {
+  p.options = Options();
+  p.options.mode = mode;
+  p.finished = true;
+}
+
+enum class Argument { None, Required, Optional };
+
+// One option: its names, its argument, its lines in the help, and what it does with the
+// name it was given by and its value (null: none given, for an optional one).
+struct OptionSpec {
+  const char* longName;      // without the dashes; null when there is only the short name
+  char shortName;            // 0 when there is only the long name
+  Argument argument;
+  const char* argumentName;  // as the help shows it; null without an argument
+  const char* help;          // lines, each ended by '\n'
+  void (*apply)(Parse& p, const std::string& name, const char* value);
+};
+
+struct OptionGroup {
+  const char* title;
+  std::vector<OptionSpec> options;
+};
+
+const std::vector<OptionGroup>& OptionTable() {
+  static const std::vector<OptionGroup> table = {
+      {"Input and output",
+       {
+           {"input", 'i', Argument::Required, "FILE",
+            "a YUV4MPEG2 or PNG file, numbered PNG files as\n"
+            "frame%04d.png, - for stdin, or\n"
+            "testcard[:WxH[:FRAMES]] for the built-in test card\n",
+            [](Parse& p, const std::string&, const char* value) { p.options.input = value; }},
+           {"raw", 0, Argument::Required, "FORMAT:WxH[:FPS]",
+            "the input is raw video of that format and size;\n"
+            "FORMAT is ffmpeg's -pix_fmt name (yuv420p,\n"
+            "yuv420p10le, gray16le, bgr24, rgb24, rgb48le,\n"
+            "gbrp16le, grayf32le, ...)\n",
+            [](Parse& p, const std::string&, const char* value) { p.options.raw = value; }},
+           {"output", 'o', Argument::Required, "FILE",
+            "write the result to FILE, - for stdout (/dev/null\n"
+            "takes it too); FILE is created or replaced only once\n"
+            "the first frame is ready, and never when it is the\n"
+            "input; without -o the frames are computed and\n"
+            "discarded\n",
+            [](Parse& p, const std::string&, const char* value) { p.options.output = value; }},
+           {"format", 0, Argument::Required, "y4m|raw|png",
+            "output format (default: from the file's extension;\n"
+            "y4m on stdout)\n",
+            [](Parse& p, const std::string&, const char* value) {
+              SetFormat(p, ParseFormat(value));
+            }},
+           {"raw-out", 0, Argument::None, nullptr, "the same as --format raw\n",
+            [](Parse& p, const std::string&, const char*) { SetFormat(p, OutputFormat::Raw); }},
+           {"start", 's', Argument::Required, "N", "first frame to write (default 0)\n",
+            [](Parse& p, const std::string& name, const char* value) {
+              p.options.start = ParseCount(name, value, 0, kMaxFrameNumber);
+            }},
+           {"end", 'e', Argument::Required, "N",
+            "last frame to write, inclusive (default: the last)\n",
+            [](Parse& p, const std::string& name, const char* value) {
+              p.options.end = ParseCount(name, value, 0, kMaxFrameNumber);
+            }},
+       }},
+      {"Running",
+       {
+           {"threads", 't', Argument::Required, "N",
+            "frames computed in parallel (default: one per core)\n",
+            [](Parse& p, const std::string& name, const char* value) {
+              p.options.threads = ParseCount(name, value, 1, kMaxThreads);
+            }},
+           {"progress", 'p', Argument::None, nullptr,
+            "show progress on stderr, and the speed at the end\n",
+            [](Parse& p, const std::string&, const char*) { p.options.progress = true; }},
+           {"plugin", 0, Argument::Required, "PATH",
+            "the module to load (default: the one installed or\n"
+            "built beside velmo)\n",
+            [](Parse& p, const std::string&, const char* value) { p.options.plugin = value; }},
+           {"wisdom", 0, Argument::Required, "FILE",
+            "load FFTW planner wisdom from FILE before planning\n"
+            "and save it afterwards, so later runs plan at once\n",
+            [](Parse& p, const std::string&, const char* value) { p.options.wisdom = value; }},
+       }},
+      {"Other commands",
+       {
+           {"info", 0, Argument::None, nullptr,
+            "print the size, length, rate, colour format and\n"
+            "field order of the script's result, and stop\n",
+            [](Parse& p, const std::string& name, const char*) { SetMode(p, Mode::Info, name); }},
+           {"measure-gain", 0, Argument::None, nullptr,
+            "run the script on a flat mid-grey picture of the\n"
+            "input's size and format; print the gain at its centre\n"
+            "and the ZvRestore scale that keeps the brightness\n",
+            [](Parse& p, const std::string& name, const char*) {
+              SetMode(p, Mode::MeasureGain, name);
+            }},
+           {"estimate-blur", 0, Argument::None, nullptr,
+            "estimate the blur of the script's result from the\n"
+            "luma of 5 frames spread over it (of a stream: its\n"
+            "first 5) by the zeros it leaves in the spectrum;\n"
+            "print it in ZvDeblur's terms, the runner-up, and\n"
+            "the command that restores it, or say that there is\n"
+            "no confident estimate. Searches lines with\n"
+            "max(x, |y|) up to 15 and disks of radius 1 to 12.\n"
+            "With -o (and an input file), print that on stderr\n"
+            "and restore the input into the output at once\n",
+            [](Parse& p, const std::string& name, const char*) {
+              SetMode(p, Mode::EstimateBlur, name);
+            }},
+           {"estimate-range", 0, Argument::Required, "LINE,DISK",
+            "search lines with max(x, |y|) up to LINE and disks\n"
+            "up to radius DISK instead (1 to 50; a longer range\n"
+            "takes longer, and frames under 256 pixels on a side\n"
+            "allow less)\n",
+            [](Parse& p, const std::string& name, const char* value) {
+              const std::string text = value;
+              const size_t comma = text.find(',');
+              if (comma == std::string::npos) {
+                throw UsageError(name + " needs LINE,DISK, such as 30,20, not '" + text + "'");
+              }
+              p.options.estimateLine =
+                  ParseCount(name, text.substr(0, comma), 1, kMaxEstimateExtent);
+              p.options.estimateDisk =
+                  ParseCount(name, text.substr(comma + 1), 1, kMaxEstimateExtent);
+            }},
+           {"demo", 0, Argument::Optional, "OUT.png",
+            "blur and restore the test card; write the three\n"
+            "pictures side by side (default demo.png) and print\n"
+            "the PSNR of the blurred and the restored picture\n",
+            [](Parse& p, const std::string& name, const char* value) {
+              SetMode(p, Mode::Demo, name);
+              if (value) p.options.demoOutput = value;
+            }},
+           {nullptr, 'y', Argument::None, nullptr,
+            "overwrite an existing output file (the default)\n",
+            [](Parse& p, const std::string&, const char*) { p.yes = true; }},
+           {nullptr, 'n', Argument::None, nullptr,
+            "never overwrite: fail when the output file exists\n",
+            [](Parse& p, const std::string&, const char*) {
+              p.no = true;
+              p.options.overwrite = false;
+            }},
+           {"help", 'h', Argument::Optional, "FUNCTION",
+            "show this help, or the arguments of a script function\n",
+            [](Parse& p, const std::string&, const char* value) {
+              const std::string topic = value ? value : "";
+              if (!topic.empty() && !FindFunctionHelp(topic)) {
+                throw UsageError("there is no script function named '" + topic +
+                                 "'; velmo --help lists them");
+              }
+              Finish(p, Mode::Help);
+              p.options.helpTopic = topic;
+            }},
+           {"version", 0, Argument::None, nullptr,
+            "show the version, the module and the FFTW library\n",
+            [](Parse& p, const std::string&, const char*) { Finish(p, Mode::Version); }},
+       }},
+  };
+  return table;
+}
+
+void Validate(const Parse& p) {
+  const Options& options = p.options;
+  if (p.yes && p.no) throw UsageError("-y and -n cannot be combined");
   if (options.end >= 0 && options.end < options.start) {
     throw UsageError("the end frame " + std::to_string(options.end) +
                      " comes before the start frame " + std::to_string(options.start));
   }
   if (options.mode == Mode::Demo) {
-    if (!options.input.empty() || hasScript || !options.output.empty() || formatGiven) {
+    if (!options.input.empty() || p.hasScript || !options.output.empty() || p.formatGiven) {
       throw UsageError("--demo uses the built-in test card and takes only the name of its PNG");
     }
     return;
@@ -117,106 +240,114 @@ void Validate(const Options& options, bool hasScript, bool formatGiven, bool yes
   }
 }
 
-Options OnlyMode(Mode mode) {
-  Options options;
-  options.mode = mode;
-  return options;
+void TakeScript(Parse& p, const char* word) {
+  if (p.hasScript) throw UsageError("more than one script given: put the whole script in quotes");
+  p.options.script = word;
+  p.hasScript = true;
+}
+
+// The table in getopt_long's terms: each option's code is its short name, or 256 + its place
+// in the table when it has none.
+struct GetoptTable {
+  std::string shortOptions = "-:";  // words in order, the script among them; no messages
+  std::vector<struct option> longOptions;
+  std::vector<const OptionSpec*> byCode = std::vector<const OptionSpec*>(256);
+};
+
+GetoptTable MakeGetoptTable() {
+  GetoptTable t;
+  // By Argument: the letter's suffix in the short options, and getopt_long's has_arg.
+  const char* const suffix[] = {"", ":", "::"};
+  const int hasArgument[] = {no_argument, required_argument, optional_argument};
+  for (const OptionGroup& group : OptionTable()) {
+    for (const OptionSpec& spec : group.options) {
+      int code = spec.shortName;
+      if (spec.shortName != 0) {
+        t.shortOptions += spec.shortName;
+        t.shortOptions += suffix[static_cast<size_t>(spec.argument)];
+      } else {
+        code = static_cast<int>(t.byCode.size());
+        t.byCode.push_back(nullptr);
+      }
+      t.byCode[code] = &spec;
+      if (spec.longName != nullptr) {
+        t.longOptions.push_back(
+            {spec.longName, hasArgument[static_cast<size_t>(spec.argument)], nullptr, code});
+      }
+    }
+  }
+  t.longOptions.push_back({nullptr, 0, nullptr, 0});
+  return t;
+}
+
+// The option a word names, as typed: "--name" without any "=value", or a dash and the
+// first letter.
+std::string TypedName(const char* word) {
+  if (std::strncmp(word, "--", 2) == 0) return std::string(word, std::strcspn(word, "="));
+  return std::string(word, 2);
+}
+
+const OptionSpec* FindLong(const std::string& typed) {
+  for (const OptionGroup& group : OptionTable()) {
+    for (const OptionSpec& spec : group.options) {
+      if (spec.longName != nullptr && typed == std::string("--") + spec.longName) return &spec;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 Options ParseOptions(int argc, const char* const* argv) {
-  Options options;
-  bool hasScript = false;
-  bool formatGiven = false;
-  bool optionsEnded = false;
-  bool yes = false;
-  bool no = false;
-  std::string modeOption;
-  ArgumentReader args(argc, argv);
-  while (!args.Done()) {
-    const std::string word = args.NextWord();
-    if (optionsEnded || word.empty() || word[0] != '-' || word == "-") {
-      if (hasScript) throw UsageError("more than one script given: put the whole script in quotes");
-      options.script = word;
-      hasScript = true;
-    } else if (word == "--") {
-      optionsEnded = true;
-    } else if (word == "-i" || word == "--input") {
-      options.input = args.Value(word);
-    } else if (word == "--raw") {
-      options.raw = args.Value(word);
-    } else if (word == "-o" || word == "--output") {
-      options.output = args.Value(word);
-    } else if (word == "--format" || word == "--raw-out") {
-      const OutputFormat format =
-          word == "--format" ? ParseFormat(args.Value(word)) : OutputFormat::Raw;
-      if (word == "--raw-out") args.NoValue(word);
-      if (formatGiven && format != options.format) {
-        throw UsageError("--format and --raw-out ask for different output formats");
-      }
-      options.format = format;
-      formatGiven = true;
-    } else if (word == "--plugin") {
-      options.plugin = args.Value(word);
-    } else if (word == "--info") {
-      args.NoValue(word);
-      SetMode(options, Mode::Info, word, modeOption);
-    } else if (word == "--measure-gain") {
-      args.NoValue(word);
-      SetMode(options, Mode::MeasureGain, word, modeOption);
-    } else if (word == "--estimate-range") {
-      const std::string value = args.Value(word);
-      const size_t comma = value.find(',');
-      if (comma == std::string::npos) {
-        throw UsageError("--estimate-range needs LINE,DISK, such as 30,20, not '" + value + "'");
-      }
-      options.estimateLine = ParseCount(word, value.substr(0, comma), 1, kMaxEstimateExtent);
-      options.estimateDisk = ParseCount(word, value.substr(comma + 1), 1, kMaxEstimateExtent);
-    } else if (word == "--estimate-blur") {
-      args.NoValue(word);
-      SetMode(options, Mode::EstimateBlur, word, modeOption);
-    } else if (word == "--demo") {
-      SetMode(options, Mode::Demo, word, modeOption);
-      options.demoOutput = args.OptionalValue(options.demoOutput);
-    } else if (word == "-s" || word == "--start") {
-      options.start = ParseCount(word, args.Value(word), 0, kMaxFrameNumber);
-    } else if (word == "-e" || word == "--end") {
-      options.end = ParseCount(word, args.Value(word), 0, kMaxFrameNumber);
-    } else if (word == "-t" || word == "--threads") {
-      options.threads = ParseCount(word, args.Value(word), 1, kMaxThreads);
-    } else if (word == "-p" || word == "--progress") {
-      args.NoValue(word);
-      options.progress = true;
-    } else if (word == "--wisdom") {
-      options.wisdom = args.Value(word);
-    } else if (word == "-y") {
-      args.NoValue(word);
-      yes = true;
-    } else if (word == "-n") {
-      args.NoValue(word);
-      no = true;
-      options.overwrite = false;
-    } else if (word == "-h" || word == "--help") {
-      Options help = OnlyMode(Mode::Help);
-      help.helpTopic = args.OptionalValue("");
-      if (!help.helpTopic.empty() && !FindFunctionHelp(help.helpTopic)) {
-        throw UsageError("there is no script function named '" + help.helpTopic +
-                         "'; velmo --help lists them");
-      }
-      return help;
-    } else if (word == "--version") {
-      return OnlyMode(Mode::Version);
-    } else {
-      throw UsageError("unknown option '" + word + "'");
+  static const GetoptTable table = MakeGetoptTable();
+  // With the words taken in order getopt_long never permutes them.
+  char* const* words = const_cast<char* const*>(argv);
+  Parse p;
+  optind = 0;  // a fresh scan
+  opterr = 0;
+  while (!p.finished) {
+    const int at = optind == 0 ? 1 : optind;  // every call starts at a new word
+    const int code = getopt_long(argc, words, table.shortOptions.c_str(),
+                                 table.longOptions.data(), nullptr);
+    if (code == -1) break;
+    if (code == 1) {
+      TakeScript(p, optarg);
+      continue;
     }
+    const char* word = argv[at];
+    const std::string typed =
+        code == '?' && word[1] != '-' ? std::string("-") + static_cast<char>(optopt)
+                                      : TypedName(word);
+    // A long name is taken only whole, never abbreviated.
+    const OptionSpec* spec = word[1] == '-' ? FindLong(typed) : nullptr;
+    if (word[1] == '-' && spec == nullptr) throw UsageError("unknown option '" + typed + "'");
+    if (code == '?') {
+      if (spec != nullptr) throw UsageError(typed + " takes no value");
+      throw UsageError("unknown option '" + typed + "'");
+    }
+    if (code == ':') throw UsageError(typed + " needs a value");
+    spec = table.byCode[code];
+    // A short option without a value is a word of its own: "-px" is no pair of options.
+    if (spec->argument == Argument::None && optind == at) {
+      throw UsageError(typed + " takes no value");
+    }
+    const char* value = optarg;
+    if (spec->argument == Argument::Optional && value == nullptr && optind < argc &&
+        argv[optind][0] != '-' && argv[optind][0] != '\0') {
+      value = argv[optind++];
+    }
+    spec->apply(p, typed, value);
   }
-  Validate(options, hasScript, formatGiven, yes, no);
-  return options;
+  if (p.finished) return p.options;
+  for (int i = optind; i < argc; ++i) TakeScript(p, argv[i]);
+  Validate(p);
+  return p.options;
 }
 
 std::string UsageText() {
-  return R"(Usage: velmo -i INPUT [options] [SCRIPT]
+  // Help lines start in this column, below the names when they reach it.
+  constexpr size_t kHelpColumn = 25;
+  std::string text = R"(Usage: velmo -i INPUT [options] [SCRIPT]
        velmo --demo [OUT.png]
 
 Filters video through a script of calls applied to the input clip, such as
@@ -224,64 +355,37 @@ Filters video through a script of calls applied to the input clip, such as
 (velmo -i INPUT --estimate-blur finds the blur and prints the call). Without a
 script the input passes through unchanged.
 
-Input and output:
-  -i, --input FILE       a YUV4MPEG2 or PNG file, numbered PNG files as
-                         frame%04d.png, - for stdin, or
-                         testcard[:WxH[:FRAMES]] for the built-in test card
-      --raw FORMAT:WxH[:FPS]
-                         the input is raw video of that format and size;
-                         FORMAT is ffmpeg's -pix_fmt name (yuv420p,
-                         yuv420p10le, gray16le, bgr24, rgb24, rgb48le,
-                         gbrp16le, grayf32le, ...)
-  -o, --output FILE      write the result to FILE, - for stdout (/dev/null
-                         takes it too); FILE is created or replaced only once
-                         the first frame is ready, and never when it is the
-                         input; without -o the frames are computed and
-                         discarded
-      --format y4m|raw|png
-                         output format (default: from the file's extension;
-                         y4m on stdout)
-      --raw-out          the same as --format raw
-  -s, --start N          first frame to write (default 0)
-  -e, --end N            last frame to write, inclusive (default: the last)
-
-Running:
-  -t, --threads N        frames computed in parallel (default: one per core)
-  -p, --progress         show progress on stderr, and the speed at the end
-      --plugin PATH      the module to load (default: the one installed or
-                         built beside velmo)
-      --wisdom FILE      load FFTW planner wisdom from FILE before planning
-                         and save it afterwards, so later runs plan at once
-
-Other commands:
-      --info             print the size, length, rate, colour format and
-                         field order of the script's result, and stop
-      --measure-gain     run the script on a flat mid-grey picture of the
-                         input's size and format; print the gain at its centre
-                         and the ZvRestore scale that keeps the brightness
-      --estimate-blur    estimate the blur of the script's result from the
-                         luma of 5 frames spread over it (of a stream: its
-                         first 5) by the zeros it leaves in the spectrum;
-                         print it in ZvDeblur's terms, the runner-up, and
-                         the command that restores it, or say that there is
-                         no confident estimate. Searches lines with
-                         max(x, |y|) up to 15 and disks of radius 1 to 12.
-                         With -o (and an input file), print that on stderr
-                         and restore the input into the output at once
-      --estimate-range LINE,DISK
-                         search lines with max(x, |y|) up to LINE and disks
-                         up to radius DISK instead (1 to 50; a longer range
-                         takes longer, and frames under 256 pixels on a side
-                         allow less)
-      --demo [OUT.png]   blur and restore the test card; write the three
-                         pictures side by side (default demo.png) and print
-                         the PSNR of the blurred and the restored picture
-  -y                     overwrite an existing output file (the default)
-  -n                     never overwrite: fail when the output file exists
-  -h, --help [FUNCTION]  show this help, or the arguments of a script function
-      --version          show the version, the module and the FFTW library
-
-Examples:
+)";
+  for (const OptionGroup& group : OptionTable()) {
+    text += group.title;
+    text += ":\n";
+    for (const OptionSpec& spec : group.options) {
+      std::string names = spec.shortName != 0 ? std::string("  -") + spec.shortName : "    ";
+      if (spec.longName != nullptr) {
+        names += spec.shortName != 0 ? ", --" : "  --";
+        names += spec.longName;
+      }
+      if (spec.argumentName != nullptr) {
+        names += spec.argument == Argument::Optional
+                     ? std::string(" [") + spec.argumentName + "]"
+                     : std::string(" ") + spec.argumentName;
+      }
+      text += names;
+      if (names.size() + 2 <= kHelpColumn) {
+        text += std::string(kHelpColumn - names.size(), ' ');
+      } else {
+        text += '\n' + std::string(kHelpColumn, ' ');
+      }
+      for (const char* line = spec.help; *line != '\0';) {
+        const char* end = std::strchr(line, '\n') + 1;
+        if (line != spec.help) text += std::string(kHelpColumn, ' ');
+        text.append(line, end);
+        line = end;
+      }
+    }
+    text += '\n';
+  }
+  return text + R"(Examples:
   velmo -i in.y4m -o out.y4m 'AssumeFieldBased().ZvRestore(x=4, y=1, scale=0.4)'
   ffmpeg -i in.mp4 -f yuv4mpegpipe -pix_fmt yuv420p - |
     velmo -i - -o - 'SeparateFields().ZvRestore(x=4, y=1, scale=0.4).Weave()' |

@@ -48,11 +48,14 @@ class UsageError : public std::runtime_error {
   explicit UsageError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// Parses argv[1..argc-1]. Throws UsageError on an unknown option, a missing
-// or malformed value, a second script, or options that do not go together.
+// Parses argv[1..argc-1] with getopt_long, in order (options and the script
+// in any order; "--" ends the options; long names only whole). Throws
+// UsageError on an unknown option, a missing or malformed value, a second
+// script, or options that do not go together. Uses getopt_long's
+// process-wide state, so one thread at a time.
 Options ParseOptions(int argc, const char* const* argv);
 
-// The --help text.
+// The --help text, made from the same table of options.
 std::string UsageText();
 
 // Largest -t accepted.

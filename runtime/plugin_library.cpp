@@ -2,7 +2,6 @@
 
 #include "runtime/error.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -18,16 +17,11 @@ PluginLibrary::PluginLibrary(const std::string& path) : path_(path) {
   if (stat(file.c_str(), &status) != 0) {
     throw Error("cannot load plugin '" + path + "': " + std::strerror(errno));
   }
-  handle_.reset(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
-  if (!handle_) {
-    const char* reason = dlerror();
-    throw Error("cannot load plugin '" + path +
-                "': " + (reason ? reason : "not a loadable shared library"));
+  if (!library_.Load(file)) {
+    throw Error("cannot load plugin '" + path + "': " +
+                (library_.failure().empty() ? "not a loadable shared library"
+                                            : library_.failure()));
   }
 }
-
-void* PluginLibrary::Find(const char* symbol) const { return dlsym(handle_.get(), symbol); }
-
-void PluginLibrary::Closer::operator()(void* handle) const { dlclose(handle); }
 
 }  // namespace velmo

@@ -2,7 +2,8 @@
 #ifndef VELMO_RUNTIME_PLUGIN_LIBRARY_H
 #define VELMO_RUNTIME_PLUGIN_LIBRARY_H
 
-#include <memory>
+#include "core/platform/shared_library.h"
+
 #include <string>
 
 namespace velmo {
@@ -16,16 +17,12 @@ class PluginLibrary {
   explicit PluginLibrary(const std::string& path);
 
   // The address of the exported symbol, or nullptr when there is none.
-  void* Find(const char* symbol) const;
+  void* Find(const char* symbol) const { return library_.Find(symbol); }
   const std::string& Path() const { return path_; }
 
  private:
-  struct Closer {
-    void operator()(void* handle) const;
-  };
-
   std::string path_;
-  std::unique_ptr<void, Closer> handle_;
+  SharedLibrary library_;
 };
 
 }  // namespace velmo

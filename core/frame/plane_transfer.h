@@ -2,7 +2,7 @@
 // Carries one channel of a picture into the float transform buffer and the filtered result back,
 // clamped. One load/store pair per sample type: 8-bit, 9- to 16-bit integers held in 16 bits,
 // 32-bit float; the 8-bit pair comes in a form for each CPU level. These are the forms
-// ZvRestore and ZvBlur run on every channel of every frame (through frame/sample_transfer.h);
+// ZvRestore and ZvBlur run on every channel of every frame (through filter/sample_transfer.h);
 // the tests hold literal per-sample forms with the same results, kept as their reference.
 //
 // A channel is addressed by a base pointer (the first byte of the sample in column 0 of the

@@ -1,5 +1,5 @@
 #pragma once
-// The loads and stores ZvDeblur runs (through frame/sample_transfer.h): a load scaled by any
+// The loads and stores ZvDeblur runs (through filter/sample_transfer.h): a load scaled by any
 // factor that also sums the samples, and stores that round to nearest. Sample is uint8_t,
 // uint16_t or float.
 

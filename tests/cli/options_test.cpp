@@ -94,5 +94,73 @@ TEST(OptionsTest, RefusesWhatItCannotUse) {
   }
 }
 
+// Words are read in order: options after the script, "--" ending the options, a value in the
+// next word or attached to its option, an optional value taken from the next word only when that
+// is no option, and --help reading no further.
+TEST(OptionsTest, ReadsTheWordsInOrder) {
+  const Options after = Parse({"Weave()", "-i", "x", "-t", "4", "-p"});
+  EXPECT_EQ(after.script, "Weave()");
+  EXPECT_EQ(after.threads, 4);
+  EXPECT_TRUE(after.progress);
+  for (const auto& args : std::vector<std::vector<const char*>>{
+           {"-i", "x", "-t4"}, {"-i", "x", "--threads=4"}, {"-i", "x", "--threads", "4"}}) {
+    SCOPED_TRACE(args.back());
+    EXPECT_EQ(Parse(args).threads, 4);
+  }
+  EXPECT_EQ(Parse({"-i", "x", "--", "-y"}).script, "-y");
+  EXPECT_EQ(Parse({"-i", "x", "-o", "--info"}).output, "--info");
+  EXPECT_EQ(Parse({"-i", "x", "-", "--"}).script, "-");
+  EXPECT_EQ(Parse({"--demo", "-t", "2"}).demoOutput, "demo.png");
+  EXPECT_EQ(Parse({"-h", "ZvBlur"}).helpTopic, "ZvBlur");
+  EXPECT_EQ(Parse({"-hZvBlur"}).helpTopic, "ZvBlur");
+  EXPECT_EQ(Parse({"A()", "--help"}).mode, Mode::Help);
+  EXPECT_EQ(UsageMessage({"A()", "B()", "--help"}),
+            "more than one script given: put the whole script in quotes");
+  EXPECT_EQ(Parse({"--help", "--bogus"}).helpTopic, "");
+  EXPECT_EQ(UsageMessage({"--bogus", "--help"}), "unknown option '--bogus'");
+}
+
+// Long names are taken only whole, and an option without a value is a word of its own.
+TEST(OptionsTest, TakesNoAbbreviationsNorClusters) {
+  const struct {
+    std::vector<const char*> args;
+    const char* message;
+  } cases[] = {
+      {{"-i", "x", "--prog"}, "unknown option '--prog'"},
+      {{"--inp", "x"}, "unknown option '--inp'"},
+      {{"-i", "x", "--est=1"}, "unknown option '--est'"},
+      {{"-i", "x", "--output"}, "--output needs a value"},
+      {{"-i", "x", "-px"}, "-p takes no value"},
+      {{"-i", "x", "-yn"}, "-y takes no value"},
+      {{"-i", "x", "-xyz"}, "unknown option '-x'"},
+      {{"-i", "x", "--raw-out=1"}, "--raw-out takes no value"},
+      {{"-i", "x", "-y", "-n"}, "-y and -n cannot be combined"},
+      {{"-i", "x", "--help=ZvNothing"},
+       "there is no script function named 'ZvNothing'; velmo --help lists them"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(UsageMessage(c.args), c.message);
+  }
+}
+
+// The help's names and their text, laid out from the table: the text in one column, below
+// names that reach it.
+TEST(OptionsTest, LaysOutTheHelpFromTheTable) {
+  const std::string usage = UsageText();
+  for (const char* line : {
+           "\n  -i, --input FILE       a YUV4MPEG2 or PNG file, numbered PNG files as\n"
+           "                         frame%04d.png, - for stdin, or\n",
+           "\n      --raw FORMAT:WxH[:FPS]\n                         the input is raw video",
+           "\n      --raw-out          the same as --format raw\n",
+           "\n  -y                     overwrite an existing output file (the default)\n",
+           "\n  -h, --help [FUNCTION]  show this help, or the arguments of a script function\n",
+           "\n\nRunning:\n  -t, --threads N        frames computed in parallel",
+       }) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(usage.find(line), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace velmo

@@ -4,8 +4,6 @@
 // status, never a crash.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/shared_library.h"
 #include "tests/cli/tool_process.h"
 
 namespace velmo::test {
@@ -131,16 +130,12 @@ TEST_F(VelmoFailuresTest, AModuleThatCannotBeLoadedIsNamed) {
 
 // The file the loader opens for libfftw3f.so.3, or "" when there is none.
 std::string FftwFile() {
-  void* handle = dlopen("libfftw3f.so.3", RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return "";
-  std::string file;
-  link_map* map = nullptr;
+  SharedLibrary library;
   char resolved[PATH_MAX];
-  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && realpath(map->l_name, resolved)) {
-    file = resolved;
+  if (!library.Load("libfftw3f.so.3") || !realpath(library.FilePath().c_str(), resolved)) {
+    return "";
   }
-  dlclose(handle);
-  return file;
+  return resolved;
 }
 
 TEST_F(VelmoFailuresTest, WithoutFftwTheModuleSaysSoItself) {

@@ -2,7 +2,6 @@
 // functions make on their input clip.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <elf.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/shared_library.h"
 #include "host/linkage_size_required.h"
 #include "runtime/error.h"
 #include "tests/support/test_clips.h"
@@ -65,11 +65,10 @@ std::vector<std::string> DefinedDynamicSymbols(const char* path) {
 TEST(Module, ExportsOnlyTheEntryPoints) {
   EXPECT_EQ(DefinedDynamicSymbols(ModulePath()),
             (std::vector<std::string>{"AvisynthPluginInit3", "VapourSynthPluginInit2"}));
-  void* handle = dlopen(ModulePath(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(handle, nullptr) << dlerror();
-  EXPECT_NE(dlsym(handle, "AvisynthPluginInit3"), nullptr);
-  EXPECT_NE(dlsym(handle, "VapourSynthPluginInit2"), nullptr);
-  dlclose(handle);
+  SharedLibrary module;
+  ASSERT_TRUE(module.Load(ModulePath())) << module.failure();
+  EXPECT_NE(module.Find("AvisynthPluginInit3"), nullptr);
+  EXPECT_NE(module.Find("VapourSynthPluginInit2"), nullptr);
 }
 
 // A host whose table ends before the entries the module calls is refused with a clear error
@@ -77,9 +76,10 @@ TEST(Module, ExportsOnlyTheEntryPoints) {
 TEST(Module, RefusesAHostWhoseTableIsTooShort) {
   using EntryPoint = const char* (*)(IScriptEnvironment*, const AVS_Linkage*);
   Environment env;
-  void* handle = dlopen(ModulePath(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(handle, nullptr) << dlerror();
-  const auto entry = reinterpret_cast<EntryPoint>(dlsym(handle, "AvisynthPluginInit3"));
+  SharedLibrary module;
+  ASSERT_TRUE(module.Load(ModulePath())) << module.failure();
+  EntryPoint entry = nullptr;
+  module.Find("AvisynthPluginInit3", entry);
   ASSERT_NE(entry, nullptr);
   static AVS_Linkage shortTable = *AVS_linkage;
   shortTable.Size = kLinkageSizeRequired - 16;
@@ -93,7 +93,6 @@ TEST(Module, RefusesAHostWhoseTableIsTooShort) {
   }
   EXPECT_FALSE(env.FunctionExists("ZvRestore"));
   entry(&env, AVS_linkage);  // the module's table is this process's again
-  dlclose(handle);
 }
 
 // The host asks each new filter for its threading mode with hint 509: both answer 1 (one

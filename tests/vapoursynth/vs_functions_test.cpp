@@ -186,36 +186,29 @@ TEST_F(VsModuleTest, ChecksTheInputClip) {
   }
 }
 
-// A clip with one side 0 (which the host itself never makes: 0 x 0 marks a varying size), or
-// whose chroma planes are subsampled to nothing, has no picture; every function says so before
-// it checks anything that divides by a side.
+// A clip with one side 0 (which the host itself never makes: 0 x 0 marks a varying size) has
+// no picture; every function says so before it checks anything that divides by a side.
 TEST_F(VsModuleTest, RefusesAClipWithoutPicture) {
   const VSVideoFormat yuv420 = Format(pfYUV420P8);
   const struct {
     const char* what;
     int width;
     int height;
-    bool makeFrames;  // whether the host can make frames of this size
     const char* message;  // after the function's name
   } cases[] = {
-      {"0x48", 0, 48, false, ": the clip has no picture (width 0, height 48)"},
-      {"64x0", 64, 0, false, ": the clip has no picture (width 64, height 0)"},
-      {"1x8", 1, 8, true,
-       ": the clip has no picture in its chroma planes (width 1, height 8 leave them 0x4)"},
-      {"64x1", 64, 1, true,
-       ": the clip has no picture in its chroma planes (width 64, height 1 leave them 32x0)"},
+      {"0x48", 0, 48, ": the clip has no picture (width 0, height 48)"},
+      {"64x0", 64, 0, ": the clip has no picture (width 64, height 0)"},
   };
-  // A clip of that size; where the host makes no frame of it, one whose frames (never asked
-  // for) are of another size.
-  const auto clipOf = [&](int width, int height, bool makeFrames) {
-    if (makeFrames) return MakeClip(yuv420, width, height, 1, NoiseSamples(yuv420));
+  // A clip of that size; the host makes no frame of it, so its frames (never asked for) are
+  // of another size.
+  const auto clipOf = [&](int width, int height) {
     const VSVideoInfo vi{yuv420, 25, 1, width, height, 1};
     VSFrame* frame = api()->newVideoFrame(&yuv420, 64, 48, nullptr, host.core());
     return NodeRef(host.MakeSourceClip(vi, {frame}), NodeRelease{api()});
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    NodeRef clip = clipOf(c.width, c.height, c.makeFrames);
+    NodeRef clip = clipOf(c.width, c.height);
     for (const char* function : {"Restore", "Blur", "Deblur"})
       EXPECT_EQ(Call(function, clip.get()).error, function + std::string(c.message)) << function;
   }

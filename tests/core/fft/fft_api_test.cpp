@@ -9,19 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/fft/fake_fftw.h"
+#include "tests/core/platform/loaded_library.h"
 
 namespace {
 
 const char kMissingFile[] = "libvelmo-test-no-such-library.so";
 const char kRealLibrary[] = "libfftw3f.so.3";
-
-// Whether the library with this file name is loaded in the process at the moment.
-bool IsLoaded(const std::string& fileName) {
-  void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) return false;
-  dlclose(handle);
-  return true;
-}
 
 // The handle under which the library with this file name is loaded, or null.
 void* LoadedHandle(const std::string& fileName) {
@@ -68,9 +61,10 @@ TEST(BindFftApi, BindsByDefaultNames) {
 // The optional entry point that makes the library's planner thread-safe is called when the
 // library has it; a library without it binds all the same (the stand-in of the other tests).
 TEST(BindFftApi, TurnsOnTheLibrarysThreadSafePlannerWhereItExists) {
-  void* control = dlopen(FakeFftwThreadSafeFile().c_str(), RTLD_NOW);
-  ASSERT_NE(control, nullptr);
-  const auto record = reinterpret_cast<FakeFftwRecord>(dlsym(control, "fake_fftw_record"));
+  velmo::SharedLibrary control;
+  ASSERT_TRUE(control.Load(FakeFftwThreadSafeFile()));
+  FakeFftwRecord record = nullptr;
+  control.Find("fake_fftw_record", record);
   ASSERT_NE(record, nullptr);
   std::string log;
   record(&log, 0);
@@ -79,7 +73,6 @@ TEST(BindFftApi, TurnsOnTheLibrarysThreadSafePlannerWhereItExists) {
     EXPECT_TRUE(BindFftApi(api, {FakeFftwThreadSafeFile()}));
   }
   record(nullptr, 0);
-  dlclose(control);
   EXPECT_EQ(log, "make_planner_thread_safe()");
 }
 
@@ -142,20 +135,61 @@ TEST(BindFftApi, KeepsABoundLibraryMapped) {
   EXPECT_TRUE(IsLoaded(kRealLibrary));
 }
 
-TEST(LibraryHandle, GivesItsLoadBackWhenDestroyedOrMovedOver) {
-  // A library that never binds, so nothing keeps it mapped.
-  const std::string file = FakeFftwWithout("fftwf_execute");
-  {
-    LibraryHandle first;
-    ASSERT_TRUE(first.Load(file));
-    LibraryHandle second(std::move(first));
-    EXPECT_FALSE(first);
-    EXPECT_TRUE(IsLoaded(file));
-    second = LibraryHandle();
-    EXPECT_FALSE(IsLoaded(file));
-    ASSERT_TRUE(second.Load(file));
+// The wisdom functions and the version text come with the real library and are null for a
+// library without them, which binds all the same.
+TEST(BindFftApi, FindsTheOptionalEntryPointsWhereTheLibraryHasThem) {
+  FftApi real;
+  ASSERT_TRUE(BindFftApi(real, {kRealLibrary}));
+  EXPECT_NE(real.optional.fftwf_import_wisdom_from_filename, nullptr);
+  EXPECT_NE(real.optional.fftwf_export_wisdom_to_filename, nullptr);
+  ASSERT_NE(real.optional.fftwf_version, nullptr);
+  EXPECT_EQ(std::string(real.optional.fftwf_version).rfind("fftw-3", 0), 0u);
+  FftApi fake;
+  ASSERT_TRUE(BindFftApi(fake, {FakeFftwFile()}));
+  EXPECT_EQ(fake.optional.fftwf_import_wisdom_from_filename, nullptr);
+  EXPECT_EQ(fake.optional.fftwf_export_wisdom_to_filename, nullptr);
+  EXPECT_EQ(fake.optional.fftwf_version, nullptr);
+}
+
+TEST(BindFftApi, SaysWhyItFailed) {
+  const std::string incomplete = FakeFftwWithout("fftwf_destroy_plan");
+  const struct {
+    std::vector<std::string> fileNames;
+    std::string failure;  // what it starts with
+  } cases[] = {
+      {{kMissingFile, "/nonexistent/libfftw3f.so.3"},
+       std::string(kMissingFile) + ": cannot open shared object file"},
+      {{incomplete, kMissingFile}, incomplete + " has no fftwf_destroy_plan"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure);
+    FftApi api;
+    std::string failure;
+    EXPECT_FALSE(BindFftApi(api, c.fileNames, &failure));
+    EXPECT_EQ(failure.rfind(c.failure, 0), 0u) << failure;
   }
-  EXPECT_FALSE(IsLoaded(file));
+}
+
+// The thread library binds with its entry point and stays mapped; a library without the entry
+// point is given back.
+TEST(BindFftThreadsApi, BindsTheLibrarysThreadSupport) {
+  const char threadsLibrary[] = "libfftw3f_threads.so.3";
+  {
+    FftThreadsApi threads;
+    ASSERT_TRUE(BindFftThreadsApi(threads, threadsLibrary));
+    EXPECT_EQ(reinterpret_cast<void*>(threads.fftwf_make_planner_thread_safe),
+              dlsym(threads.library.get(), "fftwf_make_planner_thread_safe"));
+  }
+  EXPECT_TRUE(IsLoaded(threadsLibrary));
+  const std::string noThreads = FakeFftwWithout("fftwf_execute");
+  for (const std::string& file : {std::string(kMissingFile), noThreads}) {
+    SCOPED_TRACE(file);
+    FftThreadsApi threads;
+    EXPECT_FALSE(BindFftThreadsApi(threads, file));
+    EXPECT_FALSE(threads.library);
+    EXPECT_EQ(threads.fftwf_make_planner_thread_safe, nullptr);
+  }
+  EXPECT_FALSE(IsLoaded(noThreads));
 }
 
 }  // namespace

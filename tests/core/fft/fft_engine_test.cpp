@@ -1,6 +1,5 @@
 #include "core/fft/fft_engine.h"
 
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,14 +18,12 @@ namespace {
 class FakeLibraryEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    control_ = dlopen(FakeFftwFile().c_str(), RTLD_NOW);
-    ASSERT_NE(control_, nullptr);
-    record_ = reinterpret_cast<FakeFftwRecord>(dlsym(control_, "fake_fftw_record"));
+    ASSERT_TRUE(control_.Load(FakeFftwFile()));
+    control_.Find("fake_fftw_record", record_);
     ASSERT_NE(record_, nullptr);
   }
   void TearDown() override {
     if (record_ != nullptr) record_(nullptr, 0);
-    if (control_ != nullptr) dlclose(control_);
   }
 
   // Starts a new log, makes the failAt-th allocation or planning fail (0: none) and returns
@@ -39,7 +36,7 @@ class FakeLibraryEngine : public ::testing::Test {
     return engine;
   }
 
-  void* control_ = nullptr;
+  velmo::SharedLibrary control_;
   FakeFftwRecord record_ = nullptr;
   std::string log_;
 };

@@ -1,6 +1,5 @@
 #include "core/fft/fused_transform.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -346,9 +345,10 @@ TEST(FusedTransform, RefusesSizesOutOfRange) {
 // the plans made up to it. One plan per pass serves all groups of 16 rows of the 40 and the one
 // block of the 6-wide area, its 4 bins padded to a cache line of 8.
 TEST(FusedTransform, ReleasesWhatAFailedPlanningLeft) {
-  void* control = dlopen(FakeFftwFile().c_str(), RTLD_NOW);
-  ASSERT_NE(control, nullptr);
-  auto record = reinterpret_cast<FakeFftwRecord>(dlsym(control, "fake_fftw_record"));
+  velmo::SharedLibrary control;
+  ASSERT_TRUE(control.Load(FakeFftwFile()));
+  FakeFftwRecord record = nullptr;
+  control.Find("fake_fftw_record", record);
   ASSERT_NE(record, nullptr);
   const char* const rows = "malloc(3072)=b1 r2c(6,16,b1,1,16,b1,1,8)=p1 ";
   struct Case {
@@ -380,7 +380,6 @@ TEST(FusedTransform, ReleasesWhatAFailedPlanningLeft) {
     EXPECT_EQ(log, c.log);
   }
   record(nullptr, 0);
-  dlclose(control);
 }
 
 }  // namespace

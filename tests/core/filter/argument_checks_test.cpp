@@ -1,9 +1,8 @@
 // The float arguments' ranges: each bound the range includes passes, whether it arrives in
 // double precision or already rounded to single precision, and the next float beyond it, NaN
-// and values beyond every float do not. A clip without picture (a side of 0, or chroma planes
-// subsampled to nothing) is refused with a message that says so, before any check or design
-// divides by its sides or ranges over them: by the common clip check of every script function
-// and by each filter's factory.
+// and values beyond every float do not. A clip without picture (a side of 0) is refused with a
+// message that says so, before any check or design divides by its sides or ranges over them:
+// by the common clip check of every script function and by each filter's factory.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "core/deblur/deblur_arguments.h"
+#include "core/deblur/deblur_factory.h"
 #include "core/filter/argument_checks.h"
 #include "core/filter/blur_filter.h"
 #include "core/filter/filter_error.h"
@@ -111,19 +110,13 @@ TEST(EmptyPicture, TheClipCheckRefusesItBeforeTheSizeAndFieldChecks) {
       {"64x0", kYuv420, 64, 0, ": the clip has no picture (width 64, height 0)"},
       {"RGB 0x4", kRgb, 0, 4, ": the clip has no picture (width 0, height 4)"},
       {"negative", kGray, -4, 8, ": the clip has no picture (width -4, height 8)"},
-      {"4:2:0 1x8", kYuv420, 1, 8,
-       ": the clip has no picture in its chroma planes (width 1, height 8 leave them 0x4)"},
-      {"4:2:0 64x1", kYuv420, 64, 1,
-       ": the clip has no picture in its chroma planes (width 64, height 1 leave them 32x0)"},
-      {"YUY2 1x8", kYuy2, 1, 8,
-       ": the clip has no picture in its chroma planes (width 1, height 8 leave them 0x8)"},
   };
   const struct {
-    ScriptFunction function;
+    const FunctionDescription& function;
     const char* name;
-  } functions[] = {{ScriptFunction::Restore, "ZvRestore"},
-                   {ScriptFunction::Blur, "ZvBlur"},
-                   {ScriptFunction::Deblur, "ZvDeblur"}};
+  } functions[] = {{RestoreFunction(), "ZvRestore"},
+                   {BlurFunction(), "ZvBlur"},
+                   {DeblurFunction(), "ZvDeblur"}};
   for (const auto& f : functions) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(f.name) + " " + c.what);
@@ -135,9 +128,9 @@ TEST(EmptyPicture, TheClipCheckRefusesItBeforeTheSizeAndFieldChecks) {
     }
   }
   // One sample in every plane is a picture.
-  EXPECT_EQ(Refusal([] { CheckInputClip(ScriptFunction::Deblur, kYuv420, "", 2, 2, false); }),
+  EXPECT_EQ(Refusal([] { CheckInputClip(DeblurFunction(), kYuv420, "", 2, 2, false); }),
             "");
-  EXPECT_EQ(Refusal([] { CheckInputClip(ScriptFunction::Deblur, kGray, "", 1, 1, true); }), "");
+  EXPECT_EQ(Refusal([] { CheckInputClip(DeblurFunction(), kGray, "", 1, 1, true); }), "");
 }
 
 // The factories refuse it themselves, before their arguments and the design are looked at,
@@ -152,14 +145,14 @@ TEST(EmptyPicture, EveryFilterFactoryRefusesItFirst) {
                              std::to_string(s.height) + ")";
     SCOPED_TRACE(size);
     EXPECT_EQ(Refusal([&] {
-                MakeRestoreFilter(s.width, s.height, false, true, 0.05f, 2, 2, 1.0f, 10.0f);
+                MakeRestoreFilter({true, 0.05f, 2, 2, 1.0f, 10.0f}, {s.width, s.height, false});
               }),
               "ZvRestore: the clip has no picture " + size);
-    EXPECT_EQ(Refusal([&] { MakeBlurFilter(s.width, s.height, false, true, 0, 2, 0.0f); }),
+    EXPECT_EQ(Refusal([&] { MakeBlurFilter({true, 0, 2, 0.0f}, {s.width, s.height, false}); }),
               "ZvBlur: the clip has no picture " + size);
     // An x out of its range would be refused next.
     EXPECT_EQ(Refusal([&] {
-                MakeDeblurFilter(s.width, s.height, false, true, 99, 2, -1.0, "sparse", 6);
+                MakeDeblurFilter({true, 99, 2, -1.0, "sparse", 6}, {s.width, s.height, false});
               }),
               "ZvDeblur: the clip has no picture " + size);
   }

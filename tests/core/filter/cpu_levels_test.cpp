@@ -81,8 +81,11 @@ void ExpectSameBytesAtEveryLevel(const Make& make) {
 }
 
 TEST(FiltersAtEveryCpuLevel, ZvRestoreGivesTheBytesOfTheMachinesLevel) {
+  RestoreArguments arguments;
+  arguments.x = 3;
+  arguments.y = 1;
   const std::unique_ptr<ResponseFilter> design =
-      MakeRestoreFilter(kWidth, kHeight, false, true, 0.05f, 3, 1, 1.0f, 10.0f);
+      MakeRestoreFilter(arguments, ClipGeometry{kWidth, kHeight, false});
   ExpectSameBytesAtEveryLevel([&](CpuLevel level) -> std::unique_ptr<ChannelFilter> {
     std::unique_ptr<FftEngine> engine = BindEngine("ZvRestore", "");
     PrepareEngine(*engine, design->fftWidth(), design->fftHeight(), "ZvRestore");

@@ -1,0 +1,105 @@
+#include "core/platform/shared_library.h"
+
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+namespace velmo {
+namespace {
+
+#ifdef _WIN32
+void* LoadPlatformLibrary(const std::string& fileName, std::string&) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, fileName.c_str(), -1, nullptr, 0);
+  if (length <= 0) return nullptr;
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, fileName.c_str(), -1, &wide[0], length);
+  return LoadLibraryW(wide.c_str());
+}
+void* FindPlatformSymbol(void* handle, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+void ReleasePlatformLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+void KeepPlatformLibrary(const std::string&, void* handle) {
+  // A module handle is the module's base address, so it names the module to pin.
+  HMODULE pinned;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                     static_cast<LPCWSTR>(handle), &pinned);
+}
+std::string PlatformFilePath(const std::string& fileName, void*) { return fileName; }
+#else
+void* LoadPlatformLibrary(const std::string& fileName, std::string& failure) {
+  void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* reason = dlerror();
+    failure = reason != nullptr ? reason : "";
+  }
+  return handle;
+}
+void* FindPlatformSymbol(void* handle, const char* name) { return dlsym(handle, name); }
+void ReleasePlatformLibrary(void* handle) { dlclose(handle); }
+void KeepPlatformLibrary(const std::string& fileName, void*) {
+  void* pinned = dlopen(fileName.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  if (pinned != nullptr) dlclose(pinned);
+}
+std::string PlatformFilePath(const std::string&, void* handle) {
+  struct link_map* map = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr)
+    return "";
+  return map->l_name;
+}
+#endif
+
+}  // namespace
+
+SharedLibrary::~SharedLibrary() { Release(); }
+
+SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)),
+      fileName_(std::exchange(other.fileName_, std::string())),
+      failure_(std::exchange(other.failure_, std::string())) {}
+
+SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
+  if (this != &other) {
+    Release();
+    handle_ = std::exchange(other.handle_, nullptr);
+    fileName_ = std::exchange(other.fileName_, std::string());
+    failure_ = std::exchange(other.failure_, std::string());
+  }
+  return *this;
+}
+
+bool SharedLibrary::Load(const std::string& fileName) {
+  Release();
+  failure_.clear();
+  handle_ = LoadPlatformLibrary(fileName, failure_);
+  if (handle_ != nullptr) fileName_ = fileName;
+  return handle_ != nullptr;
+}
+
+bool SharedLibrary::LoadFirst(const std::vector<std::string>& fileNames) {
+  std::string firstFailure;
+  for (const std::string& name : fileNames) {
+    if (Load(name)) return true;
+    if (&name == &fileNames.front()) firstFailure = failure_;
+  }
+  failure_ = std::move(firstFailure);
+  return false;
+}
+
+void SharedLibrary::Release() {
+  if (handle_ != nullptr) ReleasePlatformLibrary(std::exchange(handle_, nullptr));
+  fileName_.clear();
+}
+
+void* SharedLibrary::Find(const char* name) const { return FindPlatformSymbol(handle_, name); }
+
+void SharedLibrary::KeepResident() const { KeepPlatformLibrary(fileName_, handle_); }
+
+std::string SharedLibrary::FilePath() const { return PlatformFilePath(fileName_, handle_); }
+
+}  // namespace velmo
