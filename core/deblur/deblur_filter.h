@@ -68,8 +68,8 @@ class DeblurFilter final : public ChannelFilter {
   // Restores one channel of any sample type, carried in the 8-bit range as the other filters
   // carry it: written rounded to nearest and clamped to the integer range, or, for floats, as
   // computed. Each call borrows a workspace from the filter's pool (one is made when all are
-  // busy; on the out-of-place path it is planned too), so calls may overlap. Throws FilterError when
-  // a workspace cannot be made, or the format is none the module carries.
+  // busy; on the out-of-place path it is planned too), so calls may overlap. Throws
+  // FilterError when a workspace cannot be made, or the format is none the module carries.
   void Filter(const ChannelRef& source, const MutableChannelRef& destination,
               SampleFormat format) const override;
 
@@ -118,8 +118,8 @@ class DeblurFilter final : public ChannelFilter {
   ExtensionAxis rowAxis_;
   ExtensionAxis columnAxis_;
   std::unique_ptr<EdgeBlend> blend_;
-  // The PSF's spectrum K, in the half spectrum's row-major order on the out-of-place path and as the
-  // fused transform reads its column blocks on the fused path
+  // The PSF's spectrum K, in the half spectrum's row-major order on the out-of-place path and
+  // as the fused transform reads its column blocks on the fused path
   // (FusedTransform::ArrangeResponse), and the two axes' parts of the gradient term: the
   // spectral steps compute every term they need from these as they go.
   std::vector<float> kernel_;
