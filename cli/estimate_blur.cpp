@@ -6,6 +6,7 @@
 #include "runtime/video_format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -39,6 +40,12 @@ std::string ShellWord(const std::string& word) {
   return quoted + "'";
 }
 
+// 8-bit levels per unit of a format's samples, as FrameLuma gives them.
+double LevelsPerUnit(PixelFormat format) {
+  if (IsFloatSamples(format)) return 255.0;
+  return 255.0 / ((1 << SampleBits(format)) - 1);
+}
+
 std::string Fixed2(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", value);
@@ -62,6 +69,7 @@ BlurEstimateReport EstimateClipBlur(IScriptEnvironment& env, const PClip& clip,
   try {
     BlurEstimator estimator(vi.width, vi.height, range);
     report.range = estimator.range();
+    const double levelsPerUnit = LevelsPerUnit(FormatOf(vi));
     for (int n : wanted) {
       PVideoFrame frame;
       try {
@@ -70,13 +78,13 @@ BlurEstimateReport EstimateClipBlur(IScriptEnvironment& env, const PClip& clip,
         break;
       }
       const std::vector<float> luma = FrameLuma(frame, vi);
-      estimator.AddPicture(luma.data(), vi.width);
+      estimator.AddPicture(luma.data(), vi.width, levelsPerUnit);
       report.frames.push_back(n);
     }
     if (report.frames.empty()) {
       throw Error("velmo: --estimate-blur: the input ended before frame " + std::to_string(first));
     }
-    report.verdict = VoteOnBlur(estimator.Rank());
+    report.verdict = estimator.Estimate();
   } catch (const std::invalid_argument& e) {
     throw Error(std::string("velmo: --estimate-blur: ") + e.what());
   } catch (const Error&) {
@@ -88,8 +96,8 @@ BlurEstimateReport EstimateClipBlur(IScriptEnvironment& env, const PClip& clip,
 }
 
 std::string DeblurCall(const BlurShape& blur) {
-  if (!blur.line) return "ZvDeblur(line=false, x=" + std::to_string(blur.x) + ")";
-  return "ZvDeblur(x=" + std::to_string(blur.x) + ", y=" + std::to_string(blur.y) + ")";
+  if (!blur.line) return "ZvDeblur(line=false, x=" + FormatBlurSize(blur.x) + ")";
+  return "ZvDeblur(x=" + FormatBlurSize(blur.x) + ", y=" + FormatBlurSize(blur.y) + ")";
 }
 
 std::string RestoreScript(const std::string& script, const BlurShape& blur) {
@@ -132,16 +140,22 @@ std::string DescribeBlurEstimate(const BlurEstimateReport& report, const std::st
   const BlurVerdict& v = report.verdict;
   std::string text = "searched: lines with max(x, |y|) up to " +
                      std::to_string(report.range.maxLine) + " and disks of radius 1 to " +
-                     std::to_string(report.range.maxDisk) + ", in the luma of frame" +
+                     std::to_string(report.range.maxDisk) + " in steps of 0.5, in the luma of frame" +
                      (report.frames.size() == 1 ? " " : "s ") + frames + "\n";
   const std::string scores = "score " + Fixed2(v.winner.score) + ", " + std::to_string(v.agreeing) +
                              " of " + std::to_string(v.pictures) + " frames agree; next " +
                              DescribeBlur(v.runnerUp.blur) + ", " + Fixed2(v.runnerUp.score);
   if (!v.confident) {
+    const std::string floor = std::isfinite(v.zeroFloor)
+                                  ? Fixed2(v.zeroFloor) + " decades above the noise"
+                                  : "none in the band compared";
     return text + "blur: no confident estimate (best " + DescribeBlur(v.winner.blur) + ", " +
-           scores + ")\n" + "a confident estimate scores at least " + Fixed2(kConfidentScore) +
-           " and comes first on most frames; the clip may be sharp, flat, very noisy or "
-           "periodic, or blurred beyond the range searched\n";
+           scores + "; power at its zeros " + floor + ")\n" +
+           "a confident estimate scores at least " + Fixed2(kConfidentScore) +
+           ", comes first on most frames, and leaves the power at its zeros within " +
+           Fixed2(kZeroFloorDecades) +
+           " decades of the noise; the clip may be sharp, flat, very noisy or periodic, or "
+           "blurred beyond the range searched\n";
   }
   text += "blur: " + DescribeBlur(v.winner.blur) + " (" + scores + ")\n";
   // A blur longer than the range shares every other zero with one about half

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <tuple>
 
+#include "core/deblur/noise_weights.h"
 #include "core/design/psf.h"
 
 namespace velmo {
@@ -24,19 +28,97 @@ constexpr double kCandidateFloor = 1e-3;
 constexpr double kPictureFloor = 1e-10;
 // A whitened spectrum shorter than this, relative to the one it came from, is taken as flat.
 constexpr double kFlatResidual = 1e-9;
+// A blur's power below this marks a bin at one of its zeros: close enough to them that the
+// picture's own power, so damped, falls below the noise of clean 8-bit pictures.
+constexpr double kZeroPower = 1e-3;
+// The noise assumed at least: that of rounding to whole 8-bit levels, sqrt(1 / 12).
+constexpr double kRoundingSigma = 0.29;
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The candidates in half samples: h counts halves.
 std::vector<BlurShape> Candidates(const BlurSearchRange& range) {
   std::vector<BlurShape> shapes;
-  for (int x = 0; x <= range.maxLine; ++x) {
+  const int longest = 2 * range.maxLine;
+  for (int hx = 0; hx <= longest; ++hx) {
     // A line and its point reflection are the same blur, so x = 0 needs only y > 0.
-    for (int y = x == 0 ? 1 : -range.maxLine; y <= range.maxLine; ++y) {
-      shapes.push_back({true, x, y});
+    for (int hy = hx == 0 ? 1 : -longest; hy <= longest; ++hy) {
+      shapes.push_back({true, hx / 2.0, hy / 2.0});
     }
   }
-  for (int r = 1; r <= range.maxDisk; ++r) shapes.push_back({false, r, 0});
+  for (int hr = 2; hr <= 2 * range.maxDisk; ++hr) shapes.push_back({false, hr / 2.0, 0.0});
   return shapes;
+}
+
+bool WholeSamples(const BlurShape& shape) {
+  return shape.x == std::floor(shape.x) && shape.y == std::floor(shape.y);
+}
+
+// A line of half-sample extent, as a continuous centred segment of 2L + 1 samples along its
+// major axis (L = max(x, |y|)) sampled by area: each major sample s gets the part c_s of it the
+// segment covers, over 2L + 1, split between the two minor samples nearest to the minor
+// position of the covered part's centre. Whole sizes give BuildPsf's line.
+void DrawContinuousLine(double x, double y, float* buffer, int t) {
+  const double extent = std::max(x, std::abs(y));
+  const bool alongRows = std::abs(y) <= x;  // the major axis runs along the columns
+  const double minor = alongRows ? y : (y >= 0.0 ? x : -x);
+  const double slope = minor / extent;
+  const int reach = static_cast<int>(std::ceil(extent)) + 1;
+  for (int s = -reach; s <= reach; ++s) {
+    const double lo = std::max(s - 0.5, -(extent + 0.5));
+    const double hi = std::min(s + 0.5, extent + 0.5);
+    if (hi <= lo) continue;
+    const double weight = (hi - lo) / (2.0 * extent + 1.0);
+    const double p = slope * 0.5 * (lo + hi);
+    const double whole = std::floor(p);
+    const double frac = p - whole;
+    const int j = static_cast<int>(whole);
+    auto add = [&](int minorAt, double w) {
+      if (w == 0.0) return;
+      const int r = t / 2 + (alongRows ? minorAt : s);
+      const int c = t / 2 + (alongRows ? s : minorAt);
+      buffer[static_cast<std::size_t>(r) * t + c] += static_cast<float>(w);
+    };
+    add(j, weight * (1.0 - frac));
+    add(j + 1, weight * frac);
+  }
+}
+
+// A disk of half-sample radius r: a sample at distance d, n = ceil(d), gets
+// clamp((r - a) / (b - a), 0, 1) with a = max(n - 1, d - 1/2), b = min(n, d + 1/2) (the centre
+// 1): the coverage ramp clamp(r + 1/2 - d) kept within (n - 1, n], so that whole radii give
+// BuildPsf's disk; normalised.
+void DrawContinuousDisk(double radius, float* buffer, int t) {
+  const int reach = static_cast<int>(std::ceil(radius)) + 1;
+  double total = 0.0;
+  std::vector<double> weights;
+  for (int dy = -reach; dy <= reach; ++dy) {
+    for (int dx = -reach; dx <= reach; ++dx) {
+      const double d = std::hypot(static_cast<double>(dx), static_cast<double>(dy));
+      const double n = std::ceil(d - 1e-12);
+      const double a = std::max(n - 1.0, d - 0.5);
+      const double b = std::min(n, d + 0.5);
+      const double w = d == 0.0 ? 1.0 : std::clamp((radius - a) / std::max(b - a, 1e-12), 0.0, 1.0);
+      weights.push_back(w);
+      total += w;
+    }
+  }
+  std::size_t i = 0;
+  for (int dy = -reach; dy <= reach; ++dy) {
+    for (int dx = -reach; dx <= reach; ++dx) {
+      buffer[static_cast<std::size_t>(t / 2 + dy) * t + (t / 2 + dx)] +=
+          static_cast<float>(weights[i++] / total);
+    }
+  }
+}
+
+// The median of values (not empty), reordered.
+double Median(std::vector<double>& values) {
+  const std::size_t half = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + half, values.end());
+  const double upper = values[half];
+  if (values.size() % 2 == 1) return upper;
+  return 0.5 * (upper + *std::max_element(values.begin(), values.begin() + half));
 }
 
 // Starts of the tiles along a side of n samples: tiles of side t overlapping by half, as many
@@ -63,9 +145,19 @@ bool operator==(const BlurShape& a, const BlurShape& b) {
 }
 bool operator!=(const BlurShape& a, const BlurShape& b) { return !(a == b); }
 
+std::string FormatBlurSize(double value) {
+  char text[32];
+  if (value == std::floor(value)) {
+    std::snprintf(text, sizeof text, "%.0f", value);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f", value);
+  }
+  return text;
+}
+
 std::string DescribeBlur(const BlurShape& blur) {
-  if (!blur.line) return "disk x=" + std::to_string(blur.x);
-  return "line x=" + std::to_string(blur.x) + " y=" + std::to_string(blur.y);
+  if (!blur.line) return "disk x=" + FormatBlurSize(blur.x);
+  return "line x=" + FormatBlurSize(blur.x) + " y=" + FormatBlurSize(blur.y);
 }
 
 BlurEstimator::BlurEstimator(int width, int height, const BlurSearchRange& range)
@@ -162,7 +254,7 @@ bool BlurEstimator::Whiten(std::vector<double>& logSpectrum, std::vector<float>&
   return true;
 }
 
-void BlurEstimator::AddPicture(const float* picture, std::ptrdiff_t pitch) {
+void BlurEstimator::AddPicture(const float* picture, std::ptrdiff_t pitch, double levelsPerUnit) {
   const int t = tile_;
   const std::size_t n = band_.size();
   float* tile = engine_->realBuffer();
@@ -177,10 +269,12 @@ void BlurEstimator::AddPicture(const float* picture, std::ptrdiff_t pitch) {
         for (int c = 0; c < t; ++c) sum += row[c];
       }
       const float mean = static_cast<float>(sum / (static_cast<double>(t) * t));
+      // In 8-bit levels, as the noise is measured; the scale leaves the scores as they are.
+      const float levels = static_cast<float>(levelsPerUnit);
       for (int r = 0; r < t; ++r) {
         const float* row = picture + (top + r) * pitch + left;
         float* out = tile + static_cast<std::ptrdiff_t>(r) * t;
-        const float wr = window_[static_cast<std::size_t>(r)];
+        const float wr = window_[static_cast<std::size_t>(r)] * levels;
         for (int c = 0; c < t; ++c)
           out[c] = (row[c] - mean) * wr * window_[static_cast<std::size_t>(c)];
       }
@@ -198,25 +292,68 @@ void BlurEstimator::AddPicture(const float* picture, std::ptrdiff_t pitch) {
   for (double p : power) mean += p;
   mean /= static_cast<double>(n);
   std::vector<float> whitened;
+  std::vector<float> aboveNoise;
   if (mean > 0.0) {
     const double floor = kPictureFloor * mean;
     for (double& p : power) p = std::log(p / tiles + floor / tiles);
+    const double logNoise = std::log(NoisePower(picture, pitch, levelsPerUnit));
+    aboveNoise.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      aboveNoise[i] = static_cast<float>((power[i] - logNoise) / std::log(10.0));
+    }
     Whiten(power, whitened);  // leaves it empty when the spectrum is flat
   }
+  if (whitened.empty()) aboveNoise.clear();
   pictures_.push_back(std::move(whitened));
+  aboveNoise_.push_back(std::move(aboveNoise));
+}
+
+double BlurEstimator::NoisePower(const float* picture, std::ptrdiff_t pitch,
+                                 double levelsPerUnit) const {
+  // The 2x2 estimate reads samples in 0..1 of 255 levels.
+  std::vector<float> units(static_cast<std::size_t>(width_) * height_);
+  const float scale = static_cast<float>(levelsPerUnit / 255.0);
+  for (int r = 0; r < height_; ++r) {
+    for (int c = 0; c < width_; ++c) {
+      units[static_cast<std::size_t>(r) * width_ + c] = picture[r * pitch + c] * scale;
+    }
+  }
+  const double sigma = std::max(
+      kRoundingSigma,
+      EstimateNoise<float>(reinterpret_cast<const uint8_t*>(units.data()),
+                           static_cast<std::ptrdiff_t>(width_ * sizeof(float)), sizeof(float),
+                           width_, height_, 255.0));
+  // White noise of sigma has the expected power sigma^2 times the window's energy in every bin.
+  double energy = 0.0;
+  for (float w : window_) energy += static_cast<double>(w) * w;
+  return sigma * sigma * energy * energy;
+}
+
+void BlurEstimator::TransformCandidate(const BlurShape& shape) {
+  const int t = tile_;
+  float* buffer = engine_->realBuffer();
+  if (WholeSamples(shape)) {
+    BuildPsf(static_cast<int>(shape.x), buffer, shape.line, static_cast<int>(shape.y), t, t,
+             0.0f);
+  } else {
+    std::fill_n(buffer, static_cast<std::size_t>(t) * t, 0.0f);
+    if (shape.line) {
+      DrawContinuousLine(shape.x, shape.y, buffer, t);
+    } else {
+      DrawContinuousDisk(shape.x, buffer, t);
+    }
+  }
+  engine_->Forward();
 }
 
 std::vector<std::vector<BlurScore>> BlurEstimator::Rank() {
-  const int t = tile_;
   const std::size_t n = band_.size();
   std::vector<std::vector<BlurScore>> rankings(pictures_.size());
   std::vector<double> logSpectrum(n);
   std::vector<float> whitened;
   for (const BlurShape& shape : Candidates(range_)) {
-    // The drawing is centred in the tile, which multiplies the spectrum by (-1)^(r + c) and
-    // leaves it real (the blur is point-symmetric); its square is the blur's power spectrum.
-    BuildPsf(shape.x, engine_->realBuffer(), shape.line, shape.y, t, t, 0.0f);
-    engine_->Forward();
+    // Its square is the blur's power spectrum.
+    TransformCandidate(shape);
     const float* spectrum = engine_->spectrum();
     for (std::size_t i = 0; i < n; ++i) {
       const double k = spectrum[2 * band_[i]];
@@ -239,12 +376,41 @@ std::vector<std::vector<BlurScore>> BlurEstimator::Rank() {
   return rankings;
 }
 
+double BlurEstimator::ZeroFloor(const BlurShape& blur) {
+  TransformCandidate(blur);
+  const float* spectrum = engine_->spectrum();
+  std::vector<std::size_t> zeros;
+  for (std::size_t i = 0; i < band_.size(); ++i) {
+    const double k = spectrum[2 * band_[i]];
+    if (k * k < kZeroPower) zeros.push_back(i);
+  }
+  std::vector<double> perPicture;
+  for (const std::vector<float>& above : aboveNoise_) {
+    if (above.empty() || zeros.empty()) continue;
+    std::vector<double> values;
+    for (std::size_t i : zeros) values.push_back(above[i]);
+    perPicture.push_back(Median(values));
+  }
+  return perPicture.empty() ? std::numeric_limits<double>::infinity() : Median(perPicture);
+}
+
+BlurVerdict BlurEstimator::Estimate() {
+  const BlurVerdict verdict = VoteOnBlur(Rank());
+  return ConfirmAtZeros(verdict, ZeroFloor(verdict.winner.blur));
+}
+
+BlurVerdict ConfirmAtZeros(BlurVerdict verdict, double zeroFloor) {
+  verdict.zeroFloor = zeroFloor;
+  verdict.confident = verdict.confident && zeroFloor <= kZeroFloorDecades;
+  return verdict;
+}
+
 BlurVerdict VoteOnBlur(const std::vector<std::vector<BlurScore>>& rankings) {
   if (rankings.empty() || rankings[0].size() < 2) {
     throw std::invalid_argument("the blur vote needs a ranking of at least two candidates");
   }
   auto key = [](const BlurShape& s) { return std::make_tuple(s.line, s.x, s.y); };
-  std::map<std::tuple<bool, int, int>, BlurScore> totals;
+  std::map<std::tuple<bool, double, double>, BlurScore> totals;
   for (const std::vector<BlurScore>& ranking : rankings) {
     for (const BlurScore& entry : ranking) {
       BlurScore& total = totals.emplace(key(entry.blur), BlurScore{entry.blur, 0.0}).first->second;

@@ -15,18 +15,22 @@
 namespace velmo {
 
 // A blur in the script's terms: a line from (-y, -x) to (y, x) (rows down, columns right, as on
-// screen) or, with line false, a disk of radius x (y is then 0).
+// screen) or, with line false, a disk of radius x (y is then 0). The estimate's sizes are
+// whole or half samples.
 struct BlurShape {
   bool line = true;
-  int x = 0;
-  int y = 0;
+  double x = 0.0;
+  double y = 0.0;
 };
 
 bool operator==(const BlurShape& a, const BlurShape& b);
 bool operator!=(const BlurShape& a, const BlurShape& b);
 
-// "line x=6 y=2" or "disk x=4".
+// "line x=6 y=2", "line x=3.5 y=-1" or "disk x=4.5".
 std::string DescribeBlur(const BlurShape& blur);
+
+// A size as the estimate prints it: "3", "3.5", "-0.5".
+std::string FormatBlurSize(double value);
 
 // How well a candidate blur explains a picture: the correlation, from -1 to 1, of the
 // picture's whitened log spectrum with the candidate's. 0 for a picture without detail.
@@ -35,8 +39,9 @@ struct BlurScore {
   double score = 0.0;
 };
 
-// The candidates searched: every line with max(x, |y|) <= maxLine (each drawn once: x >= 0,
-// and y > 0 where x is 0) and every disk of radius 1 to maxDisk.
+// The candidates searched, in steps of half a sample: every line with 0.5 <= max(x, |y|) <=
+// maxLine (each drawn once: x >= 0, and y > 0 where x is 0) and every disk of radius 1 to
+// maxDisk.
 struct BlurSearchRange {
   int maxLine = 15;
   int maxDisk = 12;
@@ -44,6 +49,8 @@ struct BlurSearchRange {
 
 // Pictures smaller than this on either side carry too few spectral bins to estimate from.
 constexpr int kMinEstimateSide = 64;
+
+struct BlurVerdict;
 
 // Estimates the blur of pictures of one size. Not safe to use from several threads at once.
 class BlurEstimator {
@@ -59,11 +66,23 @@ class BlurEstimator {
   BlurEstimator& operator=(const BlurEstimator&) = delete;
 
   // Takes one picture in: width x height samples, sample (r, c) at picture[r * pitch + c], rows
-  // top to bottom as on screen, any scale (only the shape of the spectrum counts).
-  void AddPicture(const float* picture, std::ptrdiff_t pitch);
+  // top to bottom as on screen, worth levelsPerUnit 8-bit levels a unit (the scores depend only
+  // on the shape of the spectrum; the noise it is compared with at the zeros, on the scale).
+  void AddPicture(const float* picture, std::ptrdiff_t pitch, double levelsPerUnit = 1.0);
 
   // For each picture added, in order: every candidate with its score, best first.
   std::vector<std::vector<BlurScore>> Rank();
+
+  // How far, in decades, the pictures' power stays above their noise at the blur's zeros: for
+  // each picture the median over the band's bins where the blur's power is below 1e-3 of
+  // log10(power / the power of white noise of the picture's sigma, at least that of 8-bit
+  // rounding), and the median of that over the pictures. Near 0 when the blur is the
+  // picture's; far above where a sharp picture's own structure only resembles its pattern.
+  // Infinite without such bins or without a picture with detail.
+  double ZeroFloor(const BlurShape& blur);
+
+  // VoteOnBlur over Rank(), confirmed by ConfirmAtZeros with the winner's ZeroFloor.
+  BlurVerdict Estimate();
 
   int tileSize() const { return tile_; }
   const BlurSearchRange& range() const { return range_; }
@@ -71,6 +90,12 @@ class BlurEstimator {
  private:
   // The log spectrum whitened in place over the band; false when it is flat (nothing to fit).
   bool Whiten(std::vector<double>& logSpectrum, std::vector<float>& whitened) const;
+  // The candidate drawn centred in the tile and transformed: its spectrum is then real (the
+  // blur is point-symmetric) up to the signs of the centring, in the engine's spectrum.
+  void TransformCandidate(const BlurShape& shape);
+  // The power white noise of the picture's sigma (8-bit levels, at least that of rounding to
+  // whole levels) has in each bin of the windowed tiles.
+  double NoisePower(const float* picture, std::ptrdiff_t pitch, double levelsPerUnit) const;
 
   const BlurSearchRange range_;
   const int width_;
@@ -82,6 +107,9 @@ class BlurEstimator {
   std::vector<double> basis_;       // 3 orthonormal (weighted) trend vectors over the band
   std::unique_ptr<FftEngine> engine_;
   std::vector<std::vector<float>> pictures_;  // whitened spectra; empty for a flat picture
+  // Per picture, log10 of its power over the band relative to its noise's; empty for a flat
+  // picture.
+  std::vector<std::vector<float>> aboveNoise_;
 };
 
 // The clip's estimate from the rankings of several of its pictures.
@@ -90,11 +118,18 @@ struct BlurVerdict {
   BlurScore runnerUp;  // the second highest
   int pictures = 0;
   int agreeing = 0;  // pictures whose own best candidate is the winner
+  double zeroFloor = 0.0;  // the winner's BlurEstimator::ZeroFloor, once confirmed
   bool confident = false;
 };
 
 // Scores below this are no evidence of a blur.
 constexpr double kConfidentScore = 0.3;
+// A blur's zeros leave the picture's power at its noise there: within this many decades.
+constexpr double kZeroFloorDecades = 0.25;
+
+// The verdict with its winner's zeroFloor: still confident when that is at most
+// kZeroFloorDecades.
+BlurVerdict ConfirmAtZeros(BlurVerdict verdict, double zeroFloor);
 
 // Votes: ranks the candidates by their mean score over the rankings. The verdict is confident
 // when the winner's mean reaches kConfidentScore and more than half of the pictures rank it

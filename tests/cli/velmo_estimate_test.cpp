@@ -69,7 +69,7 @@ TEST_F(VelmoEstimateTest, FindsTheBlurOfAY4mAndPrintsTheRecipe) {
   const ProcessResult r = RunProcess(VELMO_TOOL_FILE, {"-i", in, "--estimate-blur"}, dir_);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("searched: lines with max(x, |y|) up to 15 and disks of radius 1 to 12, "
+  EXPECT_NE(r.out.find("searched: lines with max(x, |y|) up to 15 and disks of radius 1 to 12 in steps of 0.5, "
                        "in the luma of frames 0, 1, 2\n"),
             std::string::npos)
       << r.out;
@@ -86,7 +86,7 @@ TEST_F(VelmoEstimateTest, SearchesTheRangeAskedForAndSaysWhenTheEstimateIsAtItsE
   const ProcessResult r = RunProcess(
       VELMO_TOOL_FILE, {"-i", in, "--estimate-blur", "--estimate-range", "4,2"}, dir_);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("searched: lines with max(x, |y|) up to 4 and disks of radius 1 to 2,"),
+  EXPECT_NE(r.out.find("searched: lines with max(x, |y|) up to 4 and disks of radius 1 to 2 in steps of 0.5,"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("\nblur: line x=4 y=-3 ("), std::string::npos) << r.out;
@@ -161,7 +161,9 @@ TEST_F(VelmoEstimateTest, SaysPlainlyWhenItHasNoConfidentEstimate) {
   const std::string flat = dir_.File("flat.y4m");
   WriteFile(flat, MonoY4m(std::vector<std::vector<float>>(
                       2, std::vector<float>(static_cast<size_t>(kWidth) * kHeight, 90.0f))));
-  for (const std::string& in : {sharp, flat}) {
+  // The built-in test card is sharp too: its patterns resemble a blur's zeros, but its power
+  // there stays far above the noise.
+  for (const std::string& in : {sharp, flat, std::string("testcard")}) {
     SCOPED_TRACE(in);
     const ProcessResult r = RunProcess(VELMO_TOOL_FILE, {"-i", in, "--estimate-blur"}, dir_);
     ASSERT_EQ(r.status, 0) << r.err;

@@ -41,10 +41,6 @@ std::vector<float> BlurredCrop(const Scene& scene, int width, int height, bool l
   } else {
     BuildPsf(x, psf.data(), line, y, kSide, kSide, 0.0f);
   }
-  struct Tap {
-    int dy, dx;
-    float weight;
-  };
   std::vector<Tap> taps;
   for (int r = 0; r < kSide; ++r) {
     for (int c = 0; c < kSide; ++c) {
@@ -52,6 +48,11 @@ std::vector<float> BlurredCrop(const Scene& scene, int width, int height, bool l
         taps.push_back({r - kSide / 2, c - kSide / 2, psf[r * kSide + c]});
     }
   }
+  return ConvolvedCrop(scene, width, height, taps);
+}
+
+std::vector<float> ConvolvedCrop(const Scene& scene, int width, int height,
+                                 const std::vector<Tap>& taps) {
   const int top = (scene.height - height) / 2, left = (scene.width - width) / 2;
   std::vector<float> out(static_cast<std::size_t>(width) * height);
   for (int r = 0; r < height; ++r) {

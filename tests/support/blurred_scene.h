@@ -26,6 +26,17 @@ Scene MakeScene(int width, int height, uint32_t seed);
 // rounded to whole levels.
 std::vector<float> BlurredCrop(const Scene& scene, int width, int height, bool line, int x, int y);
 
+// One sample of a blur: weight at offset (dy, dx) (rows down, columns right).
+struct Tap {
+  int dy, dx;
+  float weight;
+};
+
+// The middle width x height of scene convolved with the taps (which reach no further than the
+// margin), with the light from outside the crop included, rounded to whole levels.
+std::vector<float> ConvolvedCrop(const Scene& scene, int width, int height,
+                                 const std::vector<Tap>& taps);
+
 // A frame as a camera gives it, for tests of the noise estimate: a width x height crop of a
 // scene blurred by a line of x = 3, y = 1, with Gaussian noise of sigma levels (the same on
 // every run) added before the rounding to the steps of a `bits`-bit picture (whole levels for

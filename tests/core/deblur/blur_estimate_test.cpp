@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -27,7 +31,7 @@ std::vector<std::vector<float>> BlurredFrames(const BlurShape& blur) {
 BlurVerdict Estimate(const std::vector<std::vector<float>>& frames) {
   BlurEstimator estimator(kWidth, kHeight);
   for (const std::vector<float>& frame : frames) estimator.AddPicture(frame.data(), kWidth);
-  return VoteOnBlur(estimator.Rank());
+  return estimator.Estimate();
 }
 
 TEST(BlurEstimateTest, FindsLinesAndDisksOnASmallBlurredPicture) {
@@ -39,11 +43,84 @@ TEST(BlurEstimateTest, FindsLinesAndDisksOnASmallBlurredPicture) {
     SCOPED_TRACE(DescribeBlur(blur));
     const BlurVerdict verdict = Estimate(BlurredFrames(blur));
     EXPECT_EQ(DescribeBlur(verdict.winner.blur), DescribeBlur(blur));
-    EXPECT_TRUE(verdict.confident) << "score " << verdict.winner.score;
+    EXPECT_TRUE(verdict.confident) << "score " << verdict.winner.score << " floor " << verdict.zeroFloor;
     EXPECT_EQ(verdict.pictures, 3);
     EXPECT_EQ(verdict.agreeing, 3);
     EXPECT_GT(verdict.winner.score, verdict.runnerUp.score);
   }
+}
+
+// A continuous motion or defocus covers each sample by the part of its area in the blur: a
+// centred segment of 2L + 1 samples (its thickness 0), or a disk of radius r. Drawn here by
+// counting n x n points of each sample, apart from the estimate's own rule.
+std::vector<test::Tap> AreaSampled(bool line, double x, double y) {
+  constexpr int n = 24;
+  const double extent = line ? std::max(x, std::abs(y)) : x;
+  const int reach = static_cast<int>(std::ceil(extent)) + 1;
+  std::vector<test::Tap> taps;
+  double total = 0.0;
+  std::vector<double> weights;
+  for (int dy = -reach; dy <= reach; ++dy) {
+    for (int dx = -reach; dx <= reach; ++dx) {
+      double w = 0.0;
+      if (line) {
+        // Points of the segment along its major axis, each carrying its share of the length.
+        const int points = n * (2 * reach + 1);
+        for (int i = 0; i < points; ++i) {
+          const double u = -reach - 0.5 + (i + 0.5) / n;
+          if (std::abs(u) > extent + 0.5) continue;
+          const double major = u, minor = u / extent * (std::abs(y) <= x ? y : (y >= 0 ? x : -x));
+          const double py = std::abs(y) <= x ? minor : major;
+          const double px = std::abs(y) <= x ? major : minor;
+          if (std::abs(py - dy) <= 0.5 && std::abs(px - dx) < 0.5) w += 1.0;
+        }
+      } else {
+        for (int i = 0; i < n; ++i) {
+          for (int j = 0; j < n; ++j) {
+            const double py = dy - 0.5 + (i + 0.5) / n, px = dx - 0.5 + (j + 0.5) / n;
+            if (py * py + px * px <= x * x) w += 1.0;
+          }
+        }
+      }
+      weights.push_back(w);
+      total += w;
+    }
+  }
+  size_t k = 0;
+  for (int dy = -reach; dy <= reach; ++dy) {
+    for (int dx = -reach; dx <= reach; ++dx, ++k) {
+      if (weights[k] > 0.0) taps.push_back({dy, dx, static_cast<float>(weights[k] / total)});
+    }
+  }
+  return taps;
+}
+
+// At noise 1, as from a camera.
+TEST(BlurEstimateTest, FindsHalfSampleSizes) {
+  const BlurShape cases[] = {{true, 3.5, 0}, {true, 0, 4.5}, {true, 4.5, 3}, {true, 2.5, -5.5},
+                             {false, 2.5, 0}, {false, 4.5, 0}};
+  for (const BlurShape& blur : cases) {
+    SCOPED_TRACE(DescribeBlur(blur));
+    const std::vector<test::Tap> taps = AreaSampled(blur.line, blur.x, blur.y);
+    std::vector<std::vector<float>> frames;
+    std::mt19937 rng(5);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      const test::Scene scene = test::MakeScene(kWidth + 64, kHeight + 64, seed);
+      frames.push_back(test::ConvolvedCrop(scene, kWidth, kHeight, taps));
+      for (float& v : frames.back()) v = std::round(v + noise(rng));
+    }
+    const BlurVerdict verdict = Estimate(frames);
+    EXPECT_EQ(DescribeBlur(verdict.winner.blur), DescribeBlur(blur));
+    EXPECT_TRUE(verdict.confident) << "score " << verdict.winner.score << " floor "
+                                   << verdict.zeroFloor;
+  }
+}
+
+TEST(BlurEstimateTest, SizesPrintInWholeOrHalfSamples) {
+  EXPECT_EQ(DescribeBlur({true, 3.5, -0.5}), "line x=3.5 y=-0.5");
+  EXPECT_EQ(DescribeBlur({true, 6, 2}), "line x=6 y=2");
+  EXPECT_EQ(DescribeBlur({false, 4.5, 0}), "disk x=4.5");
 }
 
 TEST(BlurEstimateTest, HasNoConfidentAnswerOnASharpOrFlatPicture) {
@@ -93,6 +170,25 @@ TEST(BlurEstimateTest, VoteNeedsAMajorityOfPictures) {
     EXPECT_EQ(verdict.agreeing, c.agreeing);
     EXPECT_EQ(verdict.confident, c.confident);
   }
+}
+
+// A confident vote stays confident only when the power at the winner's zeros is at the noise.
+TEST(BlurEstimateTest, ZerosAboveTheNoiseTakeTheConfidenceAway) {
+  const BlurShape a{true, 6, 2}, b{false, 4, 0};
+  const BlurVerdict vote = VoteOnBlur({{{a, 0.9}, {b, 0.2}}});
+  ASSERT_TRUE(vote.confident);
+  const struct {
+    double floor;
+    bool confident;
+  } cases[] = {{-0.1, true}, {kZeroFloorDecades, true}, {0.3, false}, {2.5, false},
+               {std::numeric_limits<double>::infinity(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.floor);
+    const BlurVerdict verdict = ConfirmAtZeros(vote, c.floor);
+    EXPECT_EQ(verdict.confident, c.confident);
+    EXPECT_EQ(verdict.zeroFloor, c.floor);
+  }
+  EXPECT_FALSE(ConfirmAtZeros(VoteOnBlur({{{a, 0.2}, {b, 0.1}}}), 0.0).confident);
 }
 
 }  // namespace
