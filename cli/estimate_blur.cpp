@@ -146,16 +146,18 @@ std::string DescribeBlurEstimate(const BlurEstimateReport& report, const std::st
                              " of " + std::to_string(v.pictures) + " frames agree; next " +
                              DescribeBlur(v.runnerUp.blur) + ", " + Fixed2(v.runnerUp.score);
   if (!v.confident) {
-    const std::string floor = std::isfinite(v.zeroFloor)
-                                  ? Fixed2(v.zeroFloor) + " decades above the noise"
-                                  : "none in the band compared";
+    const std::string zeros =
+        std::isfinite(v.zeros.aboveNoise)
+            ? "; power at its zeros " + Fixed2(v.zeros.aboveNoise) + " decades above the noise, " +
+                  Fixed2(v.zeros.belowTrend) + " below the trend"
+            : "";
     return text + "blur: no confident estimate (best " + DescribeBlur(v.winner.blur) + ", " +
-           scores + "; power at its zeros " + floor + ")\n" +
-           "a confident estimate scores at least " + Fixed2(kConfidentScore) +
+           scores + zeros + ")\n" + "a confident estimate scores at least " +
+           Fixed2(kConfidentScore) +
            ", comes first on most frames, and leaves the power at its zeros within " +
-           Fixed2(kZeroFloorDecades) +
-           " decades of the noise; the clip may be sharp, flat, very noisy or periodic, or "
-           "blurred beyond the range searched\n";
+           Fixed2(kZeroFloorDecades) + " decades of the noise or " + Fixed2(kDeepZeroDecades) +
+           " below the trend; the clip may be sharp, flat, very noisy or periodic, or blurred "
+           "beyond the range searched\n";
   }
   text += "blur: " + DescribeBlur(v.winner.blur) + " (" + scores + ")\n";
   // A blur longer than the range shares every other zero with one about half

@@ -293,6 +293,7 @@ void BlurEstimator::AddPicture(const float* picture, std::ptrdiff_t pitch, doubl
   mean /= static_cast<double>(n);
   std::vector<float> whitened;
   std::vector<float> aboveNoise;
+  std::vector<float> belowTrend;
   if (mean > 0.0) {
     const double floor = kPictureFloor * mean;
     for (double& p : power) p = std::log(p / tiles + floor / tiles);
@@ -301,11 +302,18 @@ void BlurEstimator::AddPicture(const float* picture, std::ptrdiff_t pitch, doubl
     for (std::size_t i = 0; i < n; ++i) {
       aboveNoise[i] = static_cast<float>((power[i] - logNoise) / std::log(10.0));
     }
-    Whiten(power, whitened);  // leaves it empty when the spectrum is flat
+    // Whitening leaves the weighted difference from the trend in power.
+    if (Whiten(power, whitened)) {
+      belowTrend.resize(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        belowTrend[i] = static_cast<float>(-power[i] / bandWeight_[i] / std::log(10.0));
+      }
+    }
   }
   if (whitened.empty()) aboveNoise.clear();
   pictures_.push_back(std::move(whitened));
   aboveNoise_.push_back(std::move(aboveNoise));
+  belowTrend_.push_back(std::move(belowTrend));
 }
 
 double BlurEstimator::NoisePower(const float* picture, std::ptrdiff_t pitch,
@@ -376,7 +384,7 @@ std::vector<std::vector<BlurScore>> BlurEstimator::Rank() {
   return rankings;
 }
 
-double BlurEstimator::ZeroFloor(const BlurShape& blur) {
+ZeroEvidence BlurEstimator::AtZeros(const BlurShape& blur) {
   TransformCandidate(blur);
   const float* spectrum = engine_->spectrum();
   std::vector<std::size_t> zeros;
@@ -384,24 +392,36 @@ double BlurEstimator::ZeroFloor(const BlurShape& blur) {
     const double k = spectrum[2 * band_[i]];
     if (k * k < kZeroPower) zeros.push_back(i);
   }
-  std::vector<double> perPicture;
-  for (const std::vector<float>& above : aboveNoise_) {
-    if (above.empty() || zeros.empty()) continue;
-    std::vector<double> values;
-    for (std::size_t i : zeros) values.push_back(above[i]);
-    perPicture.push_back(Median(values));
+  // The median over the pictures of each one's median over the zeros.
+  auto atZeros = [&](const std::vector<std::vector<float>>& levels) {
+    std::vector<double> perPicture;
+    for (const std::vector<float>& picture : levels) {
+      if (picture.empty() || zeros.empty()) continue;
+      std::vector<double> values;
+      for (std::size_t i : zeros) values.push_back(picture[i]);
+      perPicture.push_back(Median(values));
+    }
+    return perPicture.empty() ? std::numeric_limits<double>::quiet_NaN() : Median(perPicture);
+  };
+  ZeroEvidence evidence;
+  evidence.aboveNoise = atZeros(aboveNoise_);
+  evidence.belowTrend = atZeros(belowTrend_);
+  if (std::isnan(evidence.aboveNoise)) {
+    evidence.aboveNoise = std::numeric_limits<double>::infinity();
+    evidence.belowTrend = 0.0;
   }
-  return perPicture.empty() ? std::numeric_limits<double>::infinity() : Median(perPicture);
+  return evidence;
 }
 
 BlurVerdict BlurEstimator::Estimate() {
   const BlurVerdict verdict = VoteOnBlur(Rank());
-  return ConfirmAtZeros(verdict, ZeroFloor(verdict.winner.blur));
+  return ConfirmAtZeros(verdict, AtZeros(verdict.winner.blur));
 }
 
-BlurVerdict ConfirmAtZeros(BlurVerdict verdict, double zeroFloor) {
-  verdict.zeroFloor = zeroFloor;
-  verdict.confident = verdict.confident && zeroFloor <= kZeroFloorDecades;
+BlurVerdict ConfirmAtZeros(BlurVerdict verdict, const ZeroEvidence& zeros) {
+  verdict.zeros = zeros;
+  verdict.confident = verdict.confident && (zeros.aboveNoise <= kZeroFloorDecades ||
+                                            zeros.belowTrend >= kDeepZeroDecades);
   return verdict;
 }
 

@@ -52,6 +52,20 @@ constexpr int kMinEstimateSide = 64;
 
 struct BlurVerdict;
 
+// Whether a picture's power vanishes where a blur's does. At a real blur's zeros it falls to
+// the noise; in a clean picture (noise and rounding far below its detail) the tiles' window
+// lets the power beside a zero leak in, but the dip stays deep below the spectrum's trend.
+// Where a sharp picture's structure only resembles a blur's pattern, its power there stays
+// well above the noise and near its trend.
+struct ZeroEvidence {
+  // log10 of the power over that of white noise of the picture's sigma (8-bit levels, at least
+  // that of rounding to whole levels); infinite without zeros in the band or without a
+  // picture with detail.
+  double aboveNoise = 0.0;
+  // log10 of the smooth trend fitted to the picture's log spectrum over the power.
+  double belowTrend = 0.0;
+};
+
 // Estimates the blur of pictures of one size. Not safe to use from several threads at once.
 class BlurEstimator {
  public:
@@ -73,15 +87,12 @@ class BlurEstimator {
   // For each picture added, in order: every candidate with its score, best first.
   std::vector<std::vector<BlurScore>> Rank();
 
-  // How far, in decades, the pictures' power stays above their noise at the blur's zeros: for
-  // each picture the median over the band's bins where the blur's power is below 1e-3 of
-  // log10(power / the power of white noise of the picture's sigma, at least that of 8-bit
-  // rounding), and the median of that over the pictures. Near 0 when the blur is the
-  // picture's; far above where a sharp picture's own structure only resembles its pattern.
-  // Infinite without such bins or without a picture with detail.
-  double ZeroFloor(const BlurShape& blur);
+  // The pictures' power at the blur's zeros, the band's bins where the blur's power is below
+  // 1e-3: each picture's median over them, then the median over the pictures, of how far (in
+  // decades) it lies above the picture's noise and below the picture's smooth trend.
+  ZeroEvidence AtZeros(const BlurShape& blur);
 
-  // VoteOnBlur over Rank(), confirmed by ConfirmAtZeros with the winner's ZeroFloor.
+  // VoteOnBlur over Rank(), confirmed by ConfirmAtZeros with the winner's AtZeros.
   BlurVerdict Estimate();
 
   int tileSize() const { return tile_; }
@@ -107,9 +118,10 @@ class BlurEstimator {
   std::vector<double> basis_;       // 3 orthonormal (weighted) trend vectors over the band
   std::unique_ptr<FftEngine> engine_;
   std::vector<std::vector<float>> pictures_;  // whitened spectra; empty for a flat picture
-  // Per picture, log10 of its power over the band relative to its noise's; empty for a flat
-  // picture.
+  // Per picture, over the band, log10 of its power relative to its noise's and to its trend;
+  // empty for a flat picture.
   std::vector<std::vector<float>> aboveNoise_;
+  std::vector<std::vector<float>> belowTrend_;
 };
 
 // The clip's estimate from the rankings of several of its pictures.
@@ -118,18 +130,20 @@ struct BlurVerdict {
   BlurScore runnerUp;  // the second highest
   int pictures = 0;
   int agreeing = 0;  // pictures whose own best candidate is the winner
-  double zeroFloor = 0.0;  // the winner's BlurEstimator::ZeroFloor, once confirmed
+  ZeroEvidence zeros;  // the winner's BlurEstimator::AtZeros, once confirmed
   bool confident = false;
 };
 
 // Scores below this are no evidence of a blur.
 constexpr double kConfidentScore = 0.3;
-// A blur's zeros leave the picture's power at its noise there: within this many decades.
+// A blur's zeros leave the picture's power within this many decades of its noise there, or
+// (in a clean picture) at least kDeepZeroDecades below its trend.
 constexpr double kZeroFloorDecades = 0.25;
+constexpr double kDeepZeroDecades = 0.5;
 
-// The verdict with its winner's zeroFloor: still confident when that is at most
-// kZeroFloorDecades.
-BlurVerdict ConfirmAtZeros(BlurVerdict verdict, double zeroFloor);
+// The verdict with its winner's evidence at the zeros: still confident when the power there
+// is within kZeroFloorDecades of the noise or kDeepZeroDecades below the trend.
+BlurVerdict ConfirmAtZeros(BlurVerdict verdict, const ZeroEvidence& zeros);
 
 // Votes: ranks the candidates by their mean score over the rankings. The verdict is confident
 // when the winner's mean reaches kConfidentScore and more than half of the pictures rank it

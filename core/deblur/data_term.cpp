@@ -1,6 +1,7 @@
 #include "core/deblur/data_term.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/avx2_support.h"
@@ -17,44 +18,50 @@ void NearGap(int size, int n, int reach, int (&ends)[2]) {
   ends[1] = std::max(ends[0], size - span);
 }
 
-// ExtendToMean with a skewed mirror on an axis: a sheared source lies between two samples, and
-// may lie in the gap, so the mirrored values are first taken unfaded and faded at their own
-// positions once every source has been read. The picture's rows are extended over the whole
-// gap, since a row's shear may reach any column of them; the other rows only where asked.
+// ExtendToMean with a skewed mirror on an axis. Every value is taken from the picture itself:
+// the columns' mirror at unmirrored column q (any, continuing past the gap on the same side
+// instead of wrapping to the picture's other side, so that a steep shear of the rows does not
+// bring that side's content next to this one), and the rows' mirror from the columns' along
+// the rows' shear; sheared sources lie between two samples and are interpolated linearly. The
+// picture's own samples are read only, so the order of the writes does not matter.
 void ExtendSkewed(float* buffer, std::ptrdiff_t pitch, int fftWidth, int fftHeight, int width,
                   int height, float mean, const ExtensionAxis& rows, const ExtensionAxis& columns,
                   const int (&across)[2], const int (&down)[2]) {
-  for (int r = 0; r < height; ++r) {
-    float* const row = buffer + r * pitch;
-    for (int c = width; c < fftWidth; ++c) {
-      const long long from = r + (columns.skewed() ? columns.shift[c] : 0);
-      const float t = columns.skewed() ? columns.fraction[c] : 0.0f;
-      const float a = buffer[MirrorIndex(from, height) * pitch + columns.source[c]];
-      const float b = buffer[MirrorIndex(from + 1, height) * pitch + columns.source[c]];
-      row[c] = a + t * (b - a);
-    }
-  }
-  auto extendRow = [&](int r) {
-    float* const row = buffer + r * pitch;
-    const float* const from = buffer + rows.source[r] * pitch;
-    const float fade = rows.fade[r];
-    const int shift = rows.skewed() ? rows.shift[r] : 0;
-    const float t = rows.skewed() ? rows.fraction[r] : 0.0f;
-    auto put = [&](int c) {
-      const int j = ((c + shift) % fftWidth + fftWidth) % fftWidth;
-      const float a = from[j];
-      const float value = a + t * (from[j + 1 == fftWidth ? 0 : j + 1] - a);
-      row[c] = mean + (value - mean) * (fade * columns.fade[c]);
-    };
-    for (int c = 0; c < across[0]; ++c) put(c);
-    for (int c = across[1]; c < fftWidth; ++c) put(c);
+  // The columns' mirror of picture row r at unmirrored column q.
+  auto columnMirror = [&](int r, long long q) {
+    const int column = MirrorIndex(q, width);
+    const double at = r + MirrorOffset(columns.shear, q, width);
+    const double whole = std::floor(at);
+    const float t = static_cast<float>(at - whole);
+    const float a = buffer[MirrorIndex(static_cast<long long>(whole), height) * pitch + column];
+    const float b = buffer[MirrorIndex(static_cast<long long>(whole) + 1, height) * pitch + column];
+    return a + t * (b - a);
   };
-  for (int r = height; r < down[0]; ++r) extendRow(r);
-  for (int r = down[1]; r < fftHeight; ++r) extendRow(r);
-  for (int r = 0; r < height; ++r) {
+  auto fill = [&](int r, auto value) {
     float* const row = buffer + r * pitch;
-    for (int c = width; c < fftWidth; ++c) row[c] = mean + (row[c] - mean) * columns.fade[c];
+    const float fade = rows.fade[r];
+    for (int c = 0; c < fftWidth; ++c) {
+      if (r < height && c < width) continue;
+      if (c >= across[0] && c < across[1]) continue;
+      row[c] = mean + (value(c) - mean) * (fade * columns.fade[c]);
+    }
+  };
+  for (int r = 0; r < height; ++r) {
+    fill(r, [&](int c) { return columnMirror(r, columns.position[c]); });
   }
+  auto fillGapRow = [&](int r) {
+    const int from = rows.source[r];
+    const double shift = MirrorOffset(rows.shear, rows.position[r], height);
+    fill(r, [&](int c) {
+      const double at = columns.position[c] + shift;
+      const double whole = std::floor(at);
+      const float t = static_cast<float>(at - whole);
+      const float a = columnMirror(from, static_cast<long long>(whole));
+      return t == 0.0f ? a : a + t * (columnMirror(from, static_cast<long long>(whole) + 1) - a);
+    });
+  };
+  for (int r = height; r < down[0]; ++r) fillGapRow(r);
+  for (int r = down[1]; r < fftHeight; ++r) fillGapRow(r);
 }
 
 }  // namespace

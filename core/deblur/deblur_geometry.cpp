@@ -52,26 +52,16 @@ std::vector<PsfSample> DeblurPsfSamples(bool line, int x, int y) {
 ExtensionAxis MakeExtensionAxis(int size, int n, double shear) {
   ExtensionAxis axis;
   axis.source.resize(static_cast<size_t>(size));
+  axis.position.resize(static_cast<size_t>(size));
   axis.fade.assign(static_cast<size_t>(size), 1.0f);
+  axis.shear = shear;
   const int gap = size - n;
   const int below = gap - gap / 2;
   for (int i = 0; i < size; ++i) {
     // Positions past the far mirror wrap to before position 0.
-    const long long virtualIndex = i < n + below ? i : static_cast<long long>(i) - size;
+    const int virtualIndex = i < n + below ? i : i - size;
+    axis.position[static_cast<size_t>(i)] = virtualIndex;
     axis.source[static_cast<size_t>(i)] = MirrorIndex(virtualIndex, n);
-  }
-  if (shear != 0.0) {
-    axis.shift.assign(static_cast<size_t>(size), 0);
-    axis.fraction.assign(static_cast<size_t>(size), 0.0f);
-    for (int i = n; i < size; ++i) {
-      // The mirror's axis lies half a sample past the edge the position is nearer along the
-      // periodic extension: after the far end, or (wrapped) before position 0.
-      const double fromAxis = i < n + below ? i - (n - 0.5) : (i - size) + 0.5;
-      const double offset = shear * fromAxis;
-      const double whole = std::floor(offset);
-      axis.shift[static_cast<size_t>(i)] = static_cast<int>(whole);
-      axis.fraction[static_cast<size_t>(i)] = static_cast<float>(offset - whole);
-    }
   }
   for (int u = 1; u <= gap; ++u) {
     const double d = std::min(u, gap + 1 - u) / ((gap + 1) / 2.0);
@@ -79,6 +69,12 @@ ExtensionAxis MakeExtensionAxis(int size, int n, double shear) {
         static_cast<float>(0.5 + 0.5 * std::cos(kPi * std::min(d, 1.0)));
   }
   return axis;
+}
+
+double MirrorOffset(double shear, long long p, int n) {
+  if (p >= n) return shear * (static_cast<double>(p) - (n - 0.5));
+  if (p < 0) return shear * (static_cast<double>(p) + 0.5);
+  return 0.0;
 }
 
 MirrorShears LineMirrorShears(bool line, double x, double y) {

@@ -37,18 +37,22 @@ int MirrorIndex(long long j, int n);
 // picture. fade[i] is the weight towards the picture's mean: 1 inside the picture, a raised
 // cosine falling to 0 mid-gap and rising back to near 1 next to the other edge.
 // A skewed mirror (shear != 0) reflects along a sloped line instead of straight across the
-// edge: gap position i then also moves the other axis by shear * (its distance from the
-// mirror's axis, half a sample beyond the picture's edge), taken as the whole offset
-// shift[i] and the fraction[i] of the way to the next sample; inside the picture both are 0.
-// shift and fraction are empty for the plain mirror.
+// edge: a gap position then also moves the other axis by MirrorOffset. position[i] is the
+// picture index the transform position stands for before the mirror: i inside the picture and
+// over the far gap, i - size over the near gap (before position 0).
 struct ExtensionAxis {
-  std::vector<int> source;   // picture index for each of the size positions
-  std::vector<float> fade;   // weight of (value - mean) for each position
-  std::vector<int> shift;
-  std::vector<float> fraction;
-  bool skewed() const { return !shift.empty(); }
+  std::vector<int> source;    // picture index for each of the size positions
+  std::vector<float> fade;    // weight of (value - mean) for each position
+  std::vector<int> position;  // the unmirrored index for each position
+  double shear = 0.0;
+  bool skewed() const { return shear != 0.0; }
 };
 ExtensionAxis MakeExtensionAxis(int size, int n, double shear = 0.0);
+
+// How far the skewed mirror of an axis of n picture samples moves the other axis at unmirrored
+// index p (any, past the gap too): shear times p's distance from the mirror's axis, half a
+// sample beyond the nearer edge; 0 inside the picture.
+double MirrorOffset(double shear, long long p, int n);
 
 // The shears of the mirrors that keep a line blur a blur along the same line: reflected across
 // a vertical edge (a column axis), a blur along (x, y) (columns, rows) would run along (-x, y);

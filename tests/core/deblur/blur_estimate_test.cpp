@@ -43,7 +43,7 @@ TEST(BlurEstimateTest, FindsLinesAndDisksOnASmallBlurredPicture) {
     SCOPED_TRACE(DescribeBlur(blur));
     const BlurVerdict verdict = Estimate(BlurredFrames(blur));
     EXPECT_EQ(DescribeBlur(verdict.winner.blur), DescribeBlur(blur));
-    EXPECT_TRUE(verdict.confident) << "score " << verdict.winner.score << " floor " << verdict.zeroFloor;
+    EXPECT_TRUE(verdict.confident) << "score " << verdict.winner.score << " zeros " << verdict.zeros.aboveNoise << " above the noise, " << verdict.zeros.belowTrend << " below the trend";
     EXPECT_EQ(verdict.pictures, 3);
     EXPECT_EQ(verdict.agreeing, 3);
     EXPECT_GT(verdict.winner.score, verdict.runnerUp.score);
@@ -112,8 +112,9 @@ TEST(BlurEstimateTest, FindsHalfSampleSizes) {
     }
     const BlurVerdict verdict = Estimate(frames);
     EXPECT_EQ(DescribeBlur(verdict.winner.blur), DescribeBlur(blur));
-    EXPECT_TRUE(verdict.confident) << "score " << verdict.winner.score << " floor "
-                                   << verdict.zeroFloor;
+    EXPECT_TRUE(verdict.confident) << "score " << verdict.winner.score << " zeros "
+                                   << verdict.zeros.aboveNoise << " above the noise, "
+                                   << verdict.zeros.belowTrend << " below the trend";
   }
 }
 
@@ -172,23 +173,27 @@ TEST(BlurEstimateTest, VoteNeedsAMajorityOfPictures) {
   }
 }
 
-// A confident vote stays confident only when the power at the winner's zeros is at the noise.
+// A confident vote stays confident only when the power at the winner's zeros is at the noise
+// or deep below the trend.
 TEST(BlurEstimateTest, ZerosAboveTheNoiseTakeTheConfidenceAway) {
   const BlurShape a{true, 6, 2}, b{false, 4, 0};
   const BlurVerdict vote = VoteOnBlur({{{a, 0.9}, {b, 0.2}}});
   ASSERT_TRUE(vote.confident);
+  const double inf = std::numeric_limits<double>::infinity();
   const struct {
-    double floor;
+    double aboveNoise, belowTrend;
     bool confident;
-  } cases[] = {{-0.1, true}, {kZeroFloorDecades, true}, {0.3, false}, {2.5, false},
-               {std::numeric_limits<double>::infinity(), false}};
+  } cases[] = {{-0.1, 0.2, true},        {kZeroFloorDecades, 0.0, true},
+               {0.3, 0.4, false},        {2.5, 0.1, false},
+               {2.5, kDeepZeroDecades, true}, {inf, 0.0, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.floor);
-    const BlurVerdict verdict = ConfirmAtZeros(vote, c.floor);
+    SCOPED_TRACE(testing::Message() << c.aboveNoise << " above the noise, " << c.belowTrend
+                                    << " below the trend");
+    const BlurVerdict verdict = ConfirmAtZeros(vote, {c.aboveNoise, c.belowTrend});
     EXPECT_EQ(verdict.confident, c.confident);
-    EXPECT_EQ(verdict.zeroFloor, c.floor);
+    EXPECT_EQ(verdict.zeros.aboveNoise, c.aboveNoise);
   }
-  EXPECT_FALSE(ConfirmAtZeros(VoteOnBlur({{{a, 0.2}, {b, 0.1}}}), 0.0).confident);
+  EXPECT_FALSE(ConfirmAtZeros(VoteOnBlur({{{a, 0.2}, {b, 0.1}}}), {0.0, 2.0}).confident);
 }
 
 }  // namespace

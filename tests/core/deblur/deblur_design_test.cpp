@@ -190,14 +190,17 @@ TEST(DeblurDesign, SkewedMirrorShearsOnlySlopedLines) {
     EXPECT_DOUBLE_EQ(shears.rows, c.rows);
   }
   EXPECT_FALSE(MakeExtensionAxis(10, 3).skewed());
-  // Shear 0.75 on 3 samples in 10: the far gap (4 positions) is 0.5, 1.5, ... from the axis
-  // at 2.5, the near gap (3, before position 0) -2.5, -1.5, -0.5 from the axis at -0.5.
+  // 3 samples in 10: the far gap (4 positions) continues the picture's indices, the near gap
+  // (3, before position 0) counts back from -1; the mirror's axes lie at 2.5 and -0.5.
   const ExtensionAxis axis = MakeExtensionAxis(10, 3, 0.75);
   EXPECT_EQ(axis.source, MakeExtensionAxis(10, 3).source);
-  const std::vector<int> shift = {0, 0, 0, 0, 1, 1, 2, -2, -2, -1};
-  const std::vector<float> fraction = {0, 0, 0, 0.375f, 0.125f, 0.875f, 0.625f, 0.125f, 0.875f, 0.625f};
-  EXPECT_EQ(axis.shift, shift);
-  EXPECT_EQ(axis.fraction, fraction);
+  EXPECT_EQ(axis.position, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, -3, -2, -1}));
+  EXPECT_TRUE(axis.skewed());
+  const struct {
+    long long p;
+    double offset;
+  } offsets[] = {{0, 0}, {2, 0}, {3, 0.375}, {6, 2.625}, {40, 28.125}, {-1, -0.375}, {-3, -1.875}};
+  for (const auto& o : offsets) EXPECT_DOUBLE_EQ(MirrorOffset(0.75, o.p, 3), o.offset) << o.p;
 }
 
 // A picture that is constant along a line's direction is its own mirror along that line: near
