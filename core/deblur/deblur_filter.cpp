@@ -32,6 +32,16 @@ void PlacePsf(const std::vector<PsfSample>& samples, float* image, int fftWidth,
   }
 }
 
+// The PSF the filter restores: the script's kernel or its shape, mirrored top to bottom for
+// channels stored bottom-up (a line's y negated), so that a script's direction is the one on
+// screen.
+PsfGrid DrawnPsf(const DeblurSettings& settings, bool bottomUp) {
+  if (settings.kernel.rows > 0) return bottomUp ? FlipRows(settings.kernel) : settings.kernel;
+  PsfShape shape = settings.shape;
+  if (shape.line && bottomUp) shape.y = -shape.y;
+  return DrawPsfShape(shape);
+}
+
 }  // namespace
 
 bool DeblurFusedPaysOff(int fftWidth, int fftHeight, DeblurPrior prior) {
@@ -55,8 +65,12 @@ struct DeblurFilter::Workspace {
 DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSettings& settings,
                            DeblurTransforms transforms)
     : ChannelFilter(width, height), settings_(settings) {
-  if (settings_.line && bottomUp) settings_.y = -settings_.y;
-  halfExtent_ = DeblurHalfExtent(settings_.line, settings_.x, settings_.y);
+  const PsfGrid psf = DrawnPsf(settings_, bottomUp);
+  const std::vector<PsfSample> samples = DeblurPsfSamples(psf);
+  // Lines, disks and Gaussians are point-symmetric by construction (a Gaussian's sums may
+  // differ in their last bits), a kernel when it is so exactly.
+  complexKernel_ = settings_.kernel.rows > 0 && !PointSymmetric(psf);
+  halfExtent_ = DeblurHalfExtent(samples);
   fftWidth_ = DeblurTransformSide(width, halfExtent_);
   fftHeight_ = DeblurTransformSide(height, halfExtent_);
   if (fftWidth_ == 0 || fftHeight_ == 0)
@@ -64,8 +78,6 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
   bins_ = static_cast<size_t>(fftWidth_ / 2 + 1) * static_cast<size_t>(fftHeight_);
   rowAxis_ = MakeExtensionAxis(fftHeight_, height);
   columnAxis_ = MakeExtensionAxis(fftWidth_, width);
-  const std::vector<PsfSample> samples =
-      DeblurPsfSamples(settings_.line, settings_.x, settings_.y);
   blend_ = std::make_unique<EdgeBlend>(width, height, samples);
   if (settings_.prior == DeblurPrior::Sparse) {
     betas_ = BetaSchedule(settings_.iterations);
@@ -126,22 +138,29 @@ void DeblurFilter::AddBuffers(Workspace& ws) const {
 }
 
 void DeblurFilter::DesignPlain(Workspace& ws, const std::vector<PsfSample>& samples) {
-  // K: the transform of the PSF. The PSF is point-symmetric, so K is real; the imaginary parts
-  // are rounding noise.
+  // K: the transform of the PSF. A point-symmetric PSF has a real K, whose imaginary parts
+  // are rounding noise; any other keeps them.
   FftEngine& engine = *ws.engine;
   PlacePsf(samples, engine.realBuffer(), fftWidth_, fftHeight_);
   engine.Forward();
   kernel_.resize(bins_);
   for (size_t k = 0; k < bins_; ++k) kernel_[k] = engine.spectrum()[2 * k];
+  if (complexKernel_) {
+    imaginary_.resize(bins_);
+    for (size_t k = 0; k < bins_; ++k) imaginary_[k] = engine.spectrum()[2 * k + 1];
+  }
   DesignAxes();
 }
 
 void DeblurFilter::DesignFused(Workspace& ws, const std::vector<PsfSample>& samples) {
   kernel_.assign(fused_->ArrangedFloats(), 0.0f);
+  if (complexKernel_) imaginary_.assign(fused_->ArrangedFloats(), 0.0f);
   std::vector<float> psf(static_cast<size_t>(fftWidth_) * fftHeight_);
   PlacePsf(samples, psf.data(), fftWidth_, fftHeight_);
   auto real = EachBlockRow(fftWidth_ / 2 + 1, [&](const BlockRow& row) {
     for (int i = 0; i < row.n; ++i) kernel_[row.at + i] = row.bins[2 * i];
+    if (!complexKernel_) return;
+    for (int i = 0; i < row.n; ++i) imaginary_[row.at + i] = row.bins[2 * i + 1];
   });
   ImageRows rows(psf.data(), fftWidth_, fftHeight_);
   fused_->Forward(ws.transform->get(), real, rows);
@@ -161,7 +180,9 @@ void DeblurFilter::DesignAxes() {
 }
 
 BinTerms DeblurFilter::Terms(const float* kernel, int row, int column, int n) const {
-  return {kernel, across_.data() + column, down_[row], reciprocal_, n};
+  const float* const imaginary =
+      imaginary_.empty() ? nullptr : imaginary_.data() + (kernel - kernel_.data());
+  return {kernel, across_.data() + column, down_[row], reciprocal_, n, imaginary};
 }
 
 void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,
@@ -251,7 +272,8 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
   const int spectrumWidth = fftWidth_ / 2 + 1;
   auto terms = [&](const ColumnBlock& block) {
     return BlockTerms{kernel_.data() + block.at, block.columns, across_.data() + block.column,
-                      down_.data(), reciprocal_, block.n, block.rows};
+                      down_.data(), reciprocal_, block.n, block.rows,
+                      imaginary_.empty() ? nullptr : imaginary_.data() + block.at};
   };
   if (settings_.prior == DeblurPrior::Smooth) {
     const float lambda = static_cast<float>(weights.smooth);

@@ -15,6 +15,7 @@
 #include "core/deblur/noise_weights.h"
 #include "core/deblur/shrink_table.h"
 #include "core/deblur/spectral_step.h"
+#include "core/design/psf_shape.h"
 #include "core/fft/fft_engine.h"
 #include "core/fft/fused_transform.h"
 #include "core/fft/lending_pool.h"
@@ -40,12 +41,12 @@ bool DeblurFusedPaysOff(int fftWidth, int fftHeight, DeblurPrior prior);
 
 // What a script asks for, in the form CheckDeblurArguments accepts.
 struct DeblurSettings {
-  bool line = true;
-  int x = 2;
-  int y = 2;
+  PsfShape shape;  // the blur, unless a kernel is given
+  PsfGrid kernel;  // a PSF of the script's own, rows top-down, normalised; rows 0: none
   double noise = -1.0;  // sigma in 8-bit levels; negative: estimated on every channel
   DeblurPrior prior = DeblurPrior::Sparse;
   int iterations = 6;
+  bool chroma = true;  // restore YUV's chroma too, the PSF brought to its grid
 };
 
 class DeblurFilter final : public ChannelFilter {
@@ -102,7 +103,7 @@ class DeblurFilter final : public ChannelFilter {
   // The factor from the units the solver works in to 8-bit levels.
   float ToLevels() const { return settings_.prior == DeblurPrior::Sparse ? 255.0f : 1.0f; }
 
-  DeblurSettings settings_;  // y as drawn (negated for bottom-up channels)
+  DeblurSettings settings_;
   int halfExtent_;
   int fftWidth_ = 0;
   int fftHeight_ = 0;
@@ -115,6 +116,8 @@ class DeblurFilter final : public ChannelFilter {
   // (FusedTransform::ArrangeResponse), and the two axes' parts of the gradient term: the
   // spectral steps compute every term they need from these as they go.
   std::vector<float> kernel_;
+  std::vector<float> imaginary_;  // K's imaginary parts, in kernel_'s order; empty: K is real
+  bool complexKernel_ = false;    // whether the PSF lacks point symmetry
   std::vector<float> across_;  // per column of the half spectrum
   std::vector<float> down_;    // per row
   float reciprocal_ = 0.0f;     // 1 / (fftWidth_ * fftHeight_)

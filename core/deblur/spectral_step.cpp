@@ -17,7 +17,42 @@ struct Terms {
 
 // Row r of a block.
 BinTerms RowTerms(const BlockTerms& t, int r) {
-  return {t.kernel + r * t.kernelStride, t.across, t.down[r], t.reciprocal, t.n};
+  return {t.kernel + r * t.kernelStride, t.across, t.down[r], t.reciprocal, t.n,
+          t.imaginary ? t.imaginary + r * t.kernelStride : nullptr};
+}
+
+// The steps with a complex K, bin by bin: conj(K) (scaled) times the bin, over |K|^2 plus the
+// gradient term.
+void SolveSmoothComplex(float* bins, const BinTerms& t, float lambda) {
+  for (int i = 0; i < t.n; ++i) {
+    const float kr = t.kernel[i];
+    const float ki = t.imaginary[i];
+    const float scale = t.reciprocal / (kr * kr + ki * ki + lambda * (t.across[i] + t.down));
+    const float re = bins[2 * i];
+    const float im = bins[2 * i + 1];
+    bins[2 * i] = (kr * re + ki * im) * scale;
+    bins[2 * i + 1] = (kr * im - ki * re) * scale;
+  }
+}
+
+void CorrelateComplex(const float* bins, const BinTerms& t, float* data) {
+  for (int i = 0; i < t.n; ++i) {
+    const float kr = t.kernel[i] * t.reciprocal;
+    const float ki = t.imaginary[i] * t.reciprocal;
+    data[2 * i] = kr * bins[2 * i] + ki * bins[2 * i + 1];
+    data[2 * i + 1] = kr * bins[2 * i + 1] - ki * bins[2 * i];
+  }
+}
+
+void SolveSparseComplex(float* bins, const float* data, const BinTerms& t, float gamma,
+                        float gammaScaled) {
+  for (int i = 0; i < t.n; ++i) {
+    const float kr = t.kernel[i];
+    const float ki = t.imaginary[i];
+    const float inverse = 1.0f / (kr * kr + ki * ki + gamma * (t.across[i] + t.down));
+    bins[2 * i] = (data[2 * i] + gammaScaled * bins[2 * i]) * inverse;
+    bins[2 * i + 1] = (data[2 * i + 1] + gammaScaled * bins[2 * i + 1]) * inverse;
+  }
 }
 
 Terms TermsAt(const BinTerms& t, int i) {
@@ -157,15 +192,18 @@ VELMO_TARGET_AVX2 void SolveSparseBlockAvx2(float* bins, std::ptrdiff_t binStrid
 }  // namespace
 
 void SolveSmoothRowPlain(float* bins, const BinTerms& terms, float lambda) {
+  if (terms.imaginary) return SolveSmoothComplex(bins, terms, lambda);
   SolveSmoothFrom(0, bins, terms, lambda);
 }
 
 void CorrelateRowPlain(const float* bins, const BinTerms& terms, float* data) {
+  if (terms.imaginary) return CorrelateComplex(bins, terms, data);
   CorrelateFrom(0, bins, terms, data);
 }
 
 void SolveSparseRowPlain(float* bins, const float* data, const BinTerms& terms, float gamma,
                          float gammaScaled) {
+  if (terms.imaginary) return SolveSparseComplex(bins, data, terms, gamma, gammaScaled);
   SolveSparseFrom(0, bins, data, terms, gamma, gammaScaled);
 }
 
@@ -179,7 +217,7 @@ bool SpectralStepsVectorised() {
 
 void SolveSmoothRow(float* bins, const BinTerms& terms, float lambda) {
 #if VELMO_AVX2
-  if (HasAvx2()) return SolveSmoothRowAvx2(bins, terms, lambda);
+  if (HasAvx2() && !terms.imaginary) return SolveSmoothRowAvx2(bins, terms, lambda);
 #endif
   SolveSmoothRowPlain(bins, terms, lambda);
 }
@@ -187,7 +225,7 @@ void SolveSmoothRow(float* bins, const BinTerms& terms, float lambda) {
 void SolveSmoothBlock(float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
                       float lambda) {
 #if VELMO_AVX2
-  if (HasAvx2()) return SolveSmoothBlockAvx2(bins, binStride, terms, lambda);
+  if (HasAvx2() && !terms.imaginary) return SolveSmoothBlockAvx2(bins, binStride, terms, lambda);
 #endif
   for (int r = 0; r < terms.rows; ++r) {
     SolveSmoothRowPlain(bins + 2 * r * binStride, RowTerms(terms, r), lambda);
@@ -196,7 +234,7 @@ void SolveSmoothBlock(float* bins, std::ptrdiff_t binStride, const BlockTerms& t
 
 void CorrelateRow(const float* bins, const BinTerms& terms, float* data) {
 #if VELMO_AVX2
-  if (HasAvx2()) return CorrelateRowAvx2(bins, terms, data);
+  if (HasAvx2() && !terms.imaginary) return CorrelateRowAvx2(bins, terms, data);
 #endif
   CorrelateRowPlain(bins, terms, data);
 }
@@ -204,7 +242,7 @@ void CorrelateRow(const float* bins, const BinTerms& terms, float* data) {
 void SolveSparseRow(float* bins, const float* data, const BinTerms& terms, float gamma,
                     float gammaScaled) {
 #if VELMO_AVX2
-  if (HasAvx2()) return SolveSparseRowAvx2(bins, data, terms, gamma, gammaScaled);
+  if (HasAvx2() && !terms.imaginary) return SolveSparseRowAvx2(bins, data, terms, gamma, gammaScaled);
 #endif
   SolveSparseRowPlain(bins, data, terms, gamma, gammaScaled);
 }
@@ -212,7 +250,7 @@ void SolveSparseRow(float* bins, const float* data, const BinTerms& terms, float
 void CorrelateBlock(const float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
                     float* data) {
 #if VELMO_AVX2
-  if (HasAvx2()) return CorrelateBlockAvx2(bins, binStride, terms, data);
+  if (HasAvx2() && !terms.imaginary) return CorrelateBlockAvx2(bins, binStride, terms, data);
 #endif
   for (int r = 0; r < terms.rows; ++r) {
     CorrelateRowPlain(bins + 2 * r * binStride, RowTerms(terms, r),
@@ -223,7 +261,7 @@ void CorrelateBlock(const float* bins, std::ptrdiff_t binStride, const BlockTerm
 void SolveSparseBlock(float* bins, std::ptrdiff_t binStride, const float* data,
                       const BlockTerms& terms, float gamma, float gammaScaled) {
 #if VELMO_AVX2
-  if (HasAvx2()) return SolveSparseBlockAvx2(bins, binStride, data, terms, gamma, gammaScaled);
+  if (HasAvx2() && !terms.imaginary) return SolveSparseBlockAvx2(bins, binStride, data, terms, gamma, gammaScaled);
 #endif
   for (int r = 0; r < terms.rows; ++r) {
     SolveSparseRowPlain(bins + 2 * r * binStride, data + 2 * r * terms.kernelStride,

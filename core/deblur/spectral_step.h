@@ -12,12 +12,16 @@ namespace velmo {
 
 // The terms of n bins of one row: kernel holds K of each bin, across |Dx|^2 of each bin's
 // column, down is |Dy|^2 of the row, reciprocal 1 / (the transform's sample count).
+// imaginary, when not null, holds the imaginary part of each bin's K (a PSF without point
+// symmetry), and the steps use the whole complex K: its conjugate where K alone stands and
+// |K|^2 for K^2.
 struct BinTerms {
   const float* kernel;
   const float* across;
   float down;
   float reciprocal;
   int n;
+  const float* imaginary = nullptr;
 };
 
 // The terms of a block of `rows` rows of n bins each: row r's K at kernel + r * kernelStride,
@@ -30,6 +34,7 @@ struct BlockTerms {
   float reciprocal;
   int n;
   int rows;
+  const float* imaginary = nullptr;  // as in BinTerms, row r's at imaginary + r * kernelStride
 };
 
 // Smooth prior: bin *= (K / samples) / (K^2 + lambda G), the Tikhonov solution with the

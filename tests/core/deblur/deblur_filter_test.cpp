@@ -24,9 +24,7 @@ constexpr SampleFormat kFloat{SampleType::Float32, 32};
 
 DeblurSettings Settings(bool line, int x, int y, DeblurPrior prior, double noise = -1.0) {
   DeblurSettings s;
-  s.line = line;
-  s.x = x;
-  s.y = y;
+  s.shape = {line, static_cast<double>(x), static_cast<double>(y), 0.0};
   s.prior = prior;
   s.noise = noise;
   return s;
@@ -50,7 +48,7 @@ TEST(DeblurFilter, FlatPicturesComeBackUnchanged) {
       for (const auto& blur : {Settings(true, 6, 2, prior), Settings(false, 5, 0, prior),
                                Settings(true, 0, -9, prior, 0.0)}) {
         SCOPED_TRACE(testing::Message() << "prior " << static_cast<int>(prior) << " value "
-                                        << value << " x " << blur.x);
+                                        << value << " x " << blur.shape.x);
         const DeblurFilter filter(37, 23, false, blur);
         const std::vector<uint8_t> in(37 * 23, static_cast<uint8_t>(value));
         EXPECT_EQ(Deblur(filter, in), in);
@@ -71,8 +69,8 @@ TEST(DeblurFilter, TinyFramesAndExtremeBlursStayFiniteAndBounded) {
     for (const DeblurSettings& blur : blurs) {
       const int w = size[0];
       const int h = size[1];
-      SCOPED_TRACE(testing::Message() << w << "x" << h << " line " << blur.line << " x "
-                                      << blur.x << " y " << blur.y);
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " line " << blur.shape.line << " x "
+                                      << blur.shape.x << " y " << blur.shape.y);
       const DeblurFilter filter(w, h, false, blur);
       EXPECT_LE(filter.fftWidth(), 250);
       EXPECT_LE(filter.fftHeight(), 250);
@@ -114,11 +112,13 @@ Blurred TrueBlur(bool line, int x, int y, bool noisy) {
   const int h = 48, w = 64, margin = 16;
   const int bigWidth = w + 2 * margin;
   const std::vector<double> big = Sharp(h + 2 * margin, bigWidth);
+  const std::vector<PsfSample> psf =
+      DeblurPsfSamples(DrawPsfShape({line, static_cast<double>(x), static_cast<double>(y), 0.0}));
   Blurred b;
   for (int r = 0; r < h; ++r) {
     for (int c = 0; c < w; ++c) {
       double sum = 0.0;
-      for (const PsfSample& s : DeblurPsfSamples(line, x, y)) {
+      for (const PsfSample& s : psf) {
         sum += s.weight * big[static_cast<size_t>(r + margin - s.dy) * bigWidth + c + margin - s.dx];
       }
       // A deterministic, uneven pattern of -3..3 levels as noise.
@@ -179,8 +179,8 @@ TEST(DeblurFilter, FusedAndPlainTransformsAgree) {
       floats[i] = in[i] / 255.0f;
     }
     for (const DeblurSettings& blur : blurs) {
-      SCOPED_TRACE(testing::Message() << w << "x" << h << " line " << blur.line << " x "
-                                      << blur.x << " y " << blur.y << " prior "
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " line " << blur.shape.line << " x "
+                                      << blur.shape.x << " y " << blur.shape.y << " prior "
                                       << static_cast<int>(blur.prior));
       const DeblurFilter fused(w, h, false, blur, DeblurTransforms::Fused);
       const DeblurFilter plain(w, h, false, blur, DeblurTransforms::Plain);
