@@ -190,8 +190,17 @@ bool IsDeblurMessage(const std::string& message) {
       "ZvDeblur: noise must be at most 255 (a negative value estimates it on every frame)",
       "ZvDeblur: prior must be \"sparse\" or \"smooth\"",
       "ZvDeblur: iter must be between 1 and 20",
+      "ZvDeblur: sigma must be between 0 and 20",
+      "ZvDeblur: a kernel is the whole blur: give no line, x, y or sigma with it",
   };
-  return std::find(std::begin(exact), std::end(exact), message) != std::end(exact);
+  // A kernel file the fuzzer names (the words it picks, or random text) that is missing or
+  // no kernel: the reason follows the file's name.
+  const bool kernelFile = message.rfind("ZvDeblur: cannot open the kernel file ", 0) == 0 ||
+                          message.rfind("ZvDeblur: cannot read the kernel file ", 0) == 0 ||
+                          (message.rfind("ZvDeblur: ", 0) == 0 &&
+                           message.find(": the kernel", 10) != std::string::npos);
+  return kernelFile ||
+         std::find(std::begin(exact), std::end(exact), message) != std::end(exact);
 }
 
 // Float arguments are held to their ranges in single precision, bounds included.
@@ -221,13 +230,17 @@ bool BlurArgumentsInRange(const Given* g, const VideoInfo& vi) {
 
 bool DeblurArgumentsInRange(const Given* g) {
   const bool line = !g[0].present || g[0].line;
-  const int x = g[1].present ? g[1].integer : 2;
-  const int y = g[2].present ? g[2].integer : 2;
+  const float x = g[1].present ? static_cast<float>(g[1].real) : 2.0f;
+  const float y = g[2].present ? static_cast<float>(g[2].real) : 2.0f;
+  const float sigma = g[6].present ? static_cast<float>(g[6].real) : 0.0f;
+  const bool kernel = g[7].present && !g[7].text.empty();
   std::string prior = g[4].present ? g[4].text : "sparse";
   for (char& ch : prior) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return x >= 0 && x <= 50 && y >= -50 && y <= 50 && (line ? (x != 0 || y != 0) : x >= 1) &&
+  const bool shape = sigma > 0.0f || (line ? (x != 0.0f || y != 0.0f) : x >= 1.0f);
+  const bool defaults = line && x == 2.0f && y == 2.0f && sigma == 0.0f;
+  return x >= 0.0f && x <= 50.0f && y >= -50.0f && y <= 50.0f && shape &&
          (!g[3].present || g[3].real <= 255.0) && (prior == "sparse" || prior == "smooth") &&
-         WithinInt(g[5], 1, 20);
+         WithinInt(g[5], 1, 20) && sigma >= 0.0f && sigma <= 20.0f && (!kernel || defaults);
 }
 
 bool SameBytes(const PVideoFrame& a, const PVideoFrame& b, int plane) {

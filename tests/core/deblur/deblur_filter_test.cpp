@@ -108,12 +108,28 @@ struct Blurred {
   std::vector<uint8_t> frame;
 };
 
-Blurred TrueBlur(bool line, int x, int y, bool noisy) {
+// An L-shaped 7x7 kernel, without point symmetry: its spectrum is complex.
+PsfGrid LKernel() {
+  PsfGrid k;
+  k.rows = 7;
+  k.columns = 7;
+  k.weights.assign(49, 0.0);
+  for (int i = 0; i < 7; ++i) k.weights[i * 7] = k.weights[42 + i] = 1.0 / 13;
+  return k;
+}
+
+DeblurSettings KernelSettings(DeblurPrior prior, const PsfGrid& kernel = LKernel()) {
+  DeblurSettings s;
+  s.kernel = kernel;
+  s.prior = prior;
+  return s;
+}
+
+Blurred TrueBlur(const PsfGrid& drawn, bool noisy) {
   const int h = 48, w = 64, margin = 16;
   const int bigWidth = w + 2 * margin;
   const std::vector<double> big = Sharp(h + 2 * margin, bigWidth);
-  const std::vector<PsfSample> psf =
-      DeblurPsfSamples(DrawPsfShape({line, static_cast<double>(x), static_cast<double>(y), 0.0}));
+  const std::vector<PsfSample> psf = DeblurPsfSamples(drawn);
   Blurred b;
   for (int r = 0; r < h; ++r) {
     for (int c = 0; c < w; ++c) {
@@ -128,6 +144,11 @@ Blurred TrueBlur(bool line, int x, int y, bool noisy) {
     }
   }
   return b;
+}
+
+Blurred TrueBlur(bool line, int x, int y, bool noisy) {
+  return TrueBlur(DrawPsfShape({line, static_cast<double>(x), static_cast<double>(y), 0.0}),
+                  noisy);
 }
 
 TEST(DeblurFilter, TrueBlurRestoredAsTheReferenceRestoresIt) {
@@ -157,6 +178,26 @@ TEST(DeblurFilter, TrueBlurRestoredAsTheReferenceRestoresIt) {
   }
 }
 
+// A kernel without point symmetry is restored with its whole complex spectrum: far above the
+// blurred input with either prior, and far above the same kernel turned by half a turn (whose
+// spectrum is the conjugate: what the real part alone would half-confuse with it).
+TEST(DeblurFilter, KernelWithoutSymmetryUsesItsWholeSpectrum) {
+  PsfGrid turned = LKernel();
+  std::reverse(turned.weights.begin(), turned.weights.end());
+  for (bool noisy : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "noisy " << noisy);
+    const Blurred b = TrueBlur(LKernel(), noisy);
+    const double blurred = Psnr(b.truth, b.frame);
+    for (DeblurPrior prior : {DeblurPrior::Smooth, DeblurPrior::Sparse}) {
+      const DeblurFilter right(64, 48, false, KernelSettings(prior));
+      const DeblurFilter wrong(64, 48, false, KernelSettings(prior, turned));
+      const double restored = Psnr(b.truth, Deblur(right, b.frame));
+      EXPECT_GT(restored, blurred + 2.0);
+      EXPECT_GT(restored, Psnr(b.truth, Deblur(wrong, b.frame)) + 3.0);
+    }
+  }
+}
+
 // The fused transform path against the plain two-dimensional pair, on pictures of sizes
 // whose transform rows do (48x64: 128 rows, the data built in the transform's own buffer)
 // and do not divide into the fused path's row groups, both priors, a line and a disk: within
@@ -166,7 +207,8 @@ TEST(DeblurFilter, FusedAndPlainTransformsAgree) {
   const DeblurSettings blurs[] = {
       Settings(true, 5, 2, DeblurPrior::Sparse), Settings(true, 5, 2, DeblurPrior::Smooth),
       Settings(false, 3, 0, DeblurPrior::Sparse), Settings(false, 3, 0, DeblurPrior::Smooth, 2.0),
-      Settings(true, 1, -7, DeblurPrior::Sparse, 0.0)};
+      Settings(true, 1, -7, DeblurPrior::Sparse, 0.0), KernelSettings(DeblurPrior::Sparse),
+      KernelSettings(DeblurPrior::Smooth)};
   for (const auto& size : sizes) {
     const int w = size[0];
     const int h = size[1];
