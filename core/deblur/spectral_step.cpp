@@ -23,7 +23,7 @@ BinTerms RowTerms(const BlockTerms& t, int r) {
 
 // The steps with a complex K, bin by bin: conj(K) (scaled) times the bin, over |K|^2 plus the
 // gradient term.
-void SolveSmoothComplex(float* bins, const BinTerms& t, float lambda) {
+void SolveSmoothRowComplex(float* bins, const BinTerms& t, float lambda) {
   for (int i = 0; i < t.n; ++i) {
     const float kr = t.kernel[i];
     const float ki = t.imaginary[i];
@@ -35,7 +35,7 @@ void SolveSmoothComplex(float* bins, const BinTerms& t, float lambda) {
   }
 }
 
-void CorrelateComplex(const float* bins, const BinTerms& t, float* data) {
+void CorrelateRowComplex(const float* bins, const BinTerms& t, float* data) {
   for (int i = 0; i < t.n; ++i) {
     const float kr = t.kernel[i] * t.reciprocal;
     const float ki = t.imaginary[i] * t.reciprocal;
@@ -44,8 +44,8 @@ void CorrelateComplex(const float* bins, const BinTerms& t, float* data) {
   }
 }
 
-void SolveSparseComplex(float* bins, const float* data, const BinTerms& t, float gamma,
-                        float gammaScaled) {
+void SolveSparseRowComplex(float* bins, const float* data, const BinTerms& t, float gamma,
+                           float gammaScaled) {
   for (int i = 0; i < t.n; ++i) {
     const float kr = t.kernel[i];
     const float ki = t.imaginary[i];
@@ -191,82 +191,75 @@ VELMO_TARGET_AVX2 void SolveSparseBlockAvx2(float* bins, std::ptrdiff_t binStrid
 
 }  // namespace
 
-void SolveSmoothRowPlain(float* bins, const BinTerms& terms, float lambda) {
-  if (terms.imaginary) return SolveSmoothComplex(bins, terms, lambda);
+void SolveSmoothRowPortable(float* bins, const BinTerms& terms, float lambda) {
   SolveSmoothFrom(0, bins, terms, lambda);
 }
 
-void CorrelateRowPlain(const float* bins, const BinTerms& terms, float* data) {
-  if (terms.imaginary) return CorrelateComplex(bins, terms, data);
+void CorrelateRowPortable(const float* bins, const BinTerms& terms, float* data) {
   CorrelateFrom(0, bins, terms, data);
 }
 
-void SolveSparseRowPlain(float* bins, const float* data, const BinTerms& terms, float gamma,
-                         float gammaScaled) {
-  if (terms.imaginary) return SolveSparseComplex(bins, data, terms, gamma, gammaScaled);
+void SolveSparseRowPortable(float* bins, const float* data, const BinTerms& terms, float gamma,
+                            float gammaScaled) {
   SolveSparseFrom(0, bins, data, terms, gamma, gammaScaled);
 }
 
-bool SpectralStepsVectorised() {
-#if VELMO_AVX2
-  return HasAvx2();
-#else
-  return false;
-#endif
+namespace {
+
+// The block forms of the row forms below the Avx2 level: each row of the block in turn.
+template <void (*Row)(float*, const BinTerms&, float)>
+void SolveSmoothBlockOf(float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
+                        float lambda) {
+  for (int r = 0; r < terms.rows; ++r) Row(bins + 2 * r * binStride, RowTerms(terms, r), lambda);
 }
 
-void SolveSmoothRow(float* bins, const BinTerms& terms, float lambda) {
-#if VELMO_AVX2
-  if (HasAvx2() && !terms.imaginary) return SolveSmoothRowAvx2(bins, terms, lambda);
-#endif
-  SolveSmoothRowPlain(bins, terms, lambda);
-}
-
-void SolveSmoothBlock(float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
-                      float lambda) {
-#if VELMO_AVX2
-  if (HasAvx2() && !terms.imaginary) return SolveSmoothBlockAvx2(bins, binStride, terms, lambda);
-#endif
+template <void (*Row)(const float*, const BinTerms&, float*)>
+void CorrelateBlockOf(const float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
+                      float* data) {
   for (int r = 0; r < terms.rows; ++r) {
-    SolveSmoothRowPlain(bins + 2 * r * binStride, RowTerms(terms, r), lambda);
+    Row(bins + 2 * r * binStride, RowTerms(terms, r), data + 2 * r * terms.kernelStride);
   }
 }
 
-void CorrelateRow(const float* bins, const BinTerms& terms, float* data) {
-#if VELMO_AVX2
-  if (HasAvx2() && !terms.imaginary) return CorrelateRowAvx2(bins, terms, data);
-#endif
-  CorrelateRowPlain(bins, terms, data);
-}
-
-void SolveSparseRow(float* bins, const float* data, const BinTerms& terms, float gamma,
-                    float gammaScaled) {
-#if VELMO_AVX2
-  if (HasAvx2() && !terms.imaginary) return SolveSparseRowAvx2(bins, data, terms, gamma, gammaScaled);
-#endif
-  SolveSparseRowPlain(bins, data, terms, gamma, gammaScaled);
-}
-
-void CorrelateBlock(const float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
-                    float* data) {
-#if VELMO_AVX2
-  if (HasAvx2() && !terms.imaginary) return CorrelateBlockAvx2(bins, binStride, terms, data);
-#endif
+template <void (*Row)(float*, const float*, const BinTerms&, float, float)>
+void SolveSparseBlockOf(float* bins, std::ptrdiff_t binStride, const float* data,
+                        const BlockTerms& terms, float gamma, float gammaScaled) {
   for (int r = 0; r < terms.rows; ++r) {
-    CorrelateRowPlain(bins + 2 * r * binStride, RowTerms(terms, r),
-                      data + 2 * r * terms.kernelStride);
+    Row(bins + 2 * r * binStride, data + 2 * r * terms.kernelStride, RowTerms(terms, r), gamma,
+        gammaScaled);
   }
 }
 
-void SolveSparseBlock(float* bins, std::ptrdiff_t binStride, const float* data,
-                      const BlockTerms& terms, float gamma, float gammaScaled) {
-#if VELMO_AVX2
-  if (HasAvx2() && !terms.imaginary) return SolveSparseBlockAvx2(bins, binStride, data, terms, gamma, gammaScaled);
-#endif
-  for (int r = 0; r < terms.rows; ++r) {
-    SolveSparseRowPlain(bins + 2 * r * binStride, data + 2 * r * terms.kernelStride,
-                        RowTerms(terms, r), gamma, gammaScaled);
+}  // namespace
+
+SpectralSteps::SpectralSteps(CpuLevel level, bool complexKernel)
+    : solveSmoothRow_(SolveSmoothRowPortable),
+      solveSmoothBlock_(SolveSmoothBlockOf<SolveSmoothRowPortable>),
+      correlateRow_(CorrelateRowPortable),
+      correlateBlock_(CorrelateBlockOf<CorrelateRowPortable>),
+      solveSparseRow_(SolveSparseRowPortable),
+      solveSparseBlock_(SolveSparseBlockOf<SolveSparseRowPortable>) {
+  if (complexKernel) {
+    // A rare case (a kernel of the script's own): the portable complex forms at every level.
+    solveSmoothRow_ = SolveSmoothRowComplex;
+    solveSmoothBlock_ = SolveSmoothBlockOf<SolveSmoothRowComplex>;
+    correlateRow_ = CorrelateRowComplex;
+    correlateBlock_ = CorrelateBlockOf<CorrelateRowComplex>;
+    solveSparseRow_ = SolveSparseRowComplex;
+    solveSparseBlock_ = SolveSparseBlockOf<SolveSparseRowComplex>;
+    return;
   }
+#if VELMO_AVX2
+  if (level >= CpuLevel::Avx2) {
+    solveSmoothRow_ = SolveSmoothRowAvx2;
+    solveSmoothBlock_ = SolveSmoothBlockAvx2;
+    correlateRow_ = CorrelateRowAvx2;
+    correlateBlock_ = CorrelateBlockAvx2;
+    solveSparseRow_ = SolveSparseRowAvx2;
+    solveSparseBlock_ = SolveSparseBlockAvx2;
+  }
+#endif
+  (void)level;
 }
 
 double DifferenceEnergy(int i, int n) {
