@@ -265,7 +265,10 @@ bool SameChannel(const PVideoFrame& a, const PVideoFrame& b, int width, int offs
   return true;
 }
 
-void CheckFrame(const PClip& source, const PClip& filtered, int n, Environment& env) {
+// chromaFiltered: the call restores YUV's chroma (ZvDeblur unless chroma=false), whose planes
+// are then not copied; alpha always is.
+void CheckFrame(const PClip& source, const PClip& filtered, int n, Environment& env,
+                bool chromaFiltered) {
   const VideoInfo& vi = source->GetVideoInfo();
   const PVideoFrame in = source->GetFrame(n, &env);
   const PVideoFrame out = filtered->GetFrame(n, &env);
@@ -276,9 +279,10 @@ void CheckFrame(const PClip& source, const PClip& filtered, int n, Environment& 
     fuzz::Require(out->GetRowSize(plane) == in->GetRowSize(plane) &&
                       out->GetHeight(plane) == in->GetHeight(plane),
                   "the filtered frame has the source's geometry");
-    if (plane != 0) fuzz::Require(SameBytes(in, out, plane), "chroma planes are copied");
+    if (plane != 0 && (i == 3 || !chromaFiltered))
+      fuzz::Require(SameBytes(in, out, plane), "chroma and alpha planes are copied");
   }
-  if (format == PixelFormat::YUY2) {
+  if (format == PixelFormat::YUY2 && !chromaFiltered) {
     fuzz::Require(
         SameChannel(in, out, vi.width / 2, 1, 4) && SameChannel(in, out, vi.width / 2, 3, 4),
         "YUY2 chroma bytes are copied");
@@ -356,6 +360,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "an accepted call had its arguments in range");
   fuzz::Require(SameVideoInfo(filtered->GetVideoInfo(), vi),
                 "the filter keeps the clip's description");
-  for (int n = 0; n < vi.num_frames; ++n) CheckFrame(source, filtered, n, env);
+  // ZvDeblur's chroma argument (given, and false, or not).
+  const bool chromaFiltered = deblur && !(given[8].present && !given[8].line);
+  for (int n = 0; n < vi.num_frames; ++n) CheckFrame(source, filtered, n, env, chromaFiltered);
   return 0;
 }

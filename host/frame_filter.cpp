@@ -44,7 +44,9 @@ PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
                         IScriptEnvironment* env) {
   // The first plane's write pointer is taken while this is the frame's only handle.
   PVideoFrame destination = NewFrameLike(env, vi, source);
-  const ChannelPlan plan = velmo::PlanChannels(format, velmo::PackedRgbRows::BottomUp);
+  const velmo::ChannelFilter* const chroma = filter.chromaFilter();
+  const ChannelPlan plan =
+      velmo::PlanChannels(format, velmo::PackedRgbRows::BottomUp, chroma != nullptr);
   // Copied first: YUY2's chroma samples keep their values while its luma samples, every other
   // one, are overwritten by the filtered channel.
   for (int i = 0; i < plan.copiedCount; ++i) {
@@ -55,7 +57,7 @@ PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
   for (int i = 0; i < plan.filteredCount; ++i) {
     const velmo::PlannedChannel& c = plan.filtered[i];
     const int plane = HostPlane(c.plane);
-    filter.Filter(
+    (c.chroma ? *chroma : filter).Filter(
         ChannelRef{source->GetReadPtr(plane) + c.offset, source->GetPitch(plane), c.step},
         MutableChannelRef{destination->GetWritePtr(plane) + c.offset,
                           destination->GetPitch(plane), c.step, true},

@@ -48,6 +48,13 @@ bool ComplexSpectrum(const DeblurSettings& settings) {
 
 }  // namespace
 
+DeblurSettings ChromaSettings(const DeblurSettings& luma, int shiftX, int shiftY) {
+  DeblurSettings chroma = luma;
+  chroma.kernel = Subsample(DrawnPsf(luma, false), shiftX, shiftY);
+  chroma.chroma = false;
+  return chroma;
+}
+
 bool DeblurFusedPaysOff(int fftWidth, int fftHeight, DeblurPrior prior) {
   // About 2.1 million samples: each of the three buffers of a call (transform, estimate,
   // data term) then takes 8 MiB or more.

@@ -52,6 +52,11 @@ struct DeblurSettings {
   bool chroma = true;  // restore YUV's chroma too, the PSF brought to its grid
 };
 
+// The settings of the filter of a YUV picture's chroma channels, subsampled by 2^shiftX along
+// the rows and 2^shiftY down the columns: the luma's PSF brought to their grid (Subsample), as
+// a kernel.
+DeblurSettings ChromaSettings(const DeblurSettings& luma, int shiftX, int shiftY);
+
 class DeblurFilter final : public ChannelFilter {
  public:
   // Designs the filter for channels of width x height samples (both >= 1). bottomUp (rows
@@ -73,6 +78,10 @@ class DeblurFilter final : public ChannelFilter {
   // FilterError when a workspace cannot be made, or the format is none the module carries.
   void Filter(const ChannelRef& source, const MutableChannelRef& destination,
               SampleFormat format) const override;
+
+  const ChannelFilter* chromaFilter() const override { return chroma_.get(); }
+  // Makes this filter restore a YUV picture's chroma too, with the filter given.
+  void SetChromaFilter(std::unique_ptr<const DeblurFilter> chroma) { chroma_ = std::move(chroma); }
 
   int fftWidth() const { return fftWidth_; }
   int fftHeight() const { return fftHeight_; }
@@ -139,6 +148,7 @@ class DeblurFilter final : public ChannelFilter {
   // Whether the fused path builds the data in the transform's workspace, where its first
   // transform then finds them: when each row is loaded once (FusedTransform::rowGroup).
   bool dataInPlace_ = false;
+  std::unique_ptr<const DeblurFilter> chroma_;  // null: the chroma is copied
   // Lends each call a workspace of its own; internally synchronised.
   std::unique_ptr<LendingPool<Workspace>> pool_;
 };

@@ -124,11 +124,63 @@ PsfGrid Convolve(const PsfGrid& grid, const std::vector<double>& g) {
   return both;
 }
 
+// Mirrored samples of a grid whose sums ran in mirrored orders made equal again: the grid is
+// then point-symmetric exactly, as its spectrum is real.
+void Symmetrise(PsfGrid& grid) {
+  const size_t n = grid.weights.size();
+  for (size_t i = 0; i < n / 2; ++i) {
+    const double mean = 0.5 * (grid.weights[i] + grid.weights[n - 1 - i]);
+    grid.weights[i] = grid.weights[n - 1 - i] = mean;
+  }
+}
+
 }  // namespace
 
 PsfGrid DrawPsfShape(const PsfShape& shape) {
   const PsfGrid base = shape.line ? DrawLine(shape.x, shape.y) : DrawDisk(shape.x);
-  return shape.sigma > 0.0 ? Convolve(base, Gaussian(shape.sigma)) : base;
+  if (shape.sigma <= 0.0) return base;
+  PsfGrid blurred = Convolve(base, Gaussian(shape.sigma));
+  Symmetrise(blurred);
+  return blurred;
+}
+
+PsfGrid Subsample(const PsfGrid& grid, int shiftX, int shiftY) {
+  // Per axis: the tent weights of coarse sample m (|m| <= half) for fine sample n.
+  auto tent = [](int fineHalf, int shift, int* coarseHalf) {
+    const int s = 1 << shift;
+    *coarseHalf = fineHalf / s + 1;
+    std::vector<double> w(static_cast<size_t>(2 * *coarseHalf + 1) * (2 * fineHalf + 1));
+    for (int m = -*coarseHalf; m <= *coarseHalf; ++m) {
+      for (int n = -fineHalf; n <= fineHalf; ++n) {
+        w[static_cast<size_t>(m + *coarseHalf) * (2 * fineHalf + 1) + (n + fineHalf)] =
+            std::max(0.0, 1.0 - std::abs(n - s * m) / static_cast<double>(s));
+      }
+    }
+    return w;
+  };
+  int halfColumns = 0;
+  int halfRows = 0;
+  const std::vector<double> across = tent(grid.columns / 2, shiftX, &halfColumns);
+  const std::vector<double> down = tent(grid.rows / 2, shiftY, &halfRows);
+  PsfGrid out = EmptyGrid(halfRows, halfColumns);
+  double total = 0.0;
+  for (int m = 0; m < out.rows; ++m) {
+    for (int k = 0; k < out.columns; ++k) {
+      double v = 0.0;
+      for (int r = 0; r < grid.rows; ++r) {
+        const double wr = down[static_cast<size_t>(m) * grid.rows + r];
+        if (wr == 0.0) continue;
+        for (int c = 0; c < grid.columns; ++c) {
+          v += wr * across[static_cast<size_t>(k) * grid.columns + c] * grid.at(r, c);
+        }
+      }
+      out.weights[static_cast<size_t>(m) * out.columns + k] = v;
+      total += v;
+    }
+  }
+  for (double& w : out.weights) w /= total;
+  if (PointSymmetric(grid)) Symmetrise(out);
+  return out;
 }
 
 PsfGrid FlipRows(const PsfGrid& grid) {

@@ -40,10 +40,17 @@ struct PsfGrid {
 // - sigma > 0 convolves it with the area-sampled Gaussian
 //   Phi((j + 1/2) / sigma) - Phi((j - 1/2) / sigma), |j| <= ceil(4 sigma), normalised,
 //   along both axes.
+// The result is point-symmetric exactly.
 // At integer x and y and sigma 0 the weights are BuildPsf's, value for value (rounded to
 // single precision). Requires x >= 0 and, for a disk, x >= 0.5 or sigma > 0; x, |y| <= 1000
 // and sigma <= 100.
 PsfGrid DrawPsfShape(const PsfShape& shape);
+
+// The PSF on a grid subsampled by 2^shiftX along the rows and 2^shiftY down the columns (a
+// chroma plane's), sampled with the tent of the coarser spacing s along each subsampled axis:
+// k'(m) = sum over n of k(n) max(0, 1 - |n - s m| / s), normalised to the grid's sum. A
+// point-symmetric grid stays so exactly.
+PsfGrid Subsample(const PsfGrid& grid, int shiftX, int shiftY);
 
 // The grid mirrored top to bottom (for pictures stored bottom-up).
 PsfGrid FlipRows(const PsfGrid& grid);

@@ -20,11 +20,13 @@ struct PlannedChannel {
   int plane;
   int offset;
   int step;
+  bool chroma = false;  // a chroma channel of YUV, filtered by the filter's chroma filter
 };
 
 struct ChannelPlan {
   // The channels that carry the picture, each filtered on its own: the luma of YUV and grey
-  // (YUY2's every other sample), the three colour channels of RGB.
+  // (YUY2's every other sample), the three colour channels of RGB, and with the chroma the
+  // chroma channels of YUV (planar YUV's planes 1 and 2, YUY2's U and V samples).
   int filteredCount = 0;
   PlannedChannel filtered[3] = {};
   // Whole planes the picture takes unchanged: the chroma planes of planar YUV, the alpha plane
@@ -42,6 +44,18 @@ struct ChannelPlan {
 };
 
 // The plan of a format IsSupportedFormat takes, for a host that stores packed RGB as rows says.
-ChannelPlan PlanChannels(const PictureFormat& format, PackedRgbRows rows);
+// chroma: the filter restores YUV's chroma too (ChannelFilter::chromaFilter), instead of
+// copying it.
+ChannelPlan PlanChannels(const PictureFormat& format, PackedRgbRows rows, bool chroma = false);
+
+// The chroma channels of a YUV picture of width x height: their size, each side divided by its
+// subsampling 2^shift and rounded up (YUY2: half the width); 0 x 0 for Gray and RGB.
+struct ChromaGeometry {
+  int width = 0;
+  int height = 0;
+  int shiftX = 0;
+  int shiftY = 0;
+};
+ChromaGeometry ChromaOf(const PictureFormat& format, int width, int height);
 
 }  // namespace velmo

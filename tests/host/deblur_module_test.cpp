@@ -55,6 +55,45 @@ TEST(ZvDeblurModule, ArgumentsByNameAndTheirMessages) {
   }
 }
 
+// YUV's chroma is restored by default and copied with chroma=false; the luma is the same
+// either way. YUY2's chroma bytes sit between its luma bytes.
+TEST(ZvDeblurModule, RestoresChromaUnlessToldNot) {
+  ModuleEnvironment module;
+  for (PixelFormat format : {PixelFormat::YUV420, PixelFormat::YUV422, PixelFormat::YUV411,
+                             PixelFormat::YUV444, PixelFormat::YUY2}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const PClip source = MakeClip(module.env, format, 64, 48, 1, NoiseByte);
+    const PClip both = Call(module.env, "ZvDeblur", source, {{"x", 3}, {"y", 1}});
+    const PClip luma =
+        Call(module.env, "ZvDeblur", source, {{"x", 3}, {"y", 1}, {"chroma", false}});
+    const std::vector<BYTE> in = PlaneBytes(source, 0, 0, &module.env);
+    const std::vector<BYTE> a = PlaneBytes(both, 0, 0, &module.env);
+    const std::vector<BYTE> b = PlaneBytes(luma, 0, 0, &module.env);
+    if (format == PixelFormat::YUY2) {
+      int chromaChanged = 0;
+      for (size_t i = 0; i < in.size(); ++i) {
+        if (i % 2 == 0) {
+          ASSERT_EQ(a[i], b[i]) << "luma byte " << i;
+        } else {
+          ASSERT_EQ(b[i], in[i]) << "copied chroma byte " << i;
+          chromaChanged += a[i] != in[i];
+        }
+      }
+      EXPECT_GT(chromaChanged, static_cast<int>(in.size()) / 4);
+      continue;
+    }
+    EXPECT_EQ(a, b);
+    for (int plane : {PLANAR_U, PLANAR_V}) {
+      const std::vector<BYTE> chromaIn = PlaneBytes(source, 0, plane, &module.env);
+      const std::vector<BYTE> restored = PlaneBytes(both, 0, plane, &module.env);
+      EXPECT_EQ(PlaneBytes(luma, 0, plane, &module.env), chromaIn);
+      int changed = 0;
+      for (size_t i = 0; i < chromaIn.size(); ++i) changed += restored[i] != chromaIn[i];
+      EXPECT_GT(changed, static_cast<int>(chromaIn.size()) / 2);
+    }
+  }
+}
+
 // The same bytes as a Y8 plane and as each channel of RGB24 (stored bottom-up): the RGB line
 // of y = 4 is the plane's line of y = -4.
 TEST(ZvDeblurModule, RgbLineMatchesTheMirroredLineOnLuma) {

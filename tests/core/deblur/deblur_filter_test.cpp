@@ -198,6 +198,70 @@ TEST(DeblurFilter, KernelWithoutSymmetryUsesItsWholeSpectrum) {
   }
 }
 
+// A colour blur of the full picture seen on 4:2:0 chroma (the blurred picture averaged over
+// 2x2 blocks): the chroma filter, the luma's PSF brought to the chroma grid, restores it well
+// above the blurred chroma, for a line of whole and of fractional size, a disk and a kernel.
+TEST(DeblurFilter, ChromaRestoredOnItsOwnGrid) {
+  const int h = 96, w = 128, margin = 24;
+  const int bigWidth = w + 2 * margin;
+  const std::vector<double> big = Sharp(h + 2 * margin, bigWidth);
+  auto kernelOf = [](const PsfGrid& g) {
+    DeblurSettings s;
+    s.kernel = g;
+    return s;
+  };
+  DeblurSettings fractional;
+  fractional.shape = {true, 4.5, -2.0, 0.0};
+  const DeblurSettings blurs[] = {Settings(true, 6, 2, DeblurPrior::Sparse),
+                                  Settings(false, 4, 0, DeblurPrior::Sparse), fractional,
+                                  kernelOf(LKernel())};
+  for (const DeblurSettings& luma : blurs) {
+    SCOPED_TRACE(testing::Message() << "line " << luma.shape.line << " x " << luma.shape.x
+                                    << " kernel " << luma.kernel.rows);
+    const std::vector<PsfSample> psf = DeblurPsfSamples(
+        luma.kernel.rows > 0 ? luma.kernel : DrawPsfShape(luma.shape));
+    std::vector<double> blurred(static_cast<size_t>(h) * w);
+    for (int r = 0; r < h; ++r) {
+      for (int c = 0; c < w; ++c) {
+        double sum = 0.0;
+        for (const PsfSample& s : psf) {
+          sum += s.weight *
+                 big[static_cast<size_t>(r + margin - s.dy) * bigWidth + c + margin - s.dx];
+        }
+        blurred[static_cast<size_t>(r) * w + c] = sum;
+      }
+    }
+    std::vector<double> truth;
+    std::vector<uint8_t> chroma;
+    for (int r = 0; r < h; r += 2) {
+      for (int c = 0; c < w; c += 2) {
+        double b = 0.0, t = 0.0;
+        for (int k = 0; k < 4; ++k) {
+          b += blurred[static_cast<size_t>(r + k / 2) * w + c + k % 2];
+          t += big[static_cast<size_t>(r + k / 2 + margin) * bigWidth + c + k % 2 + margin];
+        }
+        chroma.push_back(static_cast<uint8_t>(std::lround(b / 4)));
+        truth.push_back(t / 4);
+      }
+    }
+    const DeblurFilter filter(w / 2, h / 2, false, ChromaSettings(luma, 1, 1));
+    const std::vector<uint8_t> restored = Deblur(filter, chroma);
+    // Measured inside the outer 8 samples: what sloped lines leave at the edges at noise 0 is
+    // the edges' own matter, on luma as on chroma.
+    std::vector<double> innerTruth;
+    std::vector<uint8_t> innerBlurred, innerRestored;
+    for (int r = 8; r < h / 2 - 8; ++r) {
+      for (int c = 8; c < w / 2 - 8; ++c) {
+        const size_t i = static_cast<size_t>(r) * (w / 2) + c;
+        innerTruth.push_back(truth[i]);
+        innerBlurred.push_back(chroma[i]);
+        innerRestored.push_back(restored[i]);
+      }
+    }
+    EXPECT_GT(Psnr(innerTruth, innerRestored), Psnr(innerTruth, innerBlurred) + 2.0);
+  }
+}
+
 // The fused transform path against the plain two-dimensional pair, on pictures of sizes
 // whose transform rows do (48x64: 128 rows, the data built in the transform's own buffer)
 // and do not divide into the fused path's row groups, both priors, a line and a disk: within

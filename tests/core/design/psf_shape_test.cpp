@@ -105,9 +105,7 @@ TEST(PsfShape, SigmaConvolvesWithAnAreaSampledGaussian) {
   // A disk with sigma: sums to 1, symmetric, wider by the Gaussian's reach.
   const PsfGrid d = DrawPsfShape({false, 3.0, 0.0, 1.0});
   EXPECT_NEAR(Sum(d), 1.0, 1e-12);
-  for (size_t i = 0; i < d.weights.size(); ++i) {
-    EXPECT_NEAR(d.weights[i], d.weights[d.weights.size() - 1 - i], 1e-16) << i;
-  }
+  EXPECT_TRUE(PointSymmetric(d));
   EXPECT_EQ(d.rows, DrawPsfShape({false, 3.0, 0.0, 0.0}).rows + 8);
 }
 
