@@ -189,7 +189,7 @@ bool IsDeblurMessage(const std::string& message) {
       "ZvDeblur: a disk needs a radius x of at least 1",
       "ZvDeblur: noise must be at most 255 (a negative value estimates it on every frame)",
       "ZvDeblur: prior must be \"sparse\" or \"smooth\"",
-      "ZvDeblur: iter must be between 1 and 20",
+      "ZvDeblur: iter must be between 0 and 20",
       "ZvDeblur: sigma must be between 0 and 20",
       "ZvDeblur: a kernel is the whole blur: give no line, x, y or sigma with it",
   };
@@ -241,7 +241,7 @@ bool DeblurArgumentsInRange(const Given* g) {
   const bool defaults = line && x == 2.0f && y == 2.0f && sigma == 0.0f;
   return x >= 0.0f && x <= 50.0f && y >= -50.0f && y <= 50.0f && shape &&
          (!g[3].present || g[3].real <= 255.0) && (prior == "sparse" || prior == "smooth") &&
-         WithinInt(g[5], 1, 20) && sigma >= 0.0f && sigma <= 20.0f && (!kernel || defaults);
+         WithinInt(g[5], 0, 20) && sigma >= 0.0f && sigma <= 20.0f && (!kernel || defaults);
 }
 
 bool SameBytes(const PVideoFrame& a, const PVideoFrame& b, int plane) {

@@ -93,7 +93,7 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
   columnAxis_ = MakeExtensionAxis(fftWidth_, width);
   blend_ = std::make_unique<EdgeBlend>(width, height, samples, level);
   if (settings_.prior == DeblurPrior::Sparse) {
-    betas_ = BetaSchedule(settings_.iterations);
+    betas_ = settings_.iterations == 0 ? WarmStartSchedule() : BetaSchedule(settings_.iterations);
     for (double beta : betas_) tables_.push_back(MakeShrinkTable(beta));
   }
 
@@ -262,9 +262,14 @@ void DeblurFilter::SolveOutOfPlace(Workspace& ws, const DeblurWeights& weights) 
     return;
   }
   float* const data = ws.data.data();
+  const bool warm = settings_.iterations == 0;
+  const float warmLambda = static_cast<float>(kWarmStartWeight * weights.smooth);
   eachRow([&](float* bins, const BinTerms& terms, size_t offset) {
     steps_.CorrelateRow(bins, terms, data + 2 * offset);
+    if (warm) steps_.SolveSmoothRow(bins, terms, warmLambda);
   });
+  // The estimate starts as the data, or as the smooth solution from them.
+  if (warm) engine.Inverse();
   const double transformSamples = static_cast<double>(fftWidth_) * fftHeight_;
   for (size_t i = 0; i < betas_.size(); ++i) {
     gradient_.ShrinkDivergence(buffer, fftWidth_, fftHeight_, tables_[i], ws.rows.data());
@@ -301,13 +306,21 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
     return;
   }
   float* const data = ws.data.data();
+  const bool warm = settings_.iterations == 0;
+  const float warmLambda = static_cast<float>(kWarmStartWeight * weights.smooth);
   auto correlate = EachBlock(spectrumWidth, [&](const ColumnBlock& block) {
     steps_.CorrelateBlock(block.bins, block.binStride, terms(block), data + 2 * block.at);
+    if (warm) steps_.SolveSmoothBlock(block.bins, block.binStride, terms(block), warmLambda);
   });
   ImageRows dataRows(ws.image.data(), fftWidth_, fftHeight_);
   if (dataInPlace_) dataRows.LoadInPlace();
-  fused_->Forward(transform, correlate, dataRows);
-  // The estimate starts as the data, which the image now holds.
+  // The estimate starts as the data, which the image now holds, or as the smooth solution
+  // from them, which the inverse transform puts there.
+  if (warm) {
+    fused_->Filter(transform, correlate, dataRows);
+  } else {
+    fused_->Forward(transform, correlate, dataRows);
+  }
   const double transformSamples = static_cast<double>(fftWidth_) * fftHeight_;
   for (size_t i = 0; i < betas_.size(); ++i) {
     const double gamma = betas_[i] / weights.sparse;

@@ -48,7 +48,7 @@ struct DeblurSettings {
   PsfGrid kernel;  // a PSF of the script's own, rows top-down, normalised; rows 0: none
   double noise = -1.0;  // sigma in 8-bit levels; negative: estimated on every channel
   DeblurPrior prior = DeblurPrior::Sparse;
-  int iterations = 6;
+  int iterations = 0;  // 0: a smooth start, then WarmStartSchedule; else BetaSchedule's
   bool chroma = true;  // restore YUV's chroma too, the PSF brought to its grid
 };
 

@@ -121,8 +121,12 @@ const FunctionDescription& DeblurFunction() {
            {"\"sparse\" or \"smooth\"", "what the picture's edges are taken to be like"}}
            .WithCheck(CheckPrior),
        ParameterDescription{
-           "iter", ParameterType::Int, {"1 to 20", "solver iterations: more is sharper and slower"}}
-           .WithRange(1, 20, {"iter must be between 1 and 20"}),
+           "iter",
+           ParameterType::Int,
+           {"0 to 20",
+            "0: a smooth start, then 3 rounds (the fastest, as sharp as 6 from the data); 1 to "
+            "20: that many rounds from the data, more sharper and slower"}}
+           .WithRange(0, 20, {"iter must be between 0 and 20"}),
        ParameterDescription{"sigma",
                             ParameterType::Float,
                             {"0 to 20",

@@ -47,7 +47,7 @@ TEST(ZvDeblurModule, ArgumentsByNameAndTheirMessages) {
       {{{"noise", 300.0f}},
        "ZvDeblur: noise must be at most 255 (a negative value estimates it on every frame)"},
       {{{"prior", "l1"}}, "ZvDeblur: prior must be \"sparse\" or \"smooth\""},
-      {{{"iter", 21}}, "ZvDeblur: iter must be between 1 and 20"},
+      {{{"iter", 21}}, "ZvDeblur: iter must be between 0 and 20"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

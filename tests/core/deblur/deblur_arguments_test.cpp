@@ -55,8 +55,9 @@ TEST(DeblurArguments, ChecksInOrderWithMessages) {
        "ZvDeblur: noise must be at most 255 (a negative value estimates it on every frame)"},
       {Args(true, 2, 2, -1.0, "sparsee", 6), "ZvDeblur: prior must be \"sparse\" or \"smooth\""},
       {Args(true, 2, 2, -1.0, "", 6), "ZvDeblur: prior must be \"sparse\" or \"smooth\""},
-      {Args(true, 2, 2, -1.0, "sparse", 0), "ZvDeblur: iter must be between 1 and 20"},
-      {Args(true, 2, 2, -1.0, "sparse", 21), "ZvDeblur: iter must be between 1 and 20"},
+      {Args(true, 2, 2, -1.0, "sparse", 0), ""},
+      {Args(true, 2, 2, -1.0, "sparse", -1), "ZvDeblur: iter must be between 0 and 20"},
+      {Args(true, 2, 2, -1.0, "sparse", 21), "ZvDeblur: iter must be between 0 and 20"},
       // The first failing check is the one reported.
       {Args(true, 99, 99, 999.0, "x", 0), "ZvDeblur: x must be between 0 and 50"},
   };
