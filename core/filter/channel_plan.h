@@ -10,6 +10,17 @@ namespace velmo {
 // every other format.
 enum class PackedRgbRows { BottomUp, TopDown };
 
+// How a host orders the planes of planar RGB: G, B, R (AviSynth+), or R, G, B (VapourSynth).
+enum class PlanarRgbOrder { Gbr, Rgb };
+
+// What a channel carries: the luma of YUV and grey, one of YUV's chroma channels, one of RGB's
+// colours, or opacity.
+enum class ColorRole { Luma, Cb, Cr, Blue, Green, Red, Alpha };
+
+// Whether the role is one of YUV's chroma channels, which a filter's chroma filter filters
+// (ChannelFilter::chromaFilter).
+inline bool IsChroma(ColorRole role) { return role == ColorRole::Cb || role == ColorRole::Cr; }
+
 // Planes in the hosts' common order: 0 the luma, the grey plane, the one plane of a packed
 // format or the first plane of planar RGB; 1 and 2 the chroma planes, or the other two colour
 // planes; 3 the alpha plane.
@@ -20,13 +31,14 @@ struct PlannedChannel {
   int plane;
   int offset;
   int step;
-  bool chroma = false;  // a chroma channel of YUV, filtered by the filter's chroma filter
+  ColorRole role;
 };
 
 struct ChannelPlan {
   // The channels that carry the picture, each filtered on its own: the luma of YUV and grey
-  // (YUY2's every other sample), the three colour channels of RGB, and with the chroma the
-  // chroma channels of YUV (planar YUV's planes 1 and 2, YUY2's U and V samples).
+  // (YUY2's every other sample), the three colour channels of RGB (packed RGB's in the order
+  // B, G, R; planar RGB's in its planes' order), and when the chroma is filtered YUV's chroma
+  // channels (planar YUV's planes 1 and 2, YUY2's U and V samples).
   int filteredCount = 0;
   PlannedChannel filtered[3] = {};
   // Whole planes the picture takes unchanged: the chroma planes of planar YUV, the alpha plane
@@ -43,10 +55,11 @@ struct ChannelPlan {
   bool bottomUp = false;
 };
 
-// The plan of a format IsSupportedFormat takes, for a host that stores packed RGB as rows says.
-// chroma: the filter restores YUV's chroma too (ChannelFilter::chromaFilter), instead of
-// copying it.
-ChannelPlan PlanChannels(const PictureFormat& format, PackedRgbRows rows, bool chroma = false);
+// The plan of a format IsSupportedFormat takes, for a host that stores packed RGB's rows as
+// rows says and planar RGB's planes in the order planarRgb says. chroma: the filter restores
+// YUV's chroma too (ChannelFilter::chromaFilter), instead of copying it.
+ChannelPlan PlanChannels(const PictureFormat& format, PackedRgbRows rows,
+                         PlanarRgbOrder planarRgb, bool chroma = false);
 
 // The chroma channels of a YUV picture of width x height: their size, each side divided by its
 // subsampling 2^shift and rounded up (YUY2: half the width); 0 x 0 for Gray and RGB.
