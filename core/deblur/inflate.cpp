@@ -143,7 +143,8 @@ void DynamicBlock(BitReader& in, Output& out) {
   const int distanceCount = static_cast<int>(in.Bits(5)) + 1;
   const int codeCount = static_cast<int>(in.Bits(4)) + 4;
   if (literalCount > 286 || distanceCount > 30) Damaged();
-  static constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  static constexpr int kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                     11, 4,  12, 3, 13, 2, 14, 1, 15};
   int codeLengths[19] = {};
   for (int i = 0; i < codeCount; ++i) codeLengths[kOrder[i]] = static_cast<int>(in.Bits(3));
   const Huffman lengthCode = MakeHuffman(codeLengths, 19);

@@ -1,9 +1,11 @@
 #include "core/deblur/kernel_file.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -146,19 +148,23 @@ Matrix ParseText(const std::vector<uint8_t>& bytes) {
     }
     const size_t first = row.find_first_not_of(' ');
     if (first == std::string::npos || row[first] == '#') continue;
+    const std::string where = "line " + std::to_string(line) + " of the kernel";
     int count = 0;
     const char* p = row.c_str();
+    const char* const rowEnd = p + row.size();
     for (;;) {
       while (*p == ' ') ++p;
-      if (*p == '\0') break;
-      char* next = nullptr;
-      const double v = std::strtod(p, &next);
-      if (next == p || (*next != ' ' && *next != '\0'))
-        Refuse("line " + std::to_string(line) + " of the kernel holds something that is not a number");
-      if (!std::isfinite(v)) Refuse("line " + std::to_string(line) + " of the kernel holds a value that is not finite");
+      if (p == rowEnd) break;
+      // Read as written whatever the locale, a leading '+' allowed.
+      if (*p == '+') ++p;
+      double v = 0.0;
+      const std::from_chars_result read = std::from_chars(p, rowEnd, v);
+      if (read.ec != std::errc() || (read.ptr != rowEnd && *read.ptr != ' '))
+        Refuse(where + " holds something that is not a number");
+      if (!std::isfinite(v)) Refuse(where + " holds a value that is not finite");
       if (++count > kMaxKernelSide) break;
       m.values.push_back(v);
-      p = next;
+      p = read.ptr;
     }
     if (count > kMaxKernelSide || ++m.rows > kMaxKernelSide)
       Refuse("the kernel is larger than " + std::to_string(kMaxKernelSide) + "x" +

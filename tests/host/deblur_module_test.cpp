@@ -2,7 +2,10 @@
 // its arguments by name, the direction of a line in RGB, and its refusals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "tests/support/test_clips.h"
 
@@ -53,6 +56,29 @@ TEST(ZvDeblurModule, ArgumentsByNameAndTheirMessages) {
     SCOPED_TRACE(c.message);
     EXPECT_EQ(CallError(module.env, "ZvDeblur", clip, c.args), c.message);
   }
+}
+
+// A kernel file named by the script: read by the module, the L it holds restored as given (not
+// as its half-turn), refusals naming the file.
+TEST(ZvDeblurModule, KernelFromAFile) {
+  ModuleEnvironment module;
+  const std::string dir = testing::TempDir();
+  const std::string l = dir + "velmo_module_kernel_l.txt";
+  const std::string turned = dir + "velmo_module_kernel_turned.txt";
+  std::ofstream(l) << "1 0 0\n1 0 0\n1 1 1\n";
+  std::ofstream(turned) << "1 1 1\n0 0 1\n0 0 1\n";
+  const PClip clip = MakeClip(module.env, PixelFormat::Y8, 40, 30, 1, NoiseByte, false);
+  const PClip a = Call(module.env, "ZvDeblur", clip, {{"kernel", l.c_str()}});
+  const PClip b = Call(module.env, "ZvDeblur", clip, {{"kernel", turned.c_str()}});
+  EXPECT_NE(FrameBytes(a, 0, &module.env), FrameBytes(clip, 0, &module.env));
+  EXPECT_NE(FrameBytes(a, 0, &module.env), FrameBytes(b, 0, &module.env));
+  const std::string missing = dir + "velmo_module_kernel_missing.png";
+  EXPECT_EQ(CallError(module.env, "ZvDeblur", clip, {{"kernel", missing.c_str()}}),
+            "ZvDeblur: cannot open the kernel file " + missing + ": No such file or directory");
+  EXPECT_EQ(CallError(module.env, "ZvDeblur", clip, {{"kernel", l.c_str()}, {"x", 3}}),
+            "ZvDeblur: a kernel is the whole blur: give no line, x, y or sigma with it");
+  std::remove(l.c_str());
+  std::remove(turned.c_str());
 }
 
 // YUV's chroma is restored by default and copied with chroma=false; the luma is the same

@@ -102,6 +102,8 @@ TEST(KernelFile, ReadsTextMatrices) {
   EXPECT_EQ(k.rows, 3);
   EXPECT_EQ(k.columns, 3);
   EXPECT_EQ(k.weights, (std::vector<double>{0.2, 0, 0, 0.2, 0, 0, 0.2, 0.2, 0.2}));
+  // Numbers as written in any locale, with exponents and a leading '+'.
+  EXPECT_EQ(ParseKernel(Bytes("+1 1e0 2.0\n")).weights, (std::vector<double>{0.25, 0.25, 0.5}));
   // Negative values are taken while the sum stays above 0.
   EXPECT_EQ(ParseKernel(Bytes("-1 4 -1\n")).weights, (std::vector<double>{-0.5, 2, -0.5}));
 }
