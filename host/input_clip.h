@@ -1,26 +1,10 @@
 #pragma once
-// The host's colour format code (VideoInfo::pixel_type) read as a host-neutral description,
-// and the checks of a script function's input clip made on it.
+// The checks of a script function's input clip, made on the clip's VideoInfo.
 
 #include <avisynth.h>
 
-#include <optional>
+#include "host/pixel_type.h"
 
-#include "core/filter/argument_checks.h"
-#include "core/filter/picture_format.h"
-
-// The format pixelType names, decoded from its bits: planar, interleaved, YUV, RGB and YUVA
-// families, sample size, chroma subsampling, alpha. nullopt when the bits name no format of
-// the planar, RGB or YUY2 families, or carry a sample size or subsampling code that means
-// nothing.
-std::optional<velmo::PictureFormat> DescribePixelType(int pixelType);
-
-// The input clip of a script function, checked.
-struct InputClip {
-  velmo::PictureFormat format;
-  bool bottomUp;  // rows stored bottom-up, as the host stores packed RGB
-};
-
-// Describes vi's format and makes the function's clip checks on it (CheckInputClip); throws
-// FilterError with the first failing check's message.
+// CheckInputClip of vi's format, size and field flag; throws FilterError with the first
+// failing check's message.
 InputClip CheckInputClip(const VideoInfo& vi, const velmo::FunctionDescription& function);

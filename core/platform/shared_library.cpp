@@ -13,12 +13,23 @@ namespace velmo {
 namespace {
 
 #ifdef _WIN32
-void* LoadPlatformLibrary(const std::string& fileName, std::string&) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, fileName.c_str(), -1, nullptr, 0);
-  if (length <= 0) return nullptr;
+std::wstring Wide(const std::string& text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+  if (length <= 0) return std::wstring();
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, fileName.c_str(), -1, &wide[0], length);
-  return LoadLibraryW(wide.c_str());
+  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &wide[0], length);
+  return wide;
+}
+void* LoadPlatformLibrary(const std::string& fileName, std::string&) {
+  const std::wstring wide = Wide(fileName);
+  return wide.empty() ? nullptr : LoadLibraryW(wide.c_str());
+}
+void* AttachPlatformLibrary(const std::string& fileName) {
+  // Without flags the call takes a reference, which FreeLibrary gives back.
+  HMODULE module = nullptr;
+  const std::wstring wide = Wide(fileName);
+  if (wide.empty() || !GetModuleHandleExW(0, wide.c_str(), &module)) return nullptr;
+  return module;
 }
 void* FindPlatformSymbol(void* handle, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
@@ -39,6 +50,9 @@ void* LoadPlatformLibrary(const std::string& fileName, std::string& failure) {
     failure = reason != nullptr ? reason : "";
   }
   return handle;
+}
+void* AttachPlatformLibrary(const std::string& fileName) {
+  return dlopen(fileName.c_str(), RTLD_NOW | RTLD_NOLOAD);
 }
 void* FindPlatformSymbol(void* handle, const char* name) { return dlsym(handle, name); }
 void ReleasePlatformLibrary(void* handle) { dlclose(handle); }
@@ -77,6 +91,14 @@ bool SharedLibrary::Load(const std::string& fileName) {
   Release();
   failure_.clear();
   handle_ = LoadPlatformLibrary(fileName, failure_);
+  if (handle_ != nullptr) fileName_ = fileName;
+  return handle_ != nullptr;
+}
+
+bool SharedLibrary::Attach(const std::string& fileName) {
+  Release();
+  failure_.clear();
+  handle_ = AttachPlatformLibrary(fileName);
   if (handle_ != nullptr) fileName_ = fileName;
   return handle_ != nullptr;
 }

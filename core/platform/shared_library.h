@@ -22,6 +22,9 @@ class SharedLibrary {
   // visible to libraries loaded later), releasing any load held before. Returns whether it
   // loaded; if not, failure() says why.
   bool Load(const std::string& fileName);
+  // Takes a load of the library with this file name (a Linux soname, a Windows module name)
+  // only when the process has it loaded already; loads nothing. Returns whether it did.
+  bool Attach(const std::string& fileName);
   // Loads the first of fileNames that loads, trying them in order. If none does, failure()
   // holds why the first one did not.
   bool LoadFirst(const std::vector<std::string>& fileNames);

@@ -1,0 +1,21 @@
+#pragma once
+// The apply callback behind every script function of the module's C interface, and the
+// callbacks of the filters it makes.
+
+#include "avisynth_c/avisynth_c.h"
+
+// user_data: the function's velmo::FunctionDescription. args: an array holding the clip, then
+// one value per parameter (an omitted argument undefined). Checks the clip and the arguments,
+// builds the filter and returns a clip value over it that owns its reference; a refusal, or
+// any other failure, returns an error value with the message, a text the host keeps. No
+// exception leaves it.
+AVS_Value AVSC_CC ApplyScriptFunction(AVS_ScriptEnvironment* env, AVS_Value args,
+                                      void* user_data);
+
+#include <string>
+
+// The apply callback registered when the host lacks what the module needs: every call fails
+// with "<function>: " and the reason last given to RefuseCalls.
+AVS_Value AVSC_CC RefuseScriptFunction(AVS_ScriptEnvironment* env, AVS_Value args,
+                                       void* user_data);
+void RefuseCalls(const std::string& reason);

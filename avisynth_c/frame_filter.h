@@ -1,0 +1,16 @@
+#pragma once
+// The C interface's frame path: one source frame in, one filtered frame out, the channels that
+// carry the picture filtered and the rest copied, as the C++ adapter's frame path does.
+
+#include "avisynth_c/host_functions.h"
+#include "core/filter/channel_filter.h"
+#include "core/filter/picture_format.h"
+
+// Returns a new frame of vi made by env from source (keeping its properties), a frame of vi in
+// format, filtered with filter; the caller owns the returned reference. Throws FilterError
+// naming functionName when the host makes no frame, and what filter throws. Calls may
+// overlap.
+AVS_VideoFrame* FilterFrame(const HostFunctions& host, AVS_ScriptEnvironment* env,
+                            const AVS_VideoFrame* source, const AVS_VideoInfo& vi,
+                            const velmo::PictureFormat& format,
+                            const velmo::ChannelFilter& filter, const char* functionName);

@@ -1,0 +1,47 @@
+// The runtime's clip for a C plugin's filter.
+#ifndef VELMO_RUNTIME_C_INTERFACE_C_FILTER_CLIP_H
+#define VELMO_RUNTIME_C_INTERFACE_C_FILTER_CLIP_H
+
+#include <avisynth.h>
+
+#include "avisynth_c/avisynth_c.h"
+#include "runtime/c_interface/handles.h"
+
+namespace velmo::c_interface {
+
+// The callbacks a C plugin set in the clip's AVS_FilterInfo answer the clip's calls; those it
+// left unset are forwarded to the child (a cache hint is answered 0 instead).
+class CFilterClip : public IClip {
+ public:
+  // A filter over child (none for a source filter), its AVS_FilterInfo zeroed but for the
+  // child's video info, the lasting handle on env and, when storeChild, a handle on child.
+  CFilterClip(IScriptEnvironment* env, const PClip& child, bool storeChild);
+  // Calls free_filter once, then releases the child.
+  ~CFilterClip() override;
+
+  AVS_FilterInfo& info() { return info_; }
+  // Takes the video info the plugin left in its AVS_FilterInfo as the clip's for good; run
+  // when the apply call that made the filter returns, as the host reads it then.
+  void Seal();
+
+  // A failure is reported as the host reports it, and a frame handed back with an error is
+  // released rather than leaked. A null frame without any error, which crashes the frame
+  // server's consumer, fails with a message instead.
+  PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+  bool GetParity(int n) override;
+  void GetAudio(void* buf, int64_t start, int64_t count, IScriptEnvironment* env) override;
+  int SetCacheHints(int cachehints, int frame_range) override;
+  const VideoInfo& GetVideoInfo() override { return vi_; }
+
+ private:
+  const PClip& Child() const;
+
+  AVS_FilterInfo info_{};
+  VideoInfo vi_{};
+  PClip child_;
+  AVS_ScriptEnvironment env_;
+};
+
+}  // namespace velmo::c_interface
+
+#endif

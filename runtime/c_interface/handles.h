@@ -1,0 +1,97 @@
+// The library's handles and conversions between the C interface's types and the runtime's.
+#ifndef VELMO_RUNTIME_C_INTERFACE_HANDLES_H
+#define VELMO_RUNTIME_C_INTERFACE_HANDLES_H
+
+#include <avisynth.h>
+
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "avisynth_c/avisynth_c.h"
+
+// An environment handle: made on the stack for an entry point or an apply call, on the heap
+// for a filter's lasting one. error: the last failure of a call made through it, a text the
+// environment keeps.
+struct AVS_ScriptEnvironment {
+  IScriptEnvironment* env;
+  const char* error = nullptr;
+};
+
+// A clip handle: holds one reference to the clip.
+struct AVS_Clip {
+  PClip clip;
+  IScriptEnvironment* env;
+  const char* error = nullptr;
+};
+
+namespace velmo::c_interface {
+
+static_assert(sizeof(AVS_Value) == sizeof(AVSValue) && alignof(AVS_Value) == alignof(AVSValue));
+static_assert(sizeof(AVS_VideoInfo) == sizeof(VideoInfo));
+
+// A frame handle is a heap-held PVideoFrame: one reference, given back by deleting it.
+inline AVS_VideoFrame* GiveFrame(const PVideoFrame& frame) {
+  if (!frame) return nullptr;
+  return reinterpret_cast<AVS_VideoFrame*>(new PVideoFrame(frame));
+}
+inline const PVideoFrame& FrameOf(const AVS_VideoFrame* frame) {
+  return *reinterpret_cast<const PVideoFrame*>(frame);
+}
+// The handle's reference, taken over; the handle is gone.
+inline PVideoFrame AdoptFrame(AVS_VideoFrame* frame) {
+  auto* held = reinterpret_cast<PVideoFrame*>(frame);
+  PVideoFrame adopted = *held;
+  delete held;
+  return adopted;
+}
+
+inline VideoInfo RuntimeVideoInfo(const AVS_VideoInfo& vi) {
+  VideoInfo copy;
+  std::memcpy(static_cast<void*>(&copy), &vi, sizeof copy);
+  return copy;
+}
+
+// The runtime's values have the C values' bytes (type, array size, payload). A C value seen
+// as the runtime's, without a reference of its own: for reading only.
+inline const AVSValue& BorrowValue(const AVS_Value& value) {
+  return *reinterpret_cast<const AVSValue*>(&value);
+}
+
+// value as the runtime's value, holding its own reference to a clip. The runtime keeps
+// numbers as ints and floats: a 64-bit integer or a double is narrowed.
+AVSValue RuntimeValue(const AVS_Value& value);
+
+// Writes into raw storage a C value with its own copy of value (a clip reference).
+inline void StoreValue(AVS_Value* destination, const AVSValue& value) {
+  new (destination) AVSValue(value);
+}
+
+// A failure's text, kept by env, for an error slot.
+inline const char* Failure(IScriptEnvironment* env, const char* what) {
+  try {
+    return env->SaveString(what);
+  } catch (...) {
+    return "the velmo runtime could not keep an error message";
+  }
+}
+
+// Runs work for a C function: its exceptions become the error slot's text and fallback is
+// returned. The slot is cleared first.
+template <typename Work, typename Result>
+Result Guarded(const char*& slot, IScriptEnvironment* env, Result fallback, Work&& work) {
+  slot = nullptr;
+  try {
+    return work();
+  } catch (const std::exception& error) {
+    slot = Failure(env, error.what());
+  } catch (...) {
+    slot = Failure(env, "unknown error");
+  }
+  return fallback;
+}
+
+}  // namespace velmo::c_interface
+
+#endif
