@@ -24,6 +24,7 @@ struct FilterState {
   const FunctionDescription* function;
   velmo::PictureFormat format;
   std::unique_ptr<const velmo::ChannelFilter> filter;
+  bool keepProperties;  // the host has frame properties (interface 8 or later)
 };
 
 // A clip handle released when the holder goes.
@@ -76,7 +77,7 @@ AVS_VideoFrame* AVSC_CC GetFrame(AVS_FilterInfo* fi, int n) {
   AVS_VideoFrame* filtered = nullptr;
   try {
     filtered = FilterFrame(host, fi->env, source, fi->vi, state.format, *state.filter,
-                           state.function->avisynthName);
+                           state.keepProperties, state.function->avisynthName);
   } catch (const std::exception& error) {
     // Saved texts are kept once per content, so a failure on every frame does not grow.
     fi->error = host.avs_save_string(fi->env, error.what(), -1);
@@ -105,9 +106,11 @@ AVS_Value MakeFilterClip(AVS_ScriptEnvironment* env, const AVS_Value& args,
   ArgumentValues values = function.defaults();
   for (size_t i = 0; i < values.size(); ++i) values[i] = Read(args.d.array[i + 1], values[i]);
   // Held until the filter owns it: a failing construction leaves nothing behind.
+  const bool keepProperties =
+      host.avs_new_video_frame_p != nullptr && host.avs_check_version(env, 8) == 0;
   auto state = std::make_unique<FilterState>(
       FilterState{&function, clip.format,
-                  function.make(values, {vi.width, vi.height, clip.bottomUp})});
+                  function.make(values, {vi.width, vi.height, clip.bottomUp}), keepProperties});
 
   AVS_FilterInfo* fi = nullptr;
   const ClipRef filter(host.avs_new_c_filter(env, &fi, child, 1), ClipRelease{&host});
@@ -141,36 +144,15 @@ AVS_Value AVSC_CC ApplyScriptFunction(AVS_ScriptEnvironment* env, AVS_Value args
   return ErrorValue(env, message);
 }
 
-namespace {
-
-// The host may lack avs_save_string too: the refusals are the module's own texts, made once
-// per function and kept for the process.
-struct Refusals {
-  std::mutex lock;
-  std::string reason;
-  std::map<const void*, std::string> messages;
-};
-
-Refusals& TheRefusals() {
-  static Refusals refusals;
-  return refusals;
-}
-
-}  // namespace
-
-void RefuseCalls(const std::string& reason) {
-  Refusals& refusals = TheRefusals();
-  std::lock_guard<std::mutex> hold(refusals.lock);
-  if (refusals.reason != reason) refusals.messages.clear();
-  refusals.reason = reason;
-}
-
 AVS_Value AVSC_CC RefuseScriptFunction(AVS_ScriptEnvironment*, AVS_Value, void* user_data) {
+  // The host may lack avs_save_string too: the refusals are the module's own texts, made once
+  // per function and kept for the process.
+  static std::mutex lock;
+  static std::map<const void*, std::string> messages;
   const auto& function = *static_cast<const FunctionDescription*>(user_data);
-  Refusals& refusals = TheRefusals();
-  std::lock_guard<std::mutex> hold(refusals.lock);
-  std::string& message = refusals.messages[user_data];
-  if (message.empty()) message = std::string(function.avisynthName) + ": " + refusals.reason;
+  std::lock_guard<std::mutex> hold(lock);
+  std::string& message = messages[user_data];
+  if (message.empty()) message = std::string(function.avisynthName) + ": " + HostMissing();
   AVS_Value error{};
   error.type = AVS_TYPE_ERROR;
   error.d.string = message.c_str();

@@ -12,10 +12,7 @@
 AVS_Value AVSC_CC ApplyScriptFunction(AVS_ScriptEnvironment* env, AVS_Value args,
                                       void* user_data);
 
-#include <string>
-
 // The apply callback registered when the host lacks what the module needs: every call fails
-// with "<function>: " and the reason last given to RefuseCalls.
+// with "<function>: " and HostMissing()'s sentence.
 AVS_Value AVSC_CC RefuseScriptFunction(AVS_ScriptEnvironment* env, AVS_Value args,
                                        void* user_data);
-void RefuseCalls(const std::string& reason);

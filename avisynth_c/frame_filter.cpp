@@ -33,8 +33,11 @@ using FrameRef = std::unique_ptr<AVS_VideoFrame, FrameRelease>;
 AVS_VideoFrame* FilterFrame(const HostFunctions& host, AVS_ScriptEnvironment* env,
                             const AVS_VideoFrame* source, const AVS_VideoInfo& vi,
                             const velmo::PictureFormat& format,
-                            const velmo::ChannelFilter& filter, const char* functionName) {
-  FrameRef destination(host.avs_new_video_frame_p(env, &vi, source), FrameRelease{&host});
+                            const velmo::ChannelFilter& filter, bool keepProperties,
+                            const char* functionName) {
+  FrameRef destination(keepProperties ? host.avs_new_video_frame_p(env, &vi, source)
+                                      : host.avs_new_video_frame_a(env, &vi, 64),
+                       FrameRelease{&host});
   if (!destination) {
     const char* reason = host.avs_get_error(env);
     velmo::ThrowFilterError("%s: the frame server made no frame: %s", functionName,

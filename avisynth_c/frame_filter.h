@@ -6,11 +6,13 @@
 #include "core/filter/channel_filter.h"
 #include "core/filter/picture_format.h"
 
-// Returns a new frame of vi made by env from source (keeping its properties), a frame of vi in
-// format, filtered with filter; the caller owns the returned reference. Throws FilterError
+// Returns a new frame of vi made by env from source, a frame of vi in format, filtered with
+// filter; the caller owns the returned reference. The new frame carries a copy of source's
+// properties when keepProperties (a host of interface 8 or later), none otherwise. Throws FilterError
 // naming functionName when the host makes no frame, and what filter throws. Calls may
 // overlap.
 AVS_VideoFrame* FilterFrame(const HostFunctions& host, AVS_ScriptEnvironment* env,
                             const AVS_VideoFrame* source, const AVS_VideoInfo& vi,
                             const velmo::PictureFormat& format,
-                            const velmo::ChannelFilter& filter, const char* functionName);
+                            const velmo::ChannelFilter& filter, bool keepProperties,
+                            const char* functionName);

@@ -27,13 +27,13 @@ ResolvedHost& Resolved() {
                      " loaded";
       return;
     }
-#define VELMO_FIND_HOST_FUNCTION(name)                                                      \
-  host.library.Find(#name, host.functions.name);                                            \
-  if (host.functions.name == nullptr && host.missing.empty())                               \
-    host.missing = "this frame server lacks " #name                                         \
-                   ", which the module needs (AviSynth+ 3.6 or later has it)";
+#define VELMO_FIND_HOST_FUNCTION(name)                               \
+  host.library.Find(#name, host.functions.name);                     \
+  if (host.functions.name == nullptr && host.missing.empty())        \
+    host.missing = "this frame server lacks " #name ", which the module needs";
     VELMO_HOST_FUNCTIONS(VELMO_FIND_HOST_FUNCTION)
 #undef VELMO_FIND_HOST_FUNCTION
+    host.library.Find("avs_new_video_frame_p", host.functions.avs_new_video_frame_p);
   });
   return host;
 }

@@ -7,7 +7,7 @@
 
 #include "avisynth_c/avisynth_c.h"
 
-// Every function the module calls, in one list: X(name) for each.
+// Every function the module cannot do without, in one list: X(name) for each.
 #define VELMO_HOST_FUNCTIONS(X) \
   X(avs_add_function)           \
   X(avs_get_error)              \
@@ -20,7 +20,7 @@
   X(avs_set_to_clip)            \
   X(avs_get_frame)              \
   X(avs_release_video_frame)    \
-  X(avs_new_video_frame_p)      \
+  X(avs_new_video_frame_a)      \
   X(avs_get_pitch_p)            \
   X(avs_get_row_size_p)         \
   X(avs_get_height_p)           \
@@ -32,6 +32,8 @@ struct HostFunctions {
 #define VELMO_HOST_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
   VELMO_HOST_FUNCTIONS(VELMO_HOST_FUNCTION_POINTER)
 #undef VELMO_HOST_FUNCTION_POINTER
+  // Interface 8 and later: a new frame with the properties of another. Null on an older host.
+  decltype(&::avs_new_video_frame_p) avs_new_video_frame_p = nullptr;
 };
 
 // The host's functions, looked up once for the process in the already loaded host library

@@ -16,21 +16,13 @@
 // The version-aware name: the host hands 64-bit integers and doubles on as they are.
 extern "C" VELMO_EXPORT const char* AVSC_CC avisynth_c_plugin_init2(AVS_ScriptEnvironment* env) {
   const HostFunctions& host = Host();
-  std::string missing = HostMissing();
+  const std::string& missing = HostMissing();
   if (host.avs_add_function == nullptr) {
     // Nothing can be registered; loading cannot fail from here, so say it where it is seen.
     std::fprintf(stderr, "Velmo: %s\n", missing.c_str());
     return "Velmo  Plugin";
   }
-  // Frames keep their properties only through interface 8's functions.
-  if (missing.empty() && host.avs_check_version(env, 8) != 0)
-    missing = "this frame server has an interface older than 8, the module needs 8 "
-              "(AviSynth+ 3.6 or later)";
-  AVS_ApplyFunc apply = ApplyScriptFunction;
-  if (!missing.empty()) {
-    RefuseCalls(missing);
-    apply = RefuseScriptFunction;
-  }
+  const AVS_ApplyFunc apply = missing.empty() ? ApplyScriptFunction : RefuseScriptFunction;
   // The host copies the name and the parameter string; the description stays for the calls.
   for (const velmo::FunctionDescription* function : velmo::ModuleFunctions()) {
     host.avs_add_function(env, function->avisynthName,
