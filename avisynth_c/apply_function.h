@@ -2,7 +2,7 @@
 // The apply callback behind every script function of the module's C interface, and the
 // callbacks of the filters it makes.
 
-#include "avisynth_c/avisynth_c.h"
+#include "abi/avisynth_c.h"
 
 // user_data: the function's velmo::FunctionDescription. args: an array holding the clip, then
 // one value per parameter (an omitted argument undefined). Checks the clip and the arguments,

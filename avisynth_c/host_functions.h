@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "avisynth_c/avisynth_c.h"
+#include "abi/avisynth_c.h"
 
 // Every function the module cannot do without, in one list: X(name) for each.
 #define VELMO_HOST_FUNCTIONS(X) \

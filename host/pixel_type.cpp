@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/filter/channel_plan.h"
+
 namespace {
 
 using velmo::ColorFamily;
@@ -87,5 +89,5 @@ InputClip CheckInputClip(int pixelType, int width, int height, bool fieldBased,
   const std::optional<PictureFormat> format = DescribePixelType(pixelType);
   velmo::CheckInputClip(function, format, format ? SupportedNear(*format) : "", width, height,
                         fieldBased);
-  return {*format, format->family == ColorFamily::Rgb && format->packed};
+  return {*format, velmo::PlanChannels(*format, velmo::PackedRgbRows::BottomUp).bottomUp};
 }

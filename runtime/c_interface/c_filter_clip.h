@@ -1,10 +1,9 @@
+#pragma once
 // The runtime's clip for a C plugin's filter.
-#ifndef VELMO_RUNTIME_C_INTERFACE_C_FILTER_CLIP_H
-#define VELMO_RUNTIME_C_INTERFACE_C_FILTER_CLIP_H
 
 #include <avisynth.h>
 
-#include "avisynth_c/avisynth_c.h"
+#include "abi/avisynth_c.h"
 #include "runtime/c_interface/handles.h"
 
 namespace velmo::c_interface {
@@ -43,5 +42,3 @@ class CFilterClip : public IClip {
 };
 
 }  // namespace velmo::c_interface
-
-#endif

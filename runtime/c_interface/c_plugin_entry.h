@@ -1,12 +1,11 @@
+#pragma once
 // What the runtime calls in its C-interface library: the library speaks the host's C
 // interface over the runtime's C++ one, so that a C plugin loads and runs in the runtime as
 // in the frame server.
-#ifndef VELMO_RUNTIME_C_PLUGIN_ENTRY_H
-#define VELMO_RUNTIME_C_PLUGIN_ENTRY_H
 
 #include <avisynth.h>
 
-#include "avisynth_c/avisynth_c.h"
+#include "abi/avisynth_c.h"
 
 extern "C" {
 
@@ -19,5 +18,3 @@ AVSC_API void velmo_c_interface_use(const AVS_Linkage* linkage);
 // C interface.
 AVSC_API const char* velmo_c_plugin_enter(IScriptEnvironment* env, AVS_PluginInitFunc entry);
 }
-
-#endif

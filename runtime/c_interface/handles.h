@@ -1,6 +1,5 @@
+#pragma once
 // The library's handles and conversions between the C interface's types and the runtime's.
-#ifndef VELMO_RUNTIME_C_INTERFACE_HANDLES_H
-#define VELMO_RUNTIME_C_INTERFACE_HANDLES_H
 
 #include <avisynth.h>
 
@@ -9,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "avisynth_c/avisynth_c.h"
+#include "abi/avisynth_c.h"
 
 // An environment handle: made on the stack for an entry point or an apply call, on the heap
 // for a filter's lasting one. error: the last failure of a call made through it, a text the
@@ -93,5 +92,3 @@ Result Guarded(const char*& slot, IScriptEnvironment* env, Result fallback, Work
 }
 
 }  // namespace velmo::c_interface
-
-#endif

@@ -2,7 +2,7 @@
 // and Windows x64, which agree on every structure a plugin reads or fills: only long differs,
 // and it appears in none of them. A change to avisynth_c/avisynth_c.h that moves any of these
 // breaks the module in the real frame server.
-#include "avisynth_c/avisynth_c.h"
+#include "abi/avisynth_c.h"
 
 #include <gtest/gtest.h>
 
@@ -33,25 +33,22 @@ struct Field {
   size_t expected;
 };
 
-#define VELMO_FIELD(type, field, expected) {#field, offsetof(type, field), expected}
+#define VELMO_FIELD(type, field, expected) {#type "." #field, offsetof(type, field), expected}
 
-TEST(CAbiLayout, ValueFields) {
+TEST(CAbiLayout, FieldOffsets) {
   const Field fields[] = {
-      VELMO_FIELD(AVS_Value, type, 0),          VELMO_FIELD(AVS_Value, array_size, 2),
-      VELMO_FIELD(AVS_Value, d, 8),             VELMO_FIELD(AVS_Value, d.clip, 8),
-      VELMO_FIELD(AVS_Value, d.boolean, 8),     VELMO_FIELD(AVS_Value, d.integer, 8),
-      VELMO_FIELD(AVS_Value, d.floating_pt, 8), VELMO_FIELD(AVS_Value, d.string, 8),
-      VELMO_FIELD(AVS_Value, d.array, 8),       VELMO_FIELD(AVS_Value, d.function, 8),
-      VELMO_FIELD(AVS_Value, d.longlong, 8),    VELMO_FIELD(AVS_Value, d.double_pt, 8),
-  };
-  for (const Field& f : fields) {
-    SCOPED_TRACE(f.name);
-    EXPECT_EQ(f.offset, f.expected);
-  }
-}
-
-TEST(CAbiLayout, VideoInfoFields) {
-  const Field fields[] = {
+      VELMO_FIELD(AVS_Value, type, 0),
+      VELMO_FIELD(AVS_Value, array_size, 2),
+      VELMO_FIELD(AVS_Value, d, 8),
+      VELMO_FIELD(AVS_Value, d.clip, 8),
+      VELMO_FIELD(AVS_Value, d.boolean, 8),
+      VELMO_FIELD(AVS_Value, d.integer, 8),
+      VELMO_FIELD(AVS_Value, d.floating_pt, 8),
+      VELMO_FIELD(AVS_Value, d.string, 8),
+      VELMO_FIELD(AVS_Value, d.array, 8),
+      VELMO_FIELD(AVS_Value, d.function, 8),
+      VELMO_FIELD(AVS_Value, d.longlong, 8),
+      VELMO_FIELD(AVS_Value, d.double_pt, 8),
       VELMO_FIELD(AVS_VideoInfo, width, 0),
       VELMO_FIELD(AVS_VideoInfo, height, 4),
       VELMO_FIELD(AVS_VideoInfo, fps_numerator, 8),
@@ -63,15 +60,6 @@ TEST(CAbiLayout, VideoInfoFields) {
       VELMO_FIELD(AVS_VideoInfo, num_audio_samples, 32),
       VELMO_FIELD(AVS_VideoInfo, nchannels, 40),
       VELMO_FIELD(AVS_VideoInfo, image_type, 44),
-  };
-  for (const Field& f : fields) {
-    SCOPED_TRACE(f.name);
-    EXPECT_EQ(f.offset, f.expected);
-  }
-}
-
-TEST(CAbiLayout, FilterInfoFields) {
-  const Field fields[] = {
       VELMO_FIELD(AVS_FilterInfo, child, 0),
       VELMO_FIELD(AVS_FilterInfo, vi, 8),
       VELMO_FIELD(AVS_FilterInfo, env, 56),

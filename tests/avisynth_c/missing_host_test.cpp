@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "avisynth_c/avisynth_c.h"
+#include "abi/avisynth_c.h"
 #include "core/platform/shared_library.h"
 #include "tests/avisynth_c/fake_host.h"
 

@@ -1,9 +1,9 @@
-/* The frame server's C plugin interface as Velmo declares it: the value, video-info and
- * filter-info structures (the same layout on Linux x86-64 and Windows x64), the constants the
- * module and the runtime use, and the host's functions they call or provide. Plain C, so that
- * any compiler of either system lays it out alike; the handles are opaque. */
-#ifndef VELMO_AVISYNTH_C_H
-#define VELMO_AVISYNTH_C_H
+#pragma once
+/* Our declaration of the frame server's C plugin interface: the value, video-info and
+ * filter-info structures (the same layout on Linux x86-64 and Windows x64, pinned by
+ * tests/avisynth_c/c_abi_layout_test.cpp), the constants the module and the runtime use, and
+ * the host's functions they call or provide. Plain C, so that any compiler of either system
+ * lays it out alike; the handles are opaque. */
 
 #include <stddef.h>
 #include <stdint.h>
@@ -211,6 +211,4 @@ AVSC_API int AVSC_CC avs_get_array_size(AVS_Value);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif
