@@ -73,7 +73,20 @@ AVS_VideoFrame* AVSC_CC GetFrame(AVS_FilterInfo* fi, int n) {
   const HostFunctions& host = Host();
   const auto& state = *static_cast<const FilterState*>(fi->user_data);
   AVS_VideoFrame* source = host.avs_get_frame(fi->child, n);
-  if (source == nullptr) return nullptr;  // the host reports the child's error
+  if (source == nullptr) {
+    // The child's error slot is shared by every thread that uses the child, so another
+    // call may clear it before the host reads it: the filter's own slot carries it too, so
+    // that a null frame never goes without an error.
+    const char* reason = host.avs_clip_get_error(fi->child);
+    fi->error = reason != nullptr
+                    ? reason
+                    : host.avs_save_string(
+                          fi->env, (std::string(state.function->avisynthName) +
+                                    ": the frame server gave no frame " + std::to_string(n))
+                                       .c_str(),
+                          -1);
+    return nullptr;
+  }
   AVS_VideoFrame* filtered = nullptr;
   try {
     filtered = FilterFrame(host, fi->env, source, fi->vi, state.format, *state.filter,

@@ -19,6 +19,7 @@
   X(avs_new_c_filter)           \
   X(avs_set_to_clip)            \
   X(avs_get_frame)              \
+  X(avs_clip_get_error)         \
   X(avs_release_video_frame)    \
   X(avs_new_video_frame_a)      \
   X(avs_get_pitch_p)            \

@@ -1,6 +1,10 @@
 #include "runtime/c_interface/c_filter_clip.h"
 
 #include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace velmo::c_interface {
 
@@ -21,18 +25,24 @@ void CFilterClip::Seal() { vi_ = RuntimeVideoInfo(info_.vi); }
 
 PVideoFrame CFilterClip::GetFrame(int n, IScriptEnvironment* env) {
   if (info_.get_frame == nullptr) return Child()->GetFrame(n, env);
+  ChildFailure& childFailure = ThisThreadsChildFailure();
+  childFailure = {};
   info_.error = nullptr;
   AVS_VideoFrame* frame = info_.get_frame(&info_, n);
-  if (info_.error != nullptr) {
-    if (frame != nullptr) AdoptFrame(frame);
-    env->ThrowError("%s", info_.error);
-  }
-  if (frame == nullptr) {
-    if (info_.child != nullptr && info_.child->error != nullptr)
-      env->ThrowError("%s", info_.child->error);
-    env->ThrowError("a C plugin's filter returned no frame %d and no error", n);
-  }
-  return AdoptFrame(frame);
+  // The returned frame decides: fi->error is one slot for every thread that runs the
+  // filter, so an error beside a frame may be another call's.
+  if (frame != nullptr) return AdoptFrame(frame);
+  // The child's failure on this thread first, as it was thrown, whatever text the filter
+  // made of it.
+  if (info_.child != nullptr && childFailure.clip == info_.child)
+    std::rethrow_exception(std::exchange(childFailure, {}).error);
+  const std::string message = info_.error != nullptr
+                                  ? std::string(info_.error)
+                                  : "a C plugin's filter returned no frame " + std::to_string(n) +
+                                        " and no error";
+  env->ThrowError("%s", message.c_str());
+  // ThrowError never returns; the compiler cannot see that through the virtual call.
+  throw std::runtime_error(message);
 }
 
 bool CFilterClip::GetParity(int n) {

@@ -23,9 +23,10 @@ class CFilterClip : public IClip {
   // when the apply call that made the filter returns, as the host reads it then.
   void Seal();
 
-  // A failure is reported as the host reports it, and a frame handed back with an error is
-  // released rather than leaked. A null frame without any error, which crashes the frame
-  // server's consumer, fails with a message instead.
+  // Judged by the frame returned, as fi->error is shared by every thread: a frame is the
+  // call's result. Without one, the child's failure on this thread is rethrown as it was
+  // thrown, else the call fails with fi->error's text, else (where the frame server's
+  // consumer would crash) with a message that says the filter gave nothing.
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
   bool GetParity(int n) override;
   void GetAudio(void* buf, int64_t start, int64_t count, IScriptEnvironment* env) override;

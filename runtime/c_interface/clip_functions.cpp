@@ -5,6 +5,8 @@
 #include "runtime/c_interface/handles.h"
 
 using velmo::c_interface::CFilterClip;
+using velmo::c_interface::ChildFailure;
+using velmo::c_interface::ThisThreadsChildFailure;
 using velmo::c_interface::GiveFrame;
 using velmo::c_interface::Guarded;
 
@@ -42,8 +44,15 @@ const AVS_VideoInfo* AVSC_CC avs_get_video_info(AVS_Clip* clip) {
 }
 
 AVS_VideoFrame* AVSC_CC avs_get_frame(AVS_Clip* clip, int n) {
-  return Guarded(clip->error, clip->env, static_cast<AVS_VideoFrame*>(nullptr),
-                 [&] { return GiveFrame(clip->clip->GetFrame(n, clip->env)); });
+  ChildFailure& failure = ThisThreadsChildFailure();
+  return Guarded(clip->error, clip->env, static_cast<AVS_VideoFrame*>(nullptr), [&] {
+    try {
+      return GiveFrame(clip->clip->GetFrame(n, clip->env));
+    } catch (...) {
+      failure = {clip, std::current_exception()};
+      throw;
+    }
+  });
 }
 
 int AVSC_CC avs_get_parity(AVS_Clip* clip, int n) {

@@ -67,6 +67,19 @@ inline void StoreValue(AVS_Value* destination, const AVSValue& value) {
   new (destination) AVSValue(value);
 }
 
+// The failure of this thread's last avs_get_frame that failed, with the handle it went
+// through. Kept whole so that a C filter's clip rethrows its child's failure as it was (the
+// end of an input stays one, as through the runtime's own clips), and kept per thread since a
+// handle's error slot is shared by every thread that uses it.
+struct ChildFailure {
+  const AVS_Clip* clip = nullptr;
+  std::exception_ptr error;
+};
+inline ChildFailure& ThisThreadsChildFailure() {
+  thread_local ChildFailure failure;
+  return failure;
+}
+
 // A failure's text, kept by env, for an error slot.
 inline const char* Failure(IScriptEnvironment* env, const char* what) {
   try {

@@ -2,6 +2,7 @@
 // failures, calls back into the runtime.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "runtime/clips.h"
@@ -64,27 +65,53 @@ TEST_F(CPluginInRuntime, PassesFramesThrough) {
 }
 
 // A frame request fails with the filter's text; a filter that gives no frame and no error
-// fails too (the frame server would crash), and a frame given with an error is released.
+// fails too (the frame server would crash). A frame given beside an error is the result: the
+// error slot is shared by every thread, so the error may be another call's.
 TEST_F(CPluginInRuntime, ReportsAFilterThatFails) {
   const struct {
     int mode;
-    const char* message;
+    const char* message;  // "" for a frame
   } cases[] = {
       {1, "CProbe: failing on purpose"},
       {2, "a C plugin's filter returned no frame 0 and no error"},
-      {3, "CProbe: failing on purpose"},
+      {3, ""},
   };
   const PClip source = Source();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     const PClip probe = env.Invoke("CProbe", {{"", source}, {"mode", c.mode}}).AsClip();
+    std::string message;
     try {
-      probe->GetFrame(0, &env);
-      ADD_FAILURE() << "no error";
+      EXPECT_TRUE(probe->GetFrame(0, &env));
     } catch (const Error& e) {
-      EXPECT_STREQ(e.what(), c.message);
+      message = e.what();
     }
+    EXPECT_EQ(message, c.message);
   }
+}
+
+// A source that has no frames left, as the tool's inputs say it with an exception of their own.
+class EndedSource : public IClip {
+ public:
+  struct Ended : std::runtime_error {
+    Ended() : std::runtime_error("no frame left") {}
+  };
+  explicit EndedSource(const VideoInfo& vi) : vi_(vi) {}
+  PVideoFrame GetFrame(int, IScriptEnvironment*) override { throw Ended(); }
+  bool GetParity(int) override { return false; }
+  void GetAudio(void*, int64_t, int64_t, IScriptEnvironment*) override {}
+  int SetCacheHints(int, int) override { return 0; }
+  const VideoInfo& GetVideoInfo() override { return vi_; }
+
+ private:
+  VideoInfo vi_;
+};
+
+// The child's failure reaches the filter's caller as it was thrown.
+TEST_F(CPluginInRuntime, RethrowsAChildsFailureAsItWas) {
+  const PClip source(new EndedSource(MakeVideoInfo(PixelFormat::Y8, 16, 8, 25, 1, 2)));
+  const PClip probe = env.Invoke("CProbe", {{"", source}}).AsClip();
+  EXPECT_THROW(probe->GetFrame(1, &env), EndedSource::Ended);
 }
 
 // A clip the plugin got from the runtime through avs_invoke and returned keeps its
