@@ -27,7 +27,7 @@ PVideoFrame CFilterClip::GetFrame(int n, IScriptEnvironment* env) {
   if (info_.get_frame == nullptr) return Child()->GetFrame(n, env);
   ChildFailure& childFailure = ThisThreadsChildFailure();
   childFailure = {};
-  info_.error = nullptr;
+  ClearSlot(info_.error);
   AVS_VideoFrame* frame = info_.get_frame(&info_, n);
   // The returned frame decides: fi->error is one slot for every thread that runs the
   // filter, so an error beside a frame may be another call's.
@@ -47,7 +47,7 @@ PVideoFrame CFilterClip::GetFrame(int n, IScriptEnvironment* env) {
 
 bool CFilterClip::GetParity(int n) {
   if (info_.get_parity == nullptr) return Child()->GetParity(n);
-  info_.error = nullptr;
+  ClearSlot(info_.error);
   const int parity = info_.get_parity(&info_, n);
   if (info_.error != nullptr) env_.env->ThrowError("%s", info_.error);
   return parity != 0;
@@ -55,14 +55,14 @@ bool CFilterClip::GetParity(int n) {
 
 void CFilterClip::GetAudio(void* buf, int64_t start, int64_t count, IScriptEnvironment* env) {
   if (info_.get_audio == nullptr) return Child()->GetAudio(buf, start, count, env);
-  info_.error = nullptr;
+  ClearSlot(info_.error);
   info_.get_audio(&info_, buf, start, count);
   if (info_.error != nullptr) env->ThrowError("%s", info_.error);
 }
 
 int CFilterClip::SetCacheHints(int cachehints, int frame_range) {
   if (info_.set_cache_hints == nullptr) return 0;
-  info_.error = nullptr;
+  ClearSlot(info_.error);
   return info_.set_cache_hints(&info_, cachehints, frame_range);
 }
 

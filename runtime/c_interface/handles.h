@@ -89,11 +89,17 @@ inline const char* Failure(IScriptEnvironment* env, const char* what) {
   }
 }
 
+// Clears a handle's error slot. A slot is shared by every thread using the handle: one that
+// is already clear is only read, so that calls that all succeed write nothing shared.
+inline void ClearSlot(const char*& slot) {
+  if (slot != nullptr) slot = nullptr;
+}
+
 // Runs work for a C function: its exceptions become the error slot's text and fallback is
 // returned. The slot is cleared first.
 template <typename Work, typename Result>
 Result Guarded(const char*& slot, IScriptEnvironment* env, Result fallback, Work&& work) {
-  slot = nullptr;
+  ClearSlot(slot);
   try {
     return work();
   } catch (const std::exception& error) {
