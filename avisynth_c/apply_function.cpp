@@ -11,19 +11,15 @@
 #include "core/script/function_description.h"
 #include "host/pixel_type.h"
 
+namespace velmo::avs_c {
 namespace {
-
-using velmo::ArgumentValue;
-using velmo::ArgumentValues;
-using velmo::FunctionDescription;
-using velmo::ParameterType;
 
 // What a filter keeps from apply to its last frame; read-only once made, so get_frame may run
 // on several threads at once.
 struct FilterState {
   const FunctionDescription* function;
-  velmo::PictureFormat format;
-  std::unique_ptr<const velmo::ChannelFilter> filter;
+  PictureFormat format;
+  std::unique_ptr<const ChannelFilter> filter;
   bool keepProperties;  // the host has frame properties (interface 8 or later)
 };
 
@@ -114,8 +110,8 @@ AVS_Value MakeFilterClip(AVS_ScriptEnvironment* env, const AVS_Value& args,
   const AVS_Value& child = args.d.array[0];
   const ClipRef input(host.avs_take_clip(child, env), ClipRelease{&host});
   const AVS_VideoInfo& vi = *host.avs_get_video_info(input.get());
-  const InputClip clip = CheckInputClip(vi.pixel_type, vi.width, vi.height,
-                                        (vi.image_type & AVS_IT_FIELDBASED) != 0, function);
+  const avs::AvsClip clip = avs::DescribeClip(
+      vi.pixel_type, vi.width, vi.height, (vi.image_type & AVS_IT_FIELDBASED) != 0, function);
   ArgumentValues values = function.defaults();
   for (size_t i = 0; i < values.size(); ++i) values[i] = Read(args.d.array[i + 1], values[i]);
   // Held until the filter owns it: a failing construction leaves nothing behind.
@@ -129,7 +125,7 @@ AVS_Value MakeFilterClip(AVS_ScriptEnvironment* env, const AVS_Value& args,
   const ClipRef filter(host.avs_new_c_filter(env, &fi, child, 1), ClipRelease{&host});
   if (!filter) {
     const char* reason = host.avs_get_error(env);
-    velmo::ThrowFilterError("%s: the frame server made no filter: %s", function.avisynthName,
+    ThrowFilterError("%s: the frame server made no filter: %s", function.avisynthName,
                             reason != nullptr ? reason : "no reason given");
   }
   fi->user_data = state.release();
@@ -171,3 +167,5 @@ AVS_Value AVSC_CC RefuseScriptFunction(AVS_ScriptEnvironment*, AVS_Value, void* 
   error.d.string = message.c_str();
   return error;
 }
+
+}  // namespace velmo::avs_c

@@ -4,6 +4,8 @@
 
 #include "abi/avisynth_c.h"
 
+namespace velmo::avs_c {
+
 // user_data: the function's velmo::FunctionDescription. args: an array holding the clip, then
 // one value per parameter (an omitted argument undefined). Checks the clip and the arguments,
 // builds the filter and returns a clip value over it that owns its reference; a refusal, or
@@ -16,3 +18,5 @@ AVS_Value AVSC_CC ApplyScriptFunction(AVS_ScriptEnvironment* env, AVS_Value args
 // with "<function>: " and HostMissing()'s sentence.
 AVS_Value AVSC_CC RefuseScriptFunction(AVS_ScriptEnvironment* env, AVS_Value args,
                                        void* user_data);
+
+}  // namespace velmo::avs_c

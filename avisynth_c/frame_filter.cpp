@@ -5,10 +5,8 @@
 #include "core/filter/channel_plan.h"
 #include "core/filter/filter_error.h"
 
+namespace velmo::avs_c {
 namespace {
-
-using velmo::ChannelRef;
-using velmo::MutableChannelRef;
 
 // The host's plane of the plan's plane number.
 int HostPlane(int plane) {
@@ -27,23 +25,23 @@ using FrameRef = std::unique_ptr<AVS_VideoFrame, FrameRelease>;
 
 AVS_VideoFrame* FilterFrame(const HostFunctions& host, AVS_ScriptEnvironment* env,
                             const AVS_VideoFrame* source, const AVS_VideoInfo& vi,
-                            const velmo::PictureFormat& format,
-                            const velmo::ChannelFilter& filter, bool keepProperties,
+                            const PictureFormat& format,
+                            const ChannelFilter& filter, bool keepProperties,
                             const char* functionName) {
   FrameRef destination(keepProperties ? host.avs_new_video_frame_p(env, &vi, source)
                                       : host.avs_new_video_frame_a(env, &vi, 64),
                        FrameRelease{&host});
   if (!destination) {
     const char* reason = host.avs_get_error(env);
-    velmo::ThrowFilterError("%s: the frame server made no frame: %s", functionName,
+    ThrowFilterError("%s: the frame server made no frame: %s", functionName,
                             reason != nullptr ? reason : "no reason given");
   }
   AVS_VideoFrame* d = destination.get();
   // The first plane's write pointer first: the host gives it only while the frame is writable.
   if (host.avs_get_write_ptr_p(d, AVS_DEFAULT_PLANE) == nullptr)
-    velmo::ThrowFilterError("%s: the frame server made a frame that is not writable",
+    ThrowFilterError("%s: the frame server made a frame that is not writable",
                             functionName);
-  const velmo::ChannelPlan plan = velmo::PlanChannels(format, velmo::PackedRgbRows::BottomUp);
+  const ChannelPlan plan = PlanChannels(format, PackedRgbRows::BottomUp, PlanarRgbOrder::Gbr);
   // Copied first: YUY2's chroma samples keep their values while its luma samples, every other
   // one, are overwritten by the filtered channel.
   for (int i = 0; i < plan.copiedCount; ++i) {
@@ -55,7 +53,7 @@ AVS_VideoFrame* FilterFrame(const HostFunctions& host, AVS_ScriptEnvironment* en
   // The new frame is this call's alone and its channels are filtered one after another, so
   // each call may rewrite the bytes of the others it passes over.
   for (int i = 0; i < plan.filteredCount; ++i) {
-    const velmo::PlannedChannel& c = plan.filtered[i];
+    const PlannedChannel& c = plan.filtered[i];
     const int plane = HostPlane(c.plane);
     filter.Filter(ChannelRef{host.avs_get_read_ptr_p(source, plane) + c.offset,
                              host.avs_get_pitch_p(source, plane), c.step},
@@ -64,10 +62,12 @@ AVS_VideoFrame* FilterFrame(const HostFunctions& host, AVS_ScriptEnvironment* en
                   format.sample);
   }
   if (plan.copiesPackedAlpha) {
-    velmo::CopyPackedAlpha(plan, host.avs_get_read_ptr_p(source, AVS_DEFAULT_PLANE),
+    CopyPackedAlpha(plan, host.avs_get_read_ptr_p(source, AVS_DEFAULT_PLANE),
                            host.avs_get_pitch_p(source, AVS_DEFAULT_PLANE),
                            host.avs_get_write_ptr_p(d, AVS_DEFAULT_PLANE),
                            host.avs_get_pitch_p(d, AVS_DEFAULT_PLANE), vi.width, vi.height);
   }
   return destination.release();
 }
+
+}  // namespace velmo::avs_c

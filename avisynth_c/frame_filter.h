@@ -6,6 +6,8 @@
 #include "core/filter/channel_filter.h"
 #include "core/filter/picture_format.h"
 
+namespace velmo::avs_c {
+
 // Returns a new frame of vi made by env from source, a frame of vi in format, filtered with
 // filter; the caller owns the returned reference. The new frame carries a copy of source's
 // properties when keepProperties (a host of interface 8 or later), none otherwise. Throws FilterError
@@ -13,6 +15,8 @@
 // overlap.
 AVS_VideoFrame* FilterFrame(const HostFunctions& host, AVS_ScriptEnvironment* env,
                             const AVS_VideoFrame* source, const AVS_VideoInfo& vi,
-                            const velmo::PictureFormat& format,
-                            const velmo::ChannelFilter& filter, bool keepProperties,
+                            const PictureFormat& format,
+                            const ChannelFilter& filter, bool keepProperties,
                             const char* functionName);
+
+}  // namespace velmo::avs_c

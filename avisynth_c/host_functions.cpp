@@ -4,6 +4,7 @@
 
 #include "core/platform/shared_library.h"
 
+namespace velmo::avs_c {
 namespace {
 
 #ifdef _WIN32
@@ -13,7 +14,7 @@ constexpr const char* kHostLibrary = "libavisynth.so.11";
 #endif
 
 struct ResolvedHost {
-  velmo::SharedLibrary library;
+  SharedLibrary library;
   HostFunctions functions;
   std::string missing;
 };
@@ -44,3 +45,4 @@ const HostFunctions& Host() { return Resolved().functions; }
 
 const std::string& HostMissing() { return Resolved().missing; }
 
+}  // namespace velmo::avs_c

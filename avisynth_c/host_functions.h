@@ -29,6 +29,8 @@
   X(avs_get_write_ptr_p)        \
   X(avs_bit_blt)
 
+namespace velmo::avs_c {
+
 struct HostFunctions {
 #define VELMO_HOST_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
   VELMO_HOST_FUNCTIONS(VELMO_HOST_FUNCTION_POINTER)
@@ -45,3 +47,4 @@ struct HostFunctions {
 const HostFunctions& Host();
 const std::string& HostMissing();
 
+}  // namespace velmo::avs_c

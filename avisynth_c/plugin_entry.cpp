@@ -15,6 +15,7 @@
 
 // The version-aware name: the host hands 64-bit integers and doubles on as they are.
 extern "C" VELMO_EXPORT const char* AVSC_CC avisynth_c_plugin_init2(AVS_ScriptEnvironment* env) {
+  using namespace velmo::avs_c;
   const HostFunctions& host = Host();
   const std::string& missing = HostMissing();
   if (host.avs_add_function == nullptr) {

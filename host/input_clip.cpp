@@ -1,5 +1,9 @@
 #include "host/input_clip.h"
 
-InputClip CheckInputClip(const VideoInfo& vi, const velmo::FunctionDescription& function) {
-  return CheckInputClip(vi.pixel_type, vi.width, vi.height, vi.IsFieldBased(), function);
+namespace velmo::avs {
+
+AvsClip DescribeClip(const VideoInfo& vi, const FunctionDescription& function) {
+  return DescribeClip(vi.pixel_type, vi.width, vi.height, vi.IsFieldBased(), function);
 }
+
+}  // namespace velmo::avs

@@ -5,6 +5,10 @@
 
 #include "host/pixel_type.h"
 
-// CheckInputClip of vi's format, size and field flag; throws FilterError with the first
-// failing check's message.
-InputClip CheckInputClip(const VideoInfo& vi, const velmo::FunctionDescription& function);
+namespace velmo::avs {
+
+// DescribeClip of vi's format, size and field flag; throws FilterError with the first failing
+// check's message.
+AvsClip DescribeClip(const VideoInfo& vi, const FunctionDescription& function);
+
+}  // namespace velmo::avs

@@ -4,12 +4,9 @@
 
 #include "core/filter/channel_plan.h"
 
-namespace {
+namespace velmo::avs {
 
-using velmo::ColorFamily;
-using velmo::PictureFormat;
-using velmo::SampleFormat;
-using velmo::SampleType;
+namespace {
 
 // The bits of the code, as both of the host's interfaces define them.
 constexpr uint32_t kPlanar = 0x80000000u;
@@ -84,10 +81,13 @@ std::optional<PictureFormat> DescribePixelType(int pixelType) {
   return std::nullopt;
 }
 
-InputClip CheckInputClip(int pixelType, int width, int height, bool fieldBased,
-                         const velmo::FunctionDescription& function) {
+AvsClip DescribeClip(int pixelType, int width, int height, bool fieldBased,
+                    const FunctionDescription& function) {
   const std::optional<PictureFormat> format = DescribePixelType(pixelType);
-  velmo::CheckInputClip(function, format, format ? SupportedNear(*format) : "", width, height,
-                        fieldBased);
-  return {*format, velmo::PlanChannels(*format, velmo::PackedRgbRows::BottomUp).bottomUp};
+  CheckInputClip(function, format, format ? SupportedNear(*format) : "", width, height,
+                 fieldBased);
+  const ChannelPlan plan = PlanChannels(*format, PackedRgbRows::BottomUp, PlanarRgbOrder::Gbr);
+  return {*format, plan.bottomUp};
 }
+
+}  // namespace velmo::avs

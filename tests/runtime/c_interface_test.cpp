@@ -9,6 +9,7 @@
 #include "runtime/environment.h"
 #include "runtime/error.h"
 #include "runtime/video_format.h"
+#include "tests/support/test_clips.h"
 
 namespace velmo {
 namespace {
@@ -91,27 +92,20 @@ TEST_F(CPluginInRuntime, ReportsAFilterThatFails) {
 }
 
 // A source that has no frames left, as the tool's inputs say it with an exception of their own.
-class EndedSource : public IClip {
+struct Ended : std::runtime_error {
+  Ended() : std::runtime_error("no frame left") {}
+};
+class EndedSource : public test::DescribedClip {
  public:
-  struct Ended : std::runtime_error {
-    Ended() : std::runtime_error("no frame left") {}
-  };
-  explicit EndedSource(const VideoInfo& vi) : vi_(vi) {}
+  using DescribedClip::DescribedClip;
   PVideoFrame GetFrame(int, IScriptEnvironment*) override { throw Ended(); }
-  bool GetParity(int) override { return false; }
-  void GetAudio(void*, int64_t, int64_t, IScriptEnvironment*) override {}
-  int SetCacheHints(int, int) override { return 0; }
-  const VideoInfo& GetVideoInfo() override { return vi_; }
-
- private:
-  VideoInfo vi_;
 };
 
 // The child's failure reaches the filter's caller as it was thrown.
 TEST_F(CPluginInRuntime, RethrowsAChildsFailureAsItWas) {
   const PClip source(new EndedSource(MakeVideoInfo(PixelFormat::Y8, 16, 8, 25, 1, 2)));
   const PClip probe = env.Invoke("CProbe", {{"", source}}).AsClip();
-  EXPECT_THROW(probe->GetFrame(1, &env), EndedSource::Ended);
+  EXPECT_THROW(probe->GetFrame(1, &env), Ended);
 }
 
 // A clip the plugin got from the runtime through avs_invoke and returned keeps its
