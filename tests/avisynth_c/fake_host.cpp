@@ -13,7 +13,7 @@ std::vector<FakeRegistration> registrations;
 
 extern "C" {
 
-const std::vector<FakeRegistration>& fake_host_registrations() { return registrations; }
+const std::vector<FakeRegistration>* fake_host_registrations() { return &registrations; }
 
 int avs_add_function(void*, const char* name, const char* params, void* apply,
                      void* user_data) {

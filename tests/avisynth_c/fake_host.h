@@ -13,4 +13,4 @@ struct FakeRegistration {
 };
 
 // What the plugins registered so far, in order.
-using FakeRegistrations = const std::vector<FakeRegistration>& (*)();
+using FakeRegistrations = const std::vector<FakeRegistration>* (*)();

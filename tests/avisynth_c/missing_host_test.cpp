@@ -52,9 +52,9 @@ TEST(CModuleOnAnOlderHost, RefusesEveryCallSayingWhatIsMissing) {
   } expected[] = {{"ZvRestore", "c[line]b[wn]f[x]i[y]i[scale]f[fr]f"},
                   {"ZvBlur", "c[line]b[x]i[y]i[spike]f"},
                   {"ZvDeblur", "c[line]b[x]i[y]i[noise]f[prior]s[iter]i"}};
-  ASSERT_EQ(registrations().size(), 3u);
+  ASSERT_EQ(registrations()->size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
-    const FakeRegistration& r = registrations()[i];
+    const FakeRegistration& r = (*registrations())[i];
     SCOPED_TRACE(r.name);
     EXPECT_EQ(r.name, expected[i].name);
     EXPECT_EQ(r.params, expected[i].params);
