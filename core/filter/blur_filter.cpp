@@ -43,8 +43,7 @@ std::unique_ptr<ResponseFilter> MakeBlurFilter(int width, int height, bool botto
   DesignMagnitudeResponse(*engine, response.data());
 
   return std::make_unique<ResponseFilter>(
-      width, height, std::move(response), std::move(engine),
-      EngineFactory(fftWidth, fftHeight, kName, kWindowsBindMessage), kName);
+      width, height, std::move(response), std::move(engine), kName);
 }
 
 }  // namespace velmo

@@ -107,8 +107,7 @@ std::unique_ptr<ResponseFilter> MakeRestoreFilter(int width, int height, bool bo
   DesignMagnitudeResponse(*engine, response.data());
 
   return std::make_unique<ResponseFilter>(
-      width, height, std::move(response), std::move(engine),
-      EngineFactory(fftWidth, fftHeight, kName, kWindowsBindMessage), kName);
+      width, height, std::move(response), std::move(engine), kName);
 }
 
 }  // namespace velmo
