@@ -46,7 +46,7 @@ RestoreDesign DesignDefaultRestore(Environment&, const PClip& clip) {
   const VideoInfo& vi = clip->GetVideoInfo();
   try {
     const std::unique_ptr<ResponseFilter> filter =
-        MakeRestoreFilter(vi.width, vi.height, vi.IsRGB(), true, 0.05f, 2, 2, 1.0f, 10.0f);
+        MakeRestoreFilter({true, 0.05f, 2, 2, 1.0f, 10.0f}, {vi.width, vi.height, vi.IsRGB()});
     return {filter->fftWidth(), filter->fftHeight(), filter->response()};
   } catch (const FilterError& error) {
     throw Error(error.what());

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "bench/wisdom_file.h"
-#include "core/deblur/deblur_arguments.h"
+#include "core/script/deblur_function.h"
 #include "core/deblur/gradient_pass.h"
 #include "core/deblur/shrink_table.h"
 #include "core/filter/restore_filter.h"
@@ -59,7 +59,7 @@ struct Channel {
 };
 
 std::unique_ptr<ChannelFilter> Restore(int w, int h) {
-  return MakeRestoreFilter(w, h, false, true, 0.05f, 6, 2, 1.0f, 10.0f);
+  return MakeRestoreFilter({true, 0.05f, 6, 2, 1.0f, 10.0f}, {w, h, false});
 }
 
 std::unique_ptr<DeblurFilter> Deblur(int w, int h, const char* prior, int iter,

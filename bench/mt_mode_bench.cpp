@@ -25,7 +25,8 @@
 #include "bench/bench_clips.h"
 #include "bench/concurrent_rate.h"
 #include "core/filter/response_filter.h"
-#include "host/apply_functions.h"
+#include "core/script/restore_function.h"
+#include "host/apply_function.h"
 #include "host/channel_filter_clip.h"
 #include "runtime/error.h"
 
@@ -90,7 +91,8 @@ struct Figure {
 // ZvRestore with its default arguments over clip, and its filter.
 PClip BuildRestore(Environment& env, const PClip& clip, const ResponseFilter** filter) {
   AVSValue args[7] = {AVSValue(clip)};
-  PClip chain = Create_ZvRestore(AVSValue(args, 7), nullptr, &env).AsClip();
+  void* const restore = const_cast<FunctionDescription*>(&RestoreFunction());
+  PClip chain = ApplyScriptFunction(AVSValue(args, 7), restore, &env).AsClip();
   const auto* clipClass = dynamic_cast<const ChannelFilterClip*>(chain.operator->());
   *filter = clipClass ? dynamic_cast<const ResponseFilter*>(&clipClass->filter()) : nullptr;
   if (*filter == nullptr) throw Error("ZvRestore built in process holds no response filter");

@@ -11,7 +11,7 @@ namespace velmo {
 struct ArgumentHelp {
   const char* name;
   const char* type;          // "bool", "int", "float", "string"
-  const char* defaultValue;  // as a script would write it
+  std::string defaultValue;  // as a script would write it
   const char* range;         // the values taken
   const char* meaning;
 };
@@ -24,7 +24,7 @@ struct FunctionHelp {
   std::vector<ArgumentHelp> arguments;  // after the clip, in parameter order
 };
 
-// Every script function, the runtime's first.
+// Every script function, the runtime's first; the module's from their descriptions.
 const std::vector<FunctionHelp>& FunctionHelps();
 
 // The entry of the function called name (any case); null when there is none.

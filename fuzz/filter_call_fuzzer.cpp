@@ -3,6 +3,7 @@
 // be one of the function's own messages, an accepted call must have had every
 // argument within its range, and the filter must give frames of the clip's
 // format whose unfiltered parts (chroma, alpha) are the source's.
+#include "core/script/module_functions.h"
 #include "fuzz/fuzz_input.h"
 #include "runtime/clips.h"
 #include "runtime/environment.h"
@@ -24,17 +25,6 @@
 namespace {
 
 using namespace velmo;
-
-struct Parameter {
-  const char* name;
-  char type;  // 'b', 'i', 'f' or 's'
-};
-
-constexpr Parameter kRestoreParameters[] = {{"line", 'b'}, {"wn", 'f'},    {"x", 'i'},
-                                            {"y", 'i'},    {"scale", 'f'}, {"fr", 'f'}};
-constexpr Parameter kBlurParameters[] = {{"line", 'b'}, {"x", 'i'}, {"y", 'i'}, {"spike", 'f'}};
-constexpr Parameter kDeblurParameters[] = {{"line", 'b'},  {"x", 'i'},     {"y", 'i'},
-                                           {"noise", 'f'}, {"prior", 's'}, {"iter", 'i'}};
 
 constexpr PixelFormat kFormats[] = {PixelFormat::YUV420, PixelFormat::YUV422, PixelFormat::YUV444,
                                     PixelFormat::YUV411, PixelFormat::Y8,     PixelFormat::YUY2,
@@ -85,8 +75,8 @@ int ConsumeIntArgument(FuzzedDataProvider& in) {
 
 // Adds the argument for p to args (by name) as the fuzzer chooses, and records
 // what the function receives.
-void AddArgument(FuzzedDataProvider& in, const Parameter& p, std::vector<Argument>& args,
-                 Given& given) {
+void AddArgument(FuzzedDataProvider& in, const ParameterDescription& p,
+                 std::vector<Argument>& args, Given& given) {
   const int how = in.ConsumeIntegralInRange(0, 3);
   if (how == 0) return;  // left out
   if (how == 1) {        // given, undefined
@@ -94,17 +84,17 @@ void AddArgument(FuzzedDataProvider& in, const Parameter& p, std::vector<Argumen
     return;
   }
   given.present = true;
-  if (p.type == 's') {
+  if (p.type == ParameterType::String) {
     const char* words[] = {"sparse", "smooth", "Smooth", "SPARSE", "", "sparse ", "l1"};
     given.text = in.ConsumeBool() ? in.PickValueInArray(words) : in.ConsumeRandomLengthString(8);
     // The value points into given, which outlives the call.
     args.push_back({p.name, AVSValue(given.text.c_str())});
     return;
   }
-  if (p.type == 'b') {
+  if (p.type == ParameterType::Bool) {
     given.line = in.ConsumeBool();
     args.push_back({p.name, AVSValue(given.line)});
-  } else if (p.type == 'i' || how == 3) {
+  } else if (p.type == ParameterType::Int || how == 3) {
     // An int where a float is expected arrives as that int in single precision.
     given.integer = ConsumeIntArgument(in);
     given.real = static_cast<float>(given.integer);
@@ -318,20 +308,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PixelFormat format = in.PickValueInArray(kFormats);
   const PClip source = MakeSource(env, in, format);
   const VideoInfo& vi = source->GetVideoInfo();
+  // ZvRestore, ZvBlur, ZvDeblur.
   const int which = in.ConsumeIntegralInRange(0, 2);
   const bool restore = which == 0;
   const bool deblur = which == 2;
-  const Parameter* parameters =
-      restore ? kRestoreParameters : deblur ? kDeblurParameters : kBlurParameters;
-  const size_t count = restore  ? std::size(kRestoreParameters)
-                       : deblur ? std::size(kDeblurParameters)
-                                : std::size(kBlurParameters);
+  const FunctionDescription& called = *ModuleFunctions()[which];
 
   std::vector<Argument> args{{"", AVSValue(source)}};
-  Given given[6];
-  for (size_t i = 0; i < count; ++i) AddArgument(in, parameters[i], args, given[i]);
+  std::vector<Given> given(called.parameters.size());
+  for (size_t i = 0; i < given.size(); ++i)
+    AddArgument(in, called.parameters[i], args, given[i]);
 
-  const char* function = restore ? "ZvRestore" : deblur ? "ZvDeblur" : "ZvBlur";
+  const char* function = called.avisynthName;
   PClip filtered;
   try {
     filtered = env.Invoke(function, args).AsClip();
@@ -349,9 +337,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Every check below fails with the call it was made on.
   fuzz::SetContext(Describe(function, vi, args));
-  fuzz::Require(restore  ? RestoreArgumentsInRange(given)
-                : deblur ? DeblurArgumentsInRange(given)
-                         : BlurArgumentsInRange(given, vi),
+  fuzz::Require(restore  ? RestoreArgumentsInRange(given.data())
+                : deblur ? DeblurArgumentsInRange(given.data())
+                         : BlurArgumentsInRange(given.data(), vi),
                 "an accepted call had its arguments in range");
   fuzz::Require(SameVideoInfo(filtered->GetVideoInfo(), vi),
                 "the filter keeps the clip's description");

@@ -25,5 +25,7 @@ endforeach()
 # What single targets need beyond that: the script parser, and zlib for the
 # PNG target, which mends the checksums of its chunks.
 target_link_libraries(script_fuzzer PRIVATE velmo_cli_core)
+# The call fuzzer reads the functions' parameters from their descriptions.
+target_link_libraries(filter_call_fuzzer PRIVATE velmo_core)
 find_package(ZLIB REQUIRED)
 target_link_libraries(png_reader_fuzzer PRIVATE ZLIB::ZLIB)

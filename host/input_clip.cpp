@@ -81,7 +81,7 @@ std::optional<PictureFormat> DescribePixelType(int pixelType) {
   return std::nullopt;
 }
 
-InputClip CheckInputClip(const VideoInfo& vi, velmo::ScriptFunction function) {
+InputClip CheckInputClip(const VideoInfo& vi, const velmo::FunctionDescription& function) {
   const std::optional<PictureFormat> format = DescribePixelType(vi.pixel_type);
   velmo::CheckInputClip(function, format, format ? SupportedNear(*format) : "", vi.width,
                         vi.height, vi.IsFieldBased());

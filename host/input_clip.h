@@ -23,4 +23,4 @@ struct InputClip {
 
 // Describes vi's format and makes the function's clip checks on it (CheckInputClip); throws
 // FilterError with the first failing check's message.
-InputClip CheckInputClip(const VideoInfo& vi, velmo::ScriptFunction function);
+InputClip CheckInputClip(const VideoInfo& vi, const velmo::FunctionDescription& function);

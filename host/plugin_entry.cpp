@@ -2,7 +2,8 @@
 // module uses, and registers the script functions.
 #include <avisynth.h>
 
-#include "host/apply_functions.h"
+#include "core/script/module_functions.h"
+#include "host/apply_function.h"
 #include "host/frame_properties.h"
 #include "host/linkage_size_required.h"
 
@@ -25,9 +26,11 @@ AvisynthPluginInit3(IScriptEnvironment* env, const AVS_Linkage* const vectors) {
         "the module needs %d",
         vectors ? vectors->Size : 0, kLinkageSizeRequired);
   DetectFrameProperties(env);
-  env->AddFunction("ZvRestore", "c[line]b[wn]f[x]i[y]i[scale]f[fr]f", Create_ZvRestore, nullptr);
-  env->AddFunction("ZvBlur", "c[line]b[x]i[y]i[spike]f", Create_ZvBlur, nullptr);
-  env->AddFunction("ZvDeblur", "c[line]b[x]i[y]i[noise]f[prior]s[iter]i", Create_ZvDeblur,
-                   nullptr);
+  // The host copies the name and the parameter string; the description stays for the calls.
+  for (const velmo::FunctionDescription* function : velmo::ModuleFunctions()) {
+    env->AddFunction(function->avisynthName, velmo::AviSynthSignature(*function).c_str(),
+                     ApplyScriptFunction,
+                     const_cast<void*>(static_cast<const void*>(function)));
+  }
   return "Velmo  Plugin";
 }

@@ -1,10 +1,14 @@
 #pragma once
 // The core's messages as VapourSynth users read them: prefixed with the script function's own
-// name in the plugin's namespace, in the host's style.
+// name in the plugin's namespace, in the host's style. A refused call's message has its
+// VapourSynth text from the function's description; HostMessage brings the core's other
+// messages (the FFT library's, the frames', those of a filter's design) into that style.
 
 #include <exception>
 #include <new>
 #include <string>
+
+#include "core/script/function_description.h"
 
 namespace velmo::vs {
 
@@ -17,14 +21,16 @@ namespace velmo::vs {
 std::string HostMessage(const std::string& function, const std::string& message);
 
 // Runs work and returns "" when it returns; when it throws, returns the message for the host
-// (HostMessage of what it threw), so that no exception reaches the host, which cannot unwind
-// through its callbacks.
+// (function, ": " and the VapourSynth text of a CallError; HostMessage of anything else it
+// threw), so that no exception reaches the host, which cannot unwind through its callbacks.
 template <typename Work>
 std::string ErrorMessageOf(const std::string& function, Work&& work) {
   std::string message;
   try {
     work();
     return message;
+  } catch (const CallError& refusal) {
+    return function + ": " + refusal.vapoursynthText();
   } catch (const std::bad_alloc&) {
     message = "out of memory";
   } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 // The plugin's entry point for VapourSynth: declares the plugin and registers its script
 // functions in the namespace velmo.
+#include "core/script/module_functions.h"
 #include "vapoursynth/script_functions.h"
 #include "vapoursynth/vs_api.h"
 
@@ -12,8 +13,10 @@ extern "C" VELMO_VS_EXPORT void VELMO_VS_CC VapourSynthPluginInit2(VSPlugin* plu
                        "domain",
                        MakeVersion(VELMO_VERSION_MAJOR, VELMO_VERSION_MINOR), kApiVersion, 0,
                        plugin);
-  for (int i = 0; i < kScriptFunctionCount; ++i) {
-    const ScriptFunctionEntry& f = kScriptFunctions[i];
-    vspapi->registerFunction(f.name, f.arguments, "clip:vnode;", f.create, nullptr, plugin);
+  for (const velmo::FunctionDescription* function : velmo::ModuleFunctions()) {
+    vspapi->registerFunction(function->vapoursynthName,
+                             velmo::VapourSynthSignature(*function).c_str(), "clip:vnode;",
+                             CreateScriptFunction,
+                             const_cast<void*>(static_cast<const void*>(function)), plugin);
   }
 }

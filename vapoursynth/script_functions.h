@@ -1,20 +1,14 @@
 #pragma once
-// The script functions the plugin registers in its namespace, with their argument strings.
+// The create function behind every script function the plugin registers in its namespace.
 
 #include "vapoursynth/vs_api.h"
 
 namespace velmo::vs {
 
-struct ScriptFunctionEntry {
-  const char* name;
-  const char* arguments;  // the host's argument string
-  VSPublicFunction create;
-};
-
-// Restore(clip, line, wn, x, y, scale, fr) and Blur(clip, line, x, y, spike), each argument
-// after the clip optional, with the defaults and ranges of the AviSynth+ functions and their
-// messages in the host's style (HostMessage).
-extern const ScriptFunctionEntry kScriptFunctions[];
-extern const int kScriptFunctionCount;
+// userData: the function's FunctionDescription. Reads the clip and each argument (an
+// argument the call omits takes its default), checks them as the description says and
+// builds the node; a refusal becomes the host's error, in the host's style.
+void VELMO_VS_CC CreateScriptFunction(const VSMap* in, VSMap* out, void* userData, VSCore* core,
+                                      const VSAPI* vsapi);
 
 }  // namespace velmo::vs

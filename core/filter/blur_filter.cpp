@@ -19,9 +19,16 @@ constexpr const char* kWindowsBindMessage =
 
 }  // namespace
 
-std::unique_ptr<ResponseFilter> MakeBlurFilter(int width, int height, bool bottomUp, bool line,
-                                               int x, int y, float spike) {
+std::unique_ptr<ResponseFilter> MakeBlurFilter(const BlurArguments& arguments,
+                                               const ClipGeometry& clip) {
+  const int width = clip.width;
+  const int height = clip.height;
   CheckHasPicture(kName, width, height);
+  CheckBlurArguments(arguments, width, height);
+  const bool line = arguments.line;
+  const int x = arguments.x;
+  int y = arguments.y;
+  const float spike = static_cast<float>(arguments.spike);
   // Bound before anything else is computed, so a missing library is reported next.
   std::unique_ptr<FftEngine> engine = BindEngine(kName, kWindowsBindMessage);
 
@@ -35,7 +42,7 @@ std::unique_ptr<ResponseFilter> MakeBlurFilter(int width, int height, bool botto
     fftWidth = ChooseTransformSize(width + padding, factorScratch);
     fftHeight = ChooseTransformSize(height + padding, factorScratch);
   }
-  if (line && bottomUp) y = -y;
+  if (line && clip.bottomUp) y = -y;
 
   PrepareEngine(*engine, fftWidth, fftHeight, kName);
   std::vector<float> response(static_cast<std::size_t>(engine->spectrumWidth()) * fftHeight);

@@ -3,7 +3,9 @@
 // which an adapter hands to its host unchanged (AviSynth: ThrowError("%s", what());
 // VapourSynth: mapSetError).
 
+#include <cstdarg>
 #include <stdexcept>
+#include <string>
 
 namespace velmo {
 
@@ -11,6 +13,9 @@ class FilterError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// format filled as vprintf fills it with args.
+std::string FormatText(const char* format, std::va_list args);
 
 // Throws a FilterError whose message is format filled as printf fills it.
 [[noreturn]] void ThrowFilterError(const char* format, ...)

@@ -72,10 +72,18 @@ int RestoreBorder(float fr, int width, int height) {
   return static_cast<int>(static_cast<double>(fr) * std::min(width, height) / 200);
 }
 
-std::unique_ptr<ResponseFilter> MakeRestoreFilter(int width, int height, bool bottomUp,
-                                                  bool line, float wn, int x, int y,
-                                                  float scale, float fr) {
+std::unique_ptr<ResponseFilter> MakeRestoreFilter(const RestoreArguments& arguments,
+                                                  const ClipGeometry& clip) {
+  const int width = clip.width;
+  const int height = clip.height;
   CheckHasPicture(kName, width, height);
+  CheckRestoreArguments(arguments);
+  const bool line = arguments.line;
+  const float wn = static_cast<float>(arguments.wn);
+  const int x = arguments.x;
+  int y = arguments.y;
+  const float scale = static_cast<float>(arguments.scale);
+  const float fr = static_cast<float>(arguments.fr);
   const int border = RestoreBorder(fr, width, height);
   CheckBorder(border, width, height);
   int fftWidth;
@@ -86,7 +94,7 @@ std::unique_ptr<ResponseFilter> MakeRestoreFilter(int width, int height, bool bo
     fftHeight = ChooseTransformSize(height + 2 * border, factorScratch);
   }
   CheckBlurFits(line, x, y, width, height, fftWidth, fftHeight);
-  if (line && bottomUp) y = -y;
+  if (line && clip.bottomUp) y = -y;
 
   std::unique_ptr<FftEngine> engine = BindEngine(kName, kWindowsBindMessage);
   PrepareEngine(*engine, fftWidth, fftHeight, kName);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/filter/response_filter.h"
+#include "core/script/restore_function.h"
 
 namespace velmo {
 
@@ -13,16 +14,15 @@ namespace velmo {
 // precision, truncated).
 int RestoreBorder(float fr, int width, int height);
 
-// Designs the restoration filter of width x height channels for a line of extent (x, y), or a
+// Designs the restoration filter of the clip's channels for a line of extent (x, y), or a
 // disk of radius x when line is false, regularised by wn, with gain scale, on a transform
-// enlarged by fr percent of the smaller picture side. bottomUp: the rows are stored bottom-up
-// (packed RGB), so a line is drawn with -y to keep its direction on screen. The arguments are
-// taken as CheckRestoreArguments accepts them. Throws FilterError when the picture is empty
-// (CheckHasPicture), the border is empty, the blur does not fit the transform, or the FFT
-// library cannot be bound, allocated or planned, in that order, with the script function's
-// messages.
-std::unique_ptr<ResponseFilter> MakeRestoreFilter(int width, int height, bool bottomUp,
-                                                  bool line, float wn, int x, int y,
-                                                  float scale, float fr);
+// enlarged by fr percent of the smaller picture side, the arguments taken in single
+// precision. clip.bottomUp: the rows are stored bottom-up (packed RGB), so a line is drawn
+// with -y to keep its direction on screen. Throws FilterError when the picture is empty
+// (CheckHasPicture), an argument is refused (CheckRestoreArguments), the border is empty, the
+// blur does not fit the transform, or the FFT library cannot be bound, allocated or planned,
+// in that order, with the script function's messages.
+std::unique_ptr<ResponseFilter> MakeRestoreFilter(const RestoreArguments& arguments,
+                                                  const ClipGeometry& clip);
 
 }  // namespace velmo

@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "core/deblur/deblur_arguments.h"
 #include "core/filter/argument_checks.h"
 #include "core/filter/filter_error.h"
+#include "core/script/deblur_function.h"
 
 namespace velmo {
 namespace {
@@ -69,7 +69,7 @@ TEST(DeblurArguments, SettingsCarryTheArguments) {
 TEST(DeblurArguments, InputClip) {
   auto message = [](const std::optional<PictureFormat>& format) -> std::string {
     try {
-      CheckInputClip(ScriptFunction::Deblur, format, "YUY2", 7, 3, false);
+      CheckInputClip(DeblurFunction(), format, "YUY2", 7, 3, false);
     } catch (const FilterError& error) {
       return error.what();
     }

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/deblur/deblur_arguments.h"
 #include "core/deblur/deblur_filter.h"
 #include "core/deblur/deblur_geometry.h"
 #include "core/deblur/sample_transfer.h"
+#include "core/script/deblur_function.h"
 
 namespace velmo {
 namespace {

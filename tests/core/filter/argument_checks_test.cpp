@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "core/deblur/deblur_arguments.h"
+#include "core/deblur/deblur_factory.h"
 #include "core/filter/argument_checks.h"
 #include "core/filter/blur_filter.h"
 #include "core/filter/filter_error.h"
@@ -112,11 +112,11 @@ TEST(EmptyPicture, TheClipCheckRefusesItBeforeTheSizeAndFieldChecks) {
       {"negative", kGray, -4, 8, ": the clip has no picture (width -4, height 8)"},
   };
   const struct {
-    ScriptFunction function;
+    const FunctionDescription& function;
     const char* name;
-  } functions[] = {{ScriptFunction::Restore, "ZvRestore"},
-                   {ScriptFunction::Blur, "ZvBlur"},
-                   {ScriptFunction::Deblur, "ZvDeblur"}};
+  } functions[] = {{RestoreFunction(), "ZvRestore"},
+                   {BlurFunction(), "ZvBlur"},
+                   {DeblurFunction(), "ZvDeblur"}};
   for (const auto& f : functions) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(f.name) + " " + c.what);
@@ -128,9 +128,9 @@ TEST(EmptyPicture, TheClipCheckRefusesItBeforeTheSizeAndFieldChecks) {
     }
   }
   // One sample in every plane is a picture.
-  EXPECT_EQ(Refusal([] { CheckInputClip(ScriptFunction::Deblur, kYuv420, "", 2, 2, false); }),
+  EXPECT_EQ(Refusal([] { CheckInputClip(DeblurFunction(), kYuv420, "", 2, 2, false); }),
             "");
-  EXPECT_EQ(Refusal([] { CheckInputClip(ScriptFunction::Deblur, kGray, "", 1, 1, true); }), "");
+  EXPECT_EQ(Refusal([] { CheckInputClip(DeblurFunction(), kGray, "", 1, 1, true); }), "");
 }
 
 // The factories refuse it themselves, before their arguments and the design are looked at,
@@ -145,14 +145,14 @@ TEST(EmptyPicture, EveryFilterFactoryRefusesItFirst) {
                              std::to_string(s.height) + ")";
     SCOPED_TRACE(size);
     EXPECT_EQ(Refusal([&] {
-                MakeRestoreFilter(s.width, s.height, false, true, 0.05f, 2, 2, 1.0f, 10.0f);
+                MakeRestoreFilter({true, 0.05f, 2, 2, 1.0f, 10.0f}, {s.width, s.height, false});
               }),
               "ZvRestore: the clip has no picture " + size);
-    EXPECT_EQ(Refusal([&] { MakeBlurFilter(s.width, s.height, false, true, 0, 2, 0.0f); }),
+    EXPECT_EQ(Refusal([&] { MakeBlurFilter({true, 0, 2, 0.0f}, {s.width, s.height, false}); }),
               "ZvBlur: the clip has no picture " + size);
     // An x out of its range would be refused next.
     EXPECT_EQ(Refusal([&] {
-                MakeDeblurFilter(s.width, s.height, false, true, 99, 2, -1.0, "sparse", 6);
+                MakeDeblurFilter({true, 99, 2, -1.0, "sparse", 6}, {s.width, s.height, false});
               }),
               "ZvDeblur: the clip has no picture " + size);
   }

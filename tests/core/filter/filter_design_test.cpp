@@ -14,12 +14,12 @@ namespace {
 
 std::unique_ptr<ResponseFilter> MakeRestore(int width, int height, bool line, int x, int y,
                                             float fr = 10.0f, bool bottomUp = false) {
-  return MakeRestoreFilter(width, height, bottomUp, line, 0.05f, x, y, 1.0f, fr);
+  return MakeRestoreFilter({line, 0.05f, x, y, 1.0f, fr}, {width, height, bottomUp});
 }
 
 std::unique_ptr<ResponseFilter> MakeBlur(int width, int height, bool line, int x, int y,
                                          float spike = 0.0f, bool bottomUp = false) {
-  return MakeBlurFilter(width, height, bottomUp, line, x, y, spike);
+  return MakeBlurFilter({line, x, y, spike}, {width, height, bottomUp});
 }
 
 void ExpectFiniteNonNegative(const ResponseFilter& filter) {

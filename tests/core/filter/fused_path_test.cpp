@@ -87,10 +87,10 @@ TEST(FusedPath, AgreesWithTheOutOfPlacePairWithinOneLevel) {
   };
   Case cases[] = {
       // The transform sizes of a 720x480 clip, and of narrow and odd ones.
-      {"restore 720x480", MakeRestoreFilter(720, 480, false, true, 0.05f, 3, 2, 1.0f, 10.0f)},
-      {"restore 100x36", MakeRestoreFilter(100, 36, true, false, 0.05f, 2, 0, 1.0f, 10.0f)},
-      {"blur 64x48 odd width", MakeBlurFilter(64, 48, false, false, 3, 0, 0.2f)},
-      {"blur 37x9 line", MakeBlurFilter(37, 9, false, true, 2, 1, 0.0f)},
+      {"restore 720x480", MakeRestoreFilter({true, 0.05f, 3, 2, 1.0f, 10.0f}, {720, 480, false})},
+      {"restore 100x36", MakeRestoreFilter({false, 0.05f, 2, 0, 1.0f, 10.0f}, {100, 36, true})},
+      {"blur 64x48 odd width", MakeBlurFilter({false, 3, 0, 0.2f}, {64, 48, false})},
+      {"blur 37x9 line", MakeBlurFilter({true, 2, 1, 0.0f}, {37, 9, false})},
   };
   for (const Case& c : cases) {
     const ResponseFilter& filter = *c.filter;

@@ -41,8 +41,8 @@ std::vector<uint8_t> Filtered(const ChannelFilter& filter, const std::vector<uin
 
 TEST(FilterThreads, OneFilterServesEightThreadsAtOnce) {
   const std::unique_ptr<ResponseFilter> filters[] = {
-      MakeRestoreFilter(kWidth, kHeight, true, true, 0.05f, 3, 1, 0.4f, 10.0f),
-      MakeBlurFilter(kWidth, kHeight, false, false, 3, 0, 0.2f),
+      MakeRestoreFilter({true, 0.05f, 3, 1, 0.4f, 10.0f}, {kWidth, kHeight, true}),
+      MakeBlurFilter({false, 3, 0, 0.2f}, {kWidth, kHeight, false}),
   };
   constexpr int kPictures = 6;
   std::vector<std::vector<uint8_t>> pictures;

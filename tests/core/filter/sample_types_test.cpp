@@ -232,16 +232,16 @@ void CheckEveryKind(const ResponseFilter& filter, bool expectClipping) {
 }
 
 TEST(SampleTypes, RestoreGivesTheSamePictureAtEveryDepth) {
-  CheckEveryKind(*MakeRestoreFilter(kWidth, kHeight, false, true, 0.05f, 3, 1, 1.0f, 10.0f),
+  CheckEveryKind(*MakeRestoreFilter({true, 0.05f, 3, 1, 1.0f, 10.0f}, {kWidth, kHeight, false}),
                  true);
 }
 
 TEST(SampleTypes, BlurGivesTheSamePictureAtEveryDepth) {
-  CheckEveryKind(*MakeBlurFilter(kWidth, kHeight, false, true, 3, 1, 0.0f), false);
+  CheckEveryKind(*MakeBlurFilter({true, 3, 1, 0.0f}, {kWidth, kHeight, false}), false);
 }
 
 TEST(SampleTypes, UnknownDepthsAreRefused) {
-  const auto filter = MakeBlurFilter(kWidth, kHeight, false, true, 3, 1, 0.0f);
+  const auto filter = MakeBlurFilter({true, 3, 1, 0.0f}, {kWidth, kHeight, false});
   std::vector<uint8_t> bytes(static_cast<size_t>(kWidth) * kHeight * 4);
   for (SampleFormat f : {SampleFormat{SampleType::UInt8, 10}, SampleFormat{SampleType::UInt16, 8},
                          SampleFormat{SampleType::UInt16, 17}, SampleFormat{SampleType::Float32, 16}}) {

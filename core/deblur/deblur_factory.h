@@ -1,0 +1,16 @@
+#pragma once
+// The factory every host adapter builds ZvDeblur's filter with.
+
+#include <memory>
+
+#include "core/deblur/deblur_filter.h"
+#include "core/script/deblur_function.h"
+
+namespace velmo {
+
+// Checks the picture (CheckHasPicture) and the arguments (CheckDeblurArguments) and builds
+// the filter for the clip's channels. Throws FilterError.
+std::unique_ptr<DeblurFilter> MakeDeblurFilter(const DeblurArguments& arguments,
+                                               const ClipGeometry& clip);
+
+}  // namespace velmo

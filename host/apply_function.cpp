@@ -1,0 +1,47 @@
+#include "host/apply_function.h"
+
+#include <memory>
+
+#include "core/script/function_description.h"
+#include "host/channel_filter_clip.h"
+#include "host/host_errors.h"
+#include "host/input_clip.h"
+
+namespace {
+
+using velmo::ArgumentValue;
+using velmo::ArgumentValues;
+using velmo::ParameterType;
+
+// value as the parameter's type reads it, fallback when the call gave none.
+ArgumentValue Read(const AVSValue& value, const ArgumentValue& fallback) {
+  switch (static_cast<ParameterType>(fallback.index())) {
+    case ParameterType::Bool: return value.AsBool(std::get<bool>(fallback));
+    case ParameterType::Int: return value.AsInt(std::get<int>(fallback));
+    case ParameterType::Float: return value.AsFloat(static_cast<float>(std::get<double>(fallback)));
+    case ParameterType::String: {
+      const char* text = value.AsString(std::get<std::string>(fallback).c_str());
+      return std::string(text != nullptr ? text : "");
+    }
+  }
+  return fallback;
+}
+
+}  // namespace
+
+AVSValue ApplyScriptFunction(AVSValue args, void* user_data, IScriptEnvironment* env) {
+  const auto& function = *static_cast<const velmo::FunctionDescription*>(user_data);
+  // The temporary handle goes at once; args keeps the clip, and so vi, alive.
+  const VideoInfo& vi = args[0].AsClip()->GetVideoInfo();
+  return ReportingFilterErrors(env, [&]() -> AVSValue {
+    const InputClip input = CheckInputClip(vi, function);
+    ArgumentValues values = function.defaults();
+    for (size_t i = 0; i < values.size(); ++i)
+      values[i] = Read(args[static_cast<int>(i) + 1], values[i]);
+    // Held until the clip is whole: a failing construction leaves nothing behind.
+    auto clip = std::make_unique<ChannelFilterClip>(
+        args[0].AsClip(), input.format,
+        function.make(values, {vi.width, vi.height, input.bottomUp}));
+    return clip.release();
+  });
+}
