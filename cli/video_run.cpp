@@ -140,7 +140,7 @@ int ProcessorCount() {
 
 int RunVideo(const Options& options) {
   const Script script = ParseScript(options.script);
-  Session session(options.plugin, options.wisdom, false);
+  Session session(options.plugin, ToolWisdomPlace(options), false);
   const std::unique_ptr<Input> input = OpenInput({options.input, options.raw});
   const bool testCard = IsTestCard(options);
   const std::optional<FileIdentity> inputFile = InputFileOf(options);

@@ -97,7 +97,7 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
   if (transforms == DeblurTransforms::Fused && HasFusedEntryPoints(engine->api())) {
     engine.reset();
     // The extension fills every row of the transform area.
-    fused_ = ShareFusedTransform(fftWidth_, fftHeight_, fftHeight_, kName, nullptr);
+    fused_ = ShareFusedTransform(fftWidth_, fftHeight_, fftHeight_, kName);
     dataInPlace_ = fftHeight_ % FusedTransform::RowGroup(fftHeight_) == 0;
     LendingPool<FusedWorkspace>::Lease transform =
         BorrowWorkspace([&] { return fused_->Borrow(); }, fftWidth_, fftHeight_, kName);
@@ -105,7 +105,7 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
   } else {
     PrepareEngine(*engine, fftWidth_, fftHeight_, kName);
     DesignPlain(*engine, samples);
-    pool_ = SharePlainTransform(fftWidth_, fftHeight_, std::move(engine), kName, nullptr);
+    pool_ = SharePlainTransform(fftWidth_, fftHeight_, std::move(engine), kName);
   }
   buffers_ = ShareBuffers(fftWidth_, fftHeight_);
 }

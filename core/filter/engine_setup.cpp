@@ -1,5 +1,6 @@
 #include "core/filter/engine_setup.h"
 
+#include "core/fft/wisdom_store.h"
 #include "core/filter/filter_error.h"
 
 namespace velmo {
@@ -20,6 +21,7 @@ std::string FftLibraryMissing([[maybe_unused]] const char* filterName,
 std::unique_ptr<FftEngine> BindEngine(const char* filterName, const char* windowsMessage) {
   auto engine = std::make_unique<FftEngine>();
   if (!engine->Bind()) throw FilterError(FftLibraryMissing(filterName, windowsMessage));
+  ImportProcessWisdom();
   return engine;
 }
 
@@ -50,18 +52,24 @@ void ThrowShortage(const TransformShortage& shortage, const char* filterName, in
 }
 
 std::shared_ptr<const FusedShare> ShareFusedTransform(int fftWidth, int fftHeight,
-                                                      int pictureRows, const char* filterName,
-                                                      bool* made) {
-  return BorrowWorkspace([&] { return ShareFused(fftWidth, fftHeight, pictureRows, made); },
-                         fftWidth, fftHeight, filterName);
+                                                      int pictureRows, const char* filterName) {
+  bool made = false;
+  std::shared_ptr<const FusedShare> share = BorrowWorkspace(
+      [&] { return ShareFused(fftWidth, fftHeight, pictureRows, &made); }, fftWidth, fftHeight,
+      filterName);
+  if (made) ExportProcessWisdom();
+  return share;
 }
 
 std::shared_ptr<EnginePool> SharePlainTransform(int fftWidth, int fftHeight,
                                                 std::unique_ptr<FftEngine> first,
-                                                const char* filterName, bool* made) {
-  return BorrowWorkspace(
-      [&] { return SharePlainEngines(fftWidth, fftHeight, std::move(first), made); }, fftWidth,
+                                                const char* filterName) {
+  bool made = false;
+  std::shared_ptr<EnginePool> pool = BorrowWorkspace(
+      [&] { return SharePlainEngines(fftWidth, fftHeight, std::move(first), &made); }, fftWidth,
       fftHeight, filterName);
+  if (made) ExportProcessWisdom();
+  return pool;
 }
 
 }  // namespace velmo

@@ -20,7 +20,8 @@ namespace velmo {
 std::string FftLibraryMissing(const char* filterName, const char* windowsMessage);
 
 // A new engine bound to the FFT library (the default file names), or FilterError with
-// FftLibraryMissing(filterName, windowsMessage) when no library binds.
+// FftLibraryMissing(filterName, windowsMessage) when no library binds. The first engine of the
+// process brings in the wisdom (ImportProcessWisdom) before anything is planned.
 std::unique_ptr<FftEngine> BindEngine(const char* filterName, const char* windowsMessage);
 
 // Allocates the bound engine's buffers for a fftWidth x fftHeight transform and plans them.
@@ -34,14 +35,13 @@ void PrepareEngine(FftEngine& engine, int fftWidth, int fftHeight, const char* f
 
 // The process's shared transforms of the geometry (core/fft/transform_shares.h), in the
 // filter's words: a TransformShortage becomes FilterError "<filterName>: the FFT library could
-// not allocate the buffers of a WxH transform" or "... could not plan a WxH transform".
-// *made says whether the call made them (and so planned).
+// not allocate the buffers of a WxH transform" or "... could not plan a WxH transform". A call
+// that made them (and so planned) writes the wisdom back (ExportProcessWisdom).
 std::shared_ptr<const FusedShare> ShareFusedTransform(int fftWidth, int fftHeight,
-                                                      int pictureRows, const char* filterName,
-                                                      bool* made);
+                                                      int pictureRows, const char* filterName);
 std::shared_ptr<EnginePool> SharePlainTransform(int fftWidth, int fftHeight,
                                                 std::unique_ptr<FftEngine> first,
-                                                const char* filterName, bool* made);
+                                                const char* filterName);
 
 // borrow() (a pool's Acquire), with a TransformShortage it throws turned into the FilterError
 // above for a fftWidth x fftHeight transform.

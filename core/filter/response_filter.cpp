@@ -10,20 +10,19 @@
 namespace velmo {
 
 ResponseFilter::ResponseFilter(int width, int height, std::vector<float> response,
-                               std::unique_ptr<FftEngine> engine, const char* filterName,
-                               bool* planned)
+                               std::unique_ptr<FftEngine> engine, const char* filterName)
     : ChannelFilter(width, height),
       fftWidth_(engine->fftWidth()),
       fftHeight_(engine->fftHeight()),
       response_(std::move(response)),
       filterName_(filterName) {
   if (!HasFusedEntryPoints(engine->api())) {
-    pool_ = SharePlainTransform(fftWidth_, fftHeight_, std::move(engine), filterName, planned);
+    pool_ = SharePlainTransform(fftWidth_, fftHeight_, std::move(engine), filterName);
     return;
   }
   // The design's transform is done with.
   engine.reset();
-  fused_ = ShareFusedTransform(fftWidth_, fftHeight_, height, filterName, planned);
+  fused_ = ShareFusedTransform(fftWidth_, fftHeight_, height, filterName);
   arranged_.resize(fused_->transform().ArrangedFloats());
   fused_->transform().ArrangeResponse(response_.data(), arranged_.data());
 }

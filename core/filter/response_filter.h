@@ -24,11 +24,9 @@ class ResponseFilter final : public ChannelFilter {
   // otherwise it runs the out-of-place pair on an engine of the process's pool of that size,
   // which engine joins when the pool is new. Throws FilterError "<filterName>: the FFT library
   // could not allocate the buffers of a WxH transform" or "... could not plan a WxH transform"
-  // when the shared transform cannot be set up. *planned (when given) says whether this
-  // construction made the process's transform of its geometry.
+  // when the shared transform cannot be set up.
   ResponseFilter(int width, int height, std::vector<float> response,
-                 std::unique_ptr<FftEngine> engine, const char* filterName,
-                 bool* planned = nullptr);
+                 std::unique_ptr<FftEngine> engine, const char* filterName);
 
   // Loads the channel, transforms it, multiplies by the response, transforms back and stores
   // the result in the channel's sample format: integers rounded (8-bit: truncated) and clamped
