@@ -6,7 +6,7 @@
 #define VELMO_CLI_DEFERRED_OUTPUT_H
 
 #include "cli/io/frame_name_pattern.h"
-#include "cli/io/output.h"
+#include "cli/io/output_format.h"
 
 #include <sys/types.h>
 

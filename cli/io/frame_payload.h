@@ -8,6 +8,7 @@
 
 #include "cli/io/byte_reader.h"
 #include "cli/io/byte_writer.h"
+#include "cli/io/rgb_order.h"
 
 #include <avisynth.h>
 
@@ -16,10 +17,6 @@
 #include <vector>
 
 namespace velmo {
-
-// The order of the colour samples of packed RGB pixels in the stream: the
-// frame's own (B, G, R, A) or red first (R, G, B, A).
-enum class RgbOrder { Blue, Red };
 
 // Reads the next picture of vi's format and size from reader into frame: a
 // frame over the mapped file's own bytes where the reader maps the file and

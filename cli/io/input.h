@@ -1,11 +1,12 @@
-// Video inputs of the velmo tool: YUV4MPEG2, raw video, PNG and the built-in
-// test card. Each reads frames in order, once.
+// The interface of the velmo tool's video inputs (YUV4MPEG2, raw video, PNG,
+// the built-in test card; see input_factory.h): each reads frames in order,
+// once.
 #ifndef VELMO_CLI_IO_INPUT_H
 #define VELMO_CLI_IO_INPUT_H
 
 #include <avisynth.h>
 
-#include "cli/io/frame_payload.h"
+#include "cli/io/rgb_order.h"
 
 #include <memory>
 #include <string>
@@ -14,13 +15,6 @@
 namespace velmo {
 
 struct PngChunks;
-
-// What the user asked to read: -i FILE (or "-" for stdin, "testcard[:WxH[:FRAMES]]"),
-// with --raw FORMAT:WxH[:FPS] when the input is raw video.
-struct InputSpec {
-  std::string path;
-  std::string raw;  // empty unless --raw was given
-};
 
 class Input {
  public:
@@ -57,13 +51,6 @@ class Input {
 // A frame count standing for "until the input ends": large, yet small enough
 // that doubling it (SeparateFields) stays within an int.
 constexpr int kUnknownFrameCount = 1 << 28;
-
-// Opens the input: a y4m file is recognised by its magic; PNG by its
-// signature; "testcard..." names the built-in card; raw needs request.raw; a
-// path with a frame number in it ("frame%04d.png") that names no file is a
-// PNG sequence (see OpenPngSequenceInput).
-// Throws Error with a message naming the input on any failure.
-std::unique_ptr<Input> OpenInput(const InputSpec& request);
 
 }  // namespace velmo
 

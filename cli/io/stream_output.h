@@ -4,6 +4,7 @@
 
 #include "cli/io/byte_writer.h"
 #include "cli/io/output.h"
+#include "cli/io/rgb_order.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // Computes the frames of a script's result on several threads and hands
 // them, in order, to one writer.
-#ifndef VELMO_CLI_FRAME_WORKERS_H
-#define VELMO_CLI_FRAME_WORKERS_H
+#ifndef VELMO_CLI_PIPELINE_H
+#define VELMO_CLI_PIPELINE_H
 
 #include <avisynth.h>
 
