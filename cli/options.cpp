@@ -120,6 +120,11 @@ const std::vector<OptionGroup>& OptionTable() {
             [](Parse& p, const std::string& name, const char* value) {
               p.options.end = ParseCount(name, value, 0, kMaxFrameNumber);
             }},
+           {"no-header", 0, Argument::None, nullptr,
+            "write the YUV4MPEG2 frames without the stream header:\n"
+            "a piece of a range (-s, -e) that joins exactly onto\n"
+            "the stream of the frames before it (cat a b > ab)\n",
+            [](Parse& p, const std::string&, const char*) { p.options.noHeader = true; }},
        }},
       {"Running",
        {

@@ -34,6 +34,7 @@ struct Options {
   bool progress = false;                     // -p
   std::string wisdom;                        // --wisdom; empty: the default
   bool noWisdom = false;                     // --no-wisdom
+  bool noHeader = false;                     // --no-header: y4m frames without the stream header
   bool overwrite = true;                     // -y (the default) or -n
   std::string helpTopic;                     // --help FUNCTION; empty: the usage text
   std::string demoOutput = "demo.png";

@@ -106,7 +106,7 @@ int RunVideo(const Options& options) {
     // A stream of unknown length is cut short by -e, or runs to its end.
     const bool countKnown = lengthKnown || options.end >= 0;
     output.emplace(OutputSpec{options.output, options.format, tags, input->PixelOrder(),
-                              input->PngMetadata()},
+                              input->PngMetadata(), !options.noHeader},
                    vi, range.first, countKnown ? range.last : -1, inputFile,
                    options.overwrite ? Overwrite::Yes : Overwrite::No);
   }

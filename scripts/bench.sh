@@ -34,6 +34,8 @@ trap 'rm -rf "$work"' EXIT
 # plans (FFTW_MEASURE may choose differently in each process, plans whose speeds differ by some
 # per cent), and only the first plans at all.
 wisdom=$work/wisdom
+# The programs and the module use that file alone, never the user's cache.
+export VELMO_WISDOM=off
 section() { printf '\n== %s\n' "$*"; }
 now() { date +%s.%N; }
 # calc EXPRESSION: evaluates a floating-point expression.

@@ -45,6 +45,8 @@ TEST(OptionsTest, ReadsEveryOptionInBothForms) {
   EXPECT_EQ(defaults.script, "");
   EXPECT_FALSE(defaults.noWisdom);
   EXPECT_TRUE(Parse({"-i", "-", "--no-wisdom"}).noWisdom);
+  EXPECT_FALSE(defaults.noHeader);
+  EXPECT_TRUE(Parse({"-i", "-", "--no-header"}).noHeader);
 }
 
 TEST(OptionsTest, ReadsTheCommands) {
