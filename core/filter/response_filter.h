@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/cpu_level.h"
 #include "core/fft/engine_pool.h"
+#include "core/fft/spectrum_product.h"
 #include "core/fft/transform_shares.h"
 #include "core/filter/channel_filter.h"
 
@@ -24,9 +26,11 @@ class ResponseFilter final : public ChannelFilter {
   // otherwise it runs the out-of-place pair on an engine of the process's pool of that size,
   // which engine joins when the pool is new. Throws FilterError "<filterName>: the FFT library
   // could not allocate the buffers of a WxH transform" or "... could not plan a WxH transform"
-  // when the shared transform cannot be set up.
+  // when the shared transform cannot be set up. Every call runs the per-sample kernels of
+  // level.
   ResponseFilter(int width, int height, std::vector<float> response,
-                 std::unique_ptr<FftEngine> engine, const char* filterName);
+                 std::unique_ptr<FftEngine> engine, const char* filterName,
+                 CpuLevel level = ActiveCpuLevel());
 
   // Loads the channel, transforms it, multiplies by the response, transforms back and stores
   // the result in the channel's sample format: integers rounded (8-bit: truncated) and clamped
@@ -53,6 +57,8 @@ class ResponseFilter final : public ChannelFilter {
   int fftHeight_;
   std::vector<float> response_;
   const char* filterName_;  // for the messages of a call's shortage
+  CpuLevel level_;
+  SpectrumProduct product_;
   // The process's transform of the geometry, on the path the filter runs (the other is null):
   // the fused one's plans and workspaces, and the response in the order it reads it; or the
   // pool of engines of the out-of-place pair. Both lend internally synchronised.
