@@ -1,9 +1,8 @@
+#pragma once
 // FFTW wisdom kept in a file between runs, so that the planner's measurements
 // are made once. The tool binds the single-precision FFTW library at run time
 // (cli/fftw_library.h); the module binds the same loaded library by name, so
 // both share the planner, and the tool reads and writes the wisdom for both.
-#ifndef VELMO_CLI_FFTW_WISDOM_H
-#define VELMO_CLI_FFTW_WISDOM_H
 
 #include "cli/options.h"
 #include "core/fft/wisdom_store.h"
@@ -35,5 +34,3 @@ bool ImportWisdom(const WisdomPlace& place);
 void ExportWisdom(const WisdomPlace& place);
 
 }  // namespace velmo
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // The frames of a script's result that a run writes (-s and -e).
-#ifndef VELMO_CLI_FRAME_RANGE_H
-#define VELMO_CLI_FRAME_RANGE_H
 
 #include "cli/options.h"
 
@@ -22,5 +21,3 @@ FrameRange ChooseRange(const Options& options, int frames, bool lengthKnown);
 std::string WrittenFrames(const FrameRange& range, int written);
 
 }  // namespace velmo
-
-#endif

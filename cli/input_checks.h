@@ -1,7 +1,6 @@
+#pragma once
 // What a run checks of its input before anything is planned: that a file
 // can hold a frame of the size it declares, and that a first frame comes.
-#ifndef VELMO_CLI_INPUT_CHECKS_H
-#define VELMO_CLI_INPUT_CHECKS_H
 
 #include "cli/io/input.h"
 #include "cli/options.h"
@@ -34,5 +33,3 @@ Error InputEndedEarly(const Options& options, const std::string& written);
 void ReadFirstFrame(const Options& options, const Input& input, SharedSource& source);
 
 }  // namespace velmo
-
-#endif

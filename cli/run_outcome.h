@@ -1,6 +1,5 @@
+#pragma once
 // How a video run ends: its exit status and its last messages on stderr.
-#ifndef VELMO_CLI_RUN_OUTCOME_H
-#define VELMO_CLI_RUN_OUTCOME_H
 
 #include "cli/deferred_output.h"
 #include "cli/frame_range.h"
@@ -31,5 +30,3 @@ int RunOutcome(const PipelineResult& result, const Options& options, const Frame
                DeferredOutput* output, Progress* progress);
 
 }  // namespace velmo
-
-#endif

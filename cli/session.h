@@ -1,7 +1,6 @@
+#pragma once
 // What every velmo command starts with: the runtime environment with the
 // plugin module loaded, and the FFTW wisdom the run uses.
-#ifndef VELMO_CLI_SESSION_H
-#define VELMO_CLI_SESSION_H
 
 #include "cli/fftw_wisdom.h"
 #include "cli/script.h"
@@ -40,5 +39,3 @@ class Session {
 };
 
 }  // namespace velmo
-
-#endif

@@ -1,7 +1,6 @@
+#pragma once
 // The work a video run hands to the pipeline: building further chains,
 // finishing each frame a worker made, and writing frames in order.
-#ifndef VELMO_CLI_VIDEO_JOBS_H
-#define VELMO_CLI_VIDEO_JOBS_H
 
 #include "cli/deferred_output.h"
 #include "cli/frame_range.h"
@@ -39,5 +38,3 @@ PipelineJob MakeVideoJob(const VideoRunParts& parts, const FrameRange& range,
                          const WorkerBudget& budget);
 
 }  // namespace velmo
-
-#endif

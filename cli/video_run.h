@@ -1,7 +1,6 @@
+#pragma once
 // The velmo tool's main command: the script's frames from the input to the
 // output, on several threads.
-#ifndef VELMO_CLI_VIDEO_RUN_H
-#define VELMO_CLI_VIDEO_RUN_H
 
 #include "cli/frame_range.h"
 #include "cli/options.h"
@@ -24,5 +23,3 @@ int RunVideo(const Options& options);
 void CheckOutputOf(const Options& options);
 
 }  // namespace velmo
-
-#endif

@@ -1,7 +1,6 @@
+#pragma once
 // How many workers a run gets: the threads asked for (or one per processor),
 // no more than the frames to make, and no more than the memory holds.
-#ifndef VELMO_CLI_WORKER_BUDGET_H
-#define VELMO_CLI_WORKER_BUDGET_H
 
 #include <avisynth.h>
 
@@ -26,5 +25,3 @@ WorkerBudget BudgetWorkers(int threadsAsked, int frames, int64_t chainBytes,
 int ProcessorCount();
 
 }  // namespace velmo
-
-#endif

@@ -1,10 +1,9 @@
+#pragma once
 // Moving a frame's picture between a frame and a byte stream in the layout of
 // raw video and YUV4MPEG2 frames: planes in storage order (Y, U, V, A; planar
 // RGB G, B, R, A), rows top-down without padding, samples wider than a byte
 // little-endian as in memory. Packed RGB frames are bottom-up in memory, so
 // their rows are flipped on the way.
-#ifndef VELMO_CLI_IO_FRAME_PAYLOAD_H
-#define VELMO_CLI_IO_FRAME_PAYLOAD_H
 
 #include "cli/io/byte_reader.h"
 #include "cli/io/byte_writer.h"
@@ -37,5 +36,3 @@ void WriteFramePayload(ByteWriter& writer, const VideoInfo& vi, const PVideoFram
 void CheckFrameSize(const PVideoFrame& frame, const VideoInfo& vi, const std::string& name, int n);
 
 }  // namespace velmo
-
-#endif

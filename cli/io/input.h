@@ -1,8 +1,7 @@
+#pragma once
 // The interface of the velmo tool's video inputs (YUV4MPEG2, raw video, PNG,
 // the built-in test card; see input_factory.h): each reads frames in order,
 // once.
-#ifndef VELMO_CLI_IO_INPUT_H
-#define VELMO_CLI_IO_INPUT_H
 
 #include <avisynth.h>
 
@@ -53,5 +52,3 @@ class Input {
 constexpr int kUnknownFrameCount = 1 << 28;
 
 }  // namespace velmo
-
-#endif

@@ -1,7 +1,6 @@
+#pragma once
 // Opening the velmo tool's video inputs: the one place that knows every
 // reader.
-#ifndef VELMO_CLI_IO_INPUT_FACTORY_H
-#define VELMO_CLI_IO_INPUT_FACTORY_H
 
 #include "cli/io/input.h"
 
@@ -25,5 +24,3 @@ struct InputSpec {
 std::unique_ptr<Input> OpenInput(const InputSpec& request);
 
 }  // namespace velmo
-
-#endif

@@ -1,7 +1,6 @@
+#pragma once
 // The interface of the velmo tool's video outputs (YUV4MPEG2, raw video,
 // PNG; see output_factory.h).
-#ifndef VELMO_CLI_IO_OUTPUT_H
-#define VELMO_CLI_IO_OUTPUT_H
 
 #include <avisynth.h>
 
@@ -30,5 +29,3 @@ class OutputClosed : public std::exception {
 };
 
 }  // namespace velmo
-
-#endif

@@ -1,7 +1,6 @@
+#pragma once
 // Opening the velmo tool's video outputs: the one place that knows every
 // writer.
-#ifndef VELMO_CLI_IO_OUTPUT_FACTORY_H
-#define VELMO_CLI_IO_OUTPUT_FACTORY_H
 
 #include "cli/io/output.h"
 #include "cli/io/output_format.h"
@@ -17,5 +16,3 @@ namespace velmo {
 std::unique_ptr<Output> OpenOutput(const OutputSpec& request, const VideoInfo& vi);
 
 }  // namespace velmo
-
-#endif

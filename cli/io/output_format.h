@@ -1,6 +1,5 @@
+#pragma once
 // Choosing what an output writes.
-#ifndef VELMO_CLI_IO_OUTPUT_FORMAT_H
-#define VELMO_CLI_IO_OUTPUT_FORMAT_H
 
 #include "cli/io/output.h"
 #include "cli/io/rgb_order.h"
@@ -38,5 +37,3 @@ std::string OutputName(const std::string& path);
 OutputFormat ChooseOutputFormat(const OutputSpec& request, PixelFormat format);
 
 }  // namespace velmo
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // The order of the colour samples of packed RGB pixels in a stream.
-#ifndef VELMO_CLI_IO_RGB_ORDER_H
-#define VELMO_CLI_IO_RGB_ORDER_H
 
 namespace velmo {
 
@@ -8,5 +7,3 @@ namespace velmo {
 enum class RgbOrder { Blue, Red };
 
 }  // namespace velmo
-
-#endif
