@@ -5,10 +5,10 @@
 // Usage: chain_bench [THREADS] (default: one per core); 30 pairs, 4 seconds of frames.
 // Prints, each beside its target:
 // - the memory the filters hold after N threads pulled frames through the chain: their
-//   responses (each in the two orders the fused path keeps) and the workspaces of the
+//   responses (each in the order its path reads it) and the workspaces of the
 //   process's transforms (one pool per geometry, shared by every filter of it), against the
 //   responses plus N workspaces per geometry; beside it what per-filter pools held at most
-//   (each filter a workspace for each of the N threads);
+//   (each filter a workspace for each of the N threads, and the response in both orders);
 // - the time to create the 60 filters with a cold planner (its wisdom forgotten) against the
 //   planning of one filter of each of the two geometries, and with a warm one (the wisdom
 //   of the cold run in the planner, as a process that read the cache has it); one filter's
@@ -92,9 +92,10 @@ Chain Build(Environment& env, const PClip& card, int pairs) {
   return chain;
 }
 
-// What the filters hold: each its response and the arranged copy the fused path reads; each
+// What the filters hold: each its response, in the order its path reads it; each
 // geometry's shared pool of workspaces once. *ideal: the responses and `threads` workspaces per
-// geometry; *perFilter: the responses and `threads` workspaces per filter.
+// geometry; *perFilter: what per-filter pools held, `threads` workspaces and the response in
+// both orders per filter.
 double FilterMiB(const Chain& chain, int threads, double* ideal, double* perFilter) {
   double responses = 0.0;
   std::map<std::pair<int, int>, std::pair<double, size_t>> geometries;  // bytes each, count
@@ -104,7 +105,9 @@ double FilterMiB(const Chain& chain, int threads, double* ideal, double* perFilt
     const double arranged = f->fused() ? FusedTransform::Stride(f->fftWidth(), f->fftHeight()) /
                                              2.0 * f->fftHeight()
                                        : 0.0;
-    responses += 4.0 * (bins + arranged);
+    responses += 4.0 * (f->fused() ? arranged : bins);
+    // Before, the fused path kept the response in both orders.
+    perFilterWorkspaces += 4.0 * bins;
     const double workspace =
         f->fused() ? 4.0 * FusedTransform::WorkspaceFloats(f->fftWidth(), f->fftHeight())
                    : 4.0 * f->fftWidth() * f->fftHeight() + 8.0 * bins;

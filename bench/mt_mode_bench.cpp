@@ -90,7 +90,7 @@ PClip BuildRestore(Environment& env, const PClip& clip, const ResponseFilter** f
   return chain;
 }
 
-// What the filters of one geometry hold: each its response (on the fused path in two orders),
+// What the filters of one geometry hold: each its response (in the order its path reads it),
 // and once, the workspaces (fused path) or engines (out-of-place path: real buffer and half
 // spectrum each) of the process's transform they all share.
 double FilterMib(const std::vector<const ResponseFilter*>& filters) {
@@ -102,7 +102,9 @@ double FilterMib(const std::vector<const ResponseFilter*>& filters) {
           ? filter.engines() * 4.0 *
                 FusedTransform::WorkspaceFloats(filter.fftWidth(), filter.fftHeight())
           : filter.engines() * engine;
-  const double response = filter.fused() ? 8.0 * bins : 4.0 * bins;
+  const double arranged =
+      FusedTransform::Stride(filter.fftWidth(), filter.fftHeight()) / 2.0 * filter.fftHeight();
+  const double response = 4.0 * (filter.fused() ? arranged : bins);
   return (workspaces + response * static_cast<double>(filters.size())) / (1024.0 * 1024.0);
 }
 

@@ -28,6 +28,15 @@ ResponseFilter::ResponseFilter(int width, int height, std::vector<float> respons
   fused_ = ShareFusedTransform(fftWidth_, fftHeight_, height, filterName);
   arranged_.resize(fused_->transform().ArrangedFloats());
   fused_->transform().ArrangeResponse(response_.data(), arranged_.data());
+  // One copy per filter: in a long chain the responses are most of what the filters hold.
+  std::vector<float>().swap(response_);
+}
+
+std::vector<float> ResponseFilter::response() const {
+  if (!fused_) return response_;
+  std::vector<float> response(static_cast<std::size_t>(spectrumWidth()) * fftHeight_);
+  fused_->transform().UnarrangeResponse(arranged_.data(), response.data());
+  return response;
 }
 
 void ResponseFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,

@@ -43,8 +43,9 @@ class ResponseFilter final : public ChannelFilter {
   int fftWidth() const { return fftWidth_; }
   int fftHeight() const { return fftHeight_; }
   int spectrumWidth() const { return fftWidth_ / 2 + 1; }
-  // The response given at construction.
-  const std::vector<float>& response() const { return response_; }
+  // The response given at construction (a copy: the fused path keeps it only in the order it
+  // reads it).
+  std::vector<float> response() const;
   // Whether calls run the fused transform rather than the out-of-place pair.
   bool fused() const { return fused_ != nullptr; }
   // The workspaces (fused) or engines of the geometry made so far in the process, by this
@@ -55,7 +56,7 @@ class ResponseFilter final : public ChannelFilter {
  private:
   int fftWidth_;
   int fftHeight_;
-  std::vector<float> response_;
+  std::vector<float> response_;  // out-of-place path; empty on the fused path
   const char* filterName_;  // for the messages of a call's shortage
   CpuLevel level_;
   SpectrumProduct product_;
