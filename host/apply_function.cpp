@@ -7,11 +7,10 @@
 #include "host/host_errors.h"
 #include "host/input_clip.h"
 
+namespace velmo::avs {
+
 namespace {
 
-using velmo::ArgumentValue;
-using velmo::ArgumentValues;
-using velmo::ParameterType;
 
 // value as the parameter's type reads it, fallback when the call gave none.
 ArgumentValue Read(const AVSValue& value, const ArgumentValue& fallback) {
@@ -30,11 +29,11 @@ ArgumentValue Read(const AVSValue& value, const ArgumentValue& fallback) {
 }  // namespace
 
 AVSValue ApplyScriptFunction(AVSValue args, void* user_data, IScriptEnvironment* env) {
-  const auto& function = *static_cast<const velmo::FunctionDescription*>(user_data);
+  const auto& function = *static_cast<const FunctionDescription*>(user_data);
   // The temporary handle goes at once; args keeps the clip, and so vi, alive.
   const VideoInfo& vi = args[0].AsClip()->GetVideoInfo();
   return ReportingFilterErrors(env, [&]() -> AVSValue {
-    const InputClip input = CheckInputClip(vi, function);
+    const AvsClip input = DescribeClip(vi, function);
     ArgumentValues values = function.defaults();
     for (size_t i = 0; i < values.size(); ++i)
       values[i] = Read(args[static_cast<int>(i) + 1], values[i]);
@@ -45,3 +44,5 @@ AVSValue ApplyScriptFunction(AVSValue args, void* user_data, IScriptEnvironment*
     return clip.release();
   });
 }
+
+}  // namespace velmo::avs

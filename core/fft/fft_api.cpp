@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace velmo {
+
 bool HasFusedEntryPoints(const FftApi& api) {
   const FftFusedEntryPoints& f = api.fused;
   return f.fftwf_plan_many_dft != nullptr && f.fftwf_plan_many_dft_r2c != nullptr &&
@@ -92,3 +94,5 @@ bool BindFftThreadsApi(FftThreadsApi& threads, const std::string& fileName) {
   threads = std::move(bound);
   return true;
 }
+
+}  // namespace velmo

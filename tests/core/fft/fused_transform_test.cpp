@@ -16,6 +16,8 @@
 #include "tests/reference/plane_transfer_reference.h"
 #include "tests/core/fft/fake_fftw.h"
 
+namespace velmo {
+
 namespace {
 
 // The machine's own form of the spectrum product.
@@ -386,3 +388,5 @@ TEST(FusedTransform, ReleasesWhatAFailedPlanningLeft) {
 }
 
 }  // namespace
+
+}  // namespace velmo
