@@ -71,8 +71,8 @@ void Append(Environment& env, Chain& chain, const FunctionDescription& function,
   std::vector<AVSValue> args(static_cast<size_t>(slots));
   args[0] = AVSValue(chain.clip);
   void* const user = const_cast<FunctionDescription*>(&function);
-  chain.clip = ApplyScriptFunction(AVSValue(args.data(), slots), user, &env).AsClip();
-  const auto* clipClass = dynamic_cast<const ChannelFilterClip*>(chain.clip.operator->());
+  chain.clip = avs::ApplyScriptFunction(AVSValue(args.data(), slots), user, &env).AsClip();
+  const auto* clipClass = dynamic_cast<const avs::ChannelFilterClip*>(chain.clip.operator->());
   const auto* filter =
       clipClass ? dynamic_cast<const ResponseFilter*>(&clipClass->filter()) : nullptr;
   if (filter == nullptr) throw Error("a filter built in process holds no response filter");
