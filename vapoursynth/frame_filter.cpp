@@ -22,11 +22,12 @@ VSFrame* FilterFrame(const VSFrame* source, const VSVideoInfo& vi, const Picture
 
   for (int i = 0; i < plan.filteredCount; ++i) {
     const PlannedChannel& c = plan.filtered[i];
-    (IsChroma(c.role) ? *chroma : filter).Filter(ChannelRef{vsapi->getReadPtr(source, c.plane) + c.offset,
-                             vsapi->getStride(source, c.plane), c.step},
-                  MutableChannelRef{vsapi->getWritePtr(destination.get(), c.plane) + c.offset,
-                                    vsapi->getStride(destination.get(), c.plane), c.step},
-                  format.sample);
+    const ChannelFilter& by = IsChroma(c.role) ? *chroma : filter;
+    by.Filter(ChannelRef{vsapi->getReadPtr(source, c.plane) + c.offset,
+                         vsapi->getStride(source, c.plane), c.step},
+              MutableChannelRef{vsapi->getWritePtr(destination.get(), c.plane) + c.offset,
+                                vsapi->getStride(destination.get(), c.plane), c.step},
+              format.sample);
   }
   return destination.release();
 }

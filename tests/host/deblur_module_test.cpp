@@ -2,6 +2,8 @@
 // its arguments by name, the direction of a line in RGB, and its refusals.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -62,9 +64,10 @@ TEST(ZvDeblurModule, ArgumentsByNameAndTheirMessages) {
 // as its half-turn), refusals naming the file.
 TEST(ZvDeblurModule, KernelFromAFile) {
   ModuleEnvironment module;
-  const std::string dir = testing::TempDir();
-  const std::string l = dir + "velmo_module_kernel_l.txt";
-  const std::string turned = dir + "velmo_module_kernel_turned.txt";
+  // Names of this process's own: the test runs through both AviSynth+ interfaces at once.
+  const std::string dir = testing::TempDir() + "velmo_kernel_" + std::to_string(getpid()) + "_";
+  const std::string l = dir + "l.txt";
+  const std::string turned = dir + "turned.txt";
   std::ofstream(l) << "1 0 0\n1 0 0\n1 1 1\n";
   std::ofstream(turned) << "1 1 1\n0 0 1\n0 0 1\n";
   const PClip clip = MakeClip(module.env, PixelFormat::Y8, 40, 30, 1, NoiseByte, false);
@@ -72,7 +75,7 @@ TEST(ZvDeblurModule, KernelFromAFile) {
   const PClip b = Call(module.env, "ZvDeblur", clip, {{"kernel", turned.c_str()}});
   EXPECT_NE(FrameBytes(a, 0, &module.env), FrameBytes(clip, 0, &module.env));
   EXPECT_NE(FrameBytes(a, 0, &module.env), FrameBytes(b, 0, &module.env));
-  const std::string missing = dir + "velmo_module_kernel_missing.png";
+  const std::string missing = dir + "missing.png";
   EXPECT_EQ(CallError(module.env, "ZvDeblur", clip, {{"kernel", missing.c_str()}}),
             "ZvDeblur: cannot open the kernel file " + missing + ": No such file or directory");
   EXPECT_EQ(CallError(module.env, "ZvDeblur", clip, {{"kernel", l.c_str()}, {"x", 3}}),

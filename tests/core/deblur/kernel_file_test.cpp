@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -156,8 +157,8 @@ TEST(KernelFile, RefusesWhatIsNoKernel) {
 
 TEST(KernelFile, NamesTheFileAndItsFault) {
   const std::string dir = testing::TempDir();
-  const std::string good = dir + "velmo_kernel_good.txt";
-  const std::string bad = dir + "velmo_kernel_bad.txt";
+  const std::string good = dir + "velmo_kernel_good_" + std::to_string(getpid()) + ".txt";
+  const std::string bad = dir + "velmo_kernel_bad_" + std::to_string(getpid()) + ".txt";
   std::ofstream(good) << "1 2 1\n";
   std::ofstream(bad) << "1 -2\n";
   EXPECT_EQ(ReadKernelFile(good).weights, (std::vector<double>{0.25, 0.5, 0.25}));
