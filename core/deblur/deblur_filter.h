@@ -1,8 +1,9 @@
 #pragma once
-// The deblurring filter: restores a true (phase-carrying) line or disk blur by a regularised
+// The deblurring filter: restores a true (phase-carrying) blur, a line or disk of real size
+// (optionally with an optical Gaussian) or a kernel of the script's own, by a regularised
 // deconvolution of each channel on a periodic extension of it, with either a smooth prior
 // (Tikhonov on the gradient, one transform pair) or a sparse |grad|^(2/3) prior (half-quadratic
-// splitting, one transform pair per iteration).
+// splitting, one transform pair per iteration, by default from a smooth start).
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,8 @@
 #pragma once
 // The per-bin steps of the deblurring solvers, one row of a half spectrum at a time: bins two
-// floats each, real part first. Each step derives the terms it needs from the PSF's (real)
-// spectrum K and the two axes' parts of the gradient term as it goes, in single precision:
+// floats each, real part first. Each step derives the terms it needs from the PSF's spectrum K
+// (real for a point-symmetric PSF; else complex, see BinTerms::imaginary) and the two axes'
+// parts of the gradient term as it goes, in single precision:
 // K / (the transform's sample count) as K times the reciprocal, K^2, and
 // G = |Dx|^2 + |Dy|^2 of the periodic forward differences as the sum of the two parts (each
 // computed in double and rounded to float once per instance).
