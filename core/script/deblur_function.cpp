@@ -96,7 +96,10 @@ const FunctionDescription& DeblurFunction() {
       "Deblur",
       "restores true motion or defocus blur",
       "An iterative solver that keeps edges sharp without ringing. Takes frame- and\n"
-      "field-based clips of any size and colour format.\n",
+      "field-based clips of any size and colour format. The blur is a line (motion) or\n"
+      "a disk (defocus) of any real size, with a lens's Gaussian if sigma is given, or\n"
+      "a kernel read from a file. Restores the chroma of YUV too (chroma=false copies\n"
+      "it).\n",
       {LineParameter(),
        ParameterDescription{"x",
                             ParameterType::Float,
