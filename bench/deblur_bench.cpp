@@ -3,8 +3,8 @@
 // fused transform path and on the plain transform pair, and the fused per-pixel pass of the
 // sparse prior in its vectorised and its plain form. The Ratios benchmark runs the filters in
 // turn within each repetition and reports the ratios of their fastest times against one
-// ZvRestore channel: smooth_ratio, sparse_ratio (iter 6) and default_ratio (the sparse prior's
-// default, iter 0: a smooth start and 3 iterations) on the path the module picks for the size,
+// ZvRestore channel: smooth_ratio, sparse_ratio (iter 6, the default) and fast_ratio (iter 0: a
+// smooth start and 3 iterations) on the path the module picks for the size,
 // smooth_fused and sparse_fused on the fused path, smooth_plain and sparse_plain on the plain
 // pair.
 //
@@ -133,7 +133,7 @@ void BM_Ratios(benchmark::State& state) {
   state.counters["restore_ms"] = best[0] * 1e3;
   state.counters["smooth_ratio"] = (smoothOnFused ? best[1] : best[3]) / best[0];
   state.counters["sparse_ratio"] = (sparseOnFused ? best[2] : best[4]) / best[0];
-  state.counters["default_ratio"] = best[5] / best[0];
+  state.counters["fast_ratio"] = best[5] / best[0];
   state.counters["smooth_fused"] = best[1] / best[0];
   state.counters["sparse_fused"] = best[2] / best[0];
   state.counters["smooth_plain"] = best[3] / best[0];

@@ -1,5 +1,5 @@
 #pragma once
-// The script function ZvDeblur(clip, line=true, x=2, y=2, noise=-1.0, prior="sparse", iter=0,
+// The script function ZvDeblur(clip, line=true, x=2, y=2, noise=-1.0, prior="sparse", iter=6,
 // sigma=0.0, kernel="", chroma=true), Deblur in VapourSynth: its arguments, their checks and
 // its description. It takes clips of any size, frame- or field-based.
 
@@ -17,7 +17,7 @@ struct DeblurArguments {
   double y = 2.0;
   double noise = -1.0;
   std::string prior = "sparse";
-  int iter = 0;  // 0: the warm-started schedule
+  int iter = 6;  // 0: the warm-started schedule
   double sigma = 0.0;
   std::string kernel;  // a file's path; empty: none
   bool chroma = true;
