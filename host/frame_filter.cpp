@@ -3,12 +3,9 @@
 #include "core/filter/channel_plan.h"
 #include "host/frame_properties.h"
 
-#include <cstddef>
-
 namespace velmo::avs {
 
 namespace {
-
 
 // The host's plane of the plan's plane number.
 int HostPlane(int plane) {
@@ -23,18 +20,6 @@ void CopyPlane(const PVideoFrame& source, PVideoFrame& destination, int plane,
               source->GetHeight(plane));
 }
 
-// Copies the sampleBytes bytes at offset of every pixel of pixelBytes bytes.
-void CopyPixelPart(const BYTE* source, int sourcePitch, BYTE* destination, int destinationPitch,
-                   int width, int height, int pixelBytes, int offset, int sampleBytes) {
-  for (int r = 0; r < height; ++r) {
-    const BYTE* s = source + static_cast<std::ptrdiff_t>(r) * sourcePitch + offset;
-    BYTE* d = destination + static_cast<std::ptrdiff_t>(r) * destinationPitch + offset;
-    for (int c = 0; c < width; ++c) {
-      for (int b = 0; b < sampleBytes; ++b) d[c * pixelBytes + b] = s[c * pixelBytes + b];
-    }
-  }
-}
-
 }  // namespace
 
 PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
@@ -42,8 +27,9 @@ PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
                         IScriptEnvironment* env) {
   // The first plane's write pointer is taken while this is the frame's only handle.
   PVideoFrame destination = NewFrameLike(env, vi, source);
-  const ChannelPlan plan = PlanChannels(format, PackedRgbRows::BottomUp,
-                                                 PlanarRgbOrder::Gbr);
+  const ChannelFilter* const chroma = filter.chromaFilter();
+  const ChannelPlan plan = PlanChannels(format, PackedRgbRows::BottomUp, PlanarRgbOrder::Gbr,
+                                        chroma != nullptr);
   // Copied first: YUY2's chroma samples keep their values while its luma samples, every other
   // one, are overwritten by the filtered channel.
   for (int i = 0; i < plan.copiedCount; ++i) {
@@ -54,16 +40,16 @@ PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
   for (int i = 0; i < plan.filteredCount; ++i) {
     const PlannedChannel& c = plan.filtered[i];
     const int plane = HostPlane(c.plane);
-    filter.Filter(
+    const ChannelFilter& by = IsChroma(c.role) ? *chroma : filter;
+    by.Filter(
         ChannelRef{source->GetReadPtr(plane) + c.offset, source->GetPitch(plane), c.step},
         MutableChannelRef{destination->GetWritePtr(plane) + c.offset,
                           destination->GetPitch(plane), c.step, true},
         format.sample);
   }
   if (plan.copiesPackedAlpha) {
-    CopyPixelPart(source->GetReadPtr(), source->GetPitch(), destination->GetWritePtr(),
-                  destination->GetPitch(), vi.width, vi.height, plan.alpha.step,
-                  plan.alpha.offset, plan.sampleBytes);
+    CopyPackedAlpha(plan, source->GetReadPtr(), source->GetPitch(), destination->GetWritePtr(),
+                    destination->GetPitch(), vi.width, vi.height);
   }
   return destination;
 }

@@ -6,14 +6,14 @@
 #       that, and what the tests, the benchmarks and the test command use:
 #       GoogleTest, Google Benchmark, the FFTW headers (benchmarks), the
 #       mingw-w64 cross-compiler, clang with its sanitizer and fuzzer
-#       runtimes, and ffmpeg
+#       runtimes, ffmpeg, and GNU parallel (the split-and-join test)
 set -euo pipefail
 
 packages=(cmake g++ make libfftw3-single3 libpng-dev)
 if [[ ${1:-} == --test ]]; then
   shift
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev g++-mingw-w64-x86-64
-             clang libclang-rt-14-dev ffmpeg)
+             clang libclang-rt-14-dev ffmpeg parallel)
 fi
 packages+=("$@")
 

@@ -8,6 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh --test
 jobs=$(nproc)
+# Nothing the tests start reads or writes the user's FFTW wisdom cache (ctest sets this for
+# every test too); the tests of the wisdom give their processes a wisdom of their own.
+export VELMO_WISDOM=off
 
 echo "== release build and tests" >&2
 scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
@@ -39,7 +42,7 @@ cmake --build build/fuzz -j "$jobs" --target velmo_fuzzers
 # from its committed seeds; what they find goes to build/fuzz, never into the
 # seeds.
 fuzzers=(y4m_reader_fuzzer:4096 raw_reader_fuzzer:4096 png_reader_fuzzer:4096 script_fuzzer:256
-         filter_call_fuzzer:128)
+         filter_call_fuzzer:128 kernel_file_fuzzer:4096)
 pids=()
 for entry in "${fuzzers[@]}"; do
   target=${entry%%:*}

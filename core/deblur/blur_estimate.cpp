@@ -9,8 +9,9 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "core/deblur/deblur_geometry.h"
 #include "core/deblur/noise_weights.h"
-#include "core/design/psf.h"
+#include "core/design/psf_shape.h"
 
 namespace velmo {
 namespace {
@@ -48,68 +49,6 @@ std::vector<BlurShape> Candidates(const BlurSearchRange& range) {
   }
   for (int hr = 2; hr <= 2 * range.maxDisk; ++hr) shapes.push_back({false, hr / 2.0, 0.0});
   return shapes;
-}
-
-bool WholeSamples(const BlurShape& shape) {
-  return shape.x == std::floor(shape.x) && shape.y == std::floor(shape.y);
-}
-
-// A line of half-sample extent, as a continuous centred segment of 2L + 1 samples along its
-// major axis (L = max(x, |y|)) sampled by area: each major sample s gets the part c_s of it the
-// segment covers, over 2L + 1, split between the two minor samples nearest to the minor
-// position of the covered part's centre. Whole sizes give BuildPsf's line.
-void DrawContinuousLine(double x, double y, float* buffer, int t) {
-  const double extent = std::max(x, std::abs(y));
-  const bool alongRows = std::abs(y) <= x;  // the major axis runs along the columns
-  const double minor = alongRows ? y : (y >= 0.0 ? x : -x);
-  const double slope = minor / extent;
-  const int reach = static_cast<int>(std::ceil(extent)) + 1;
-  for (int s = -reach; s <= reach; ++s) {
-    const double lo = std::max(s - 0.5, -(extent + 0.5));
-    const double hi = std::min(s + 0.5, extent + 0.5);
-    if (hi <= lo) continue;
-    const double weight = (hi - lo) / (2.0 * extent + 1.0);
-    const double p = slope * 0.5 * (lo + hi);
-    const double whole = std::floor(p);
-    const double frac = p - whole;
-    const int j = static_cast<int>(whole);
-    auto add = [&](int minorAt, double w) {
-      if (w == 0.0) return;
-      const int r = t / 2 + (alongRows ? minorAt : s);
-      const int c = t / 2 + (alongRows ? s : minorAt);
-      buffer[static_cast<std::size_t>(r) * t + c] += static_cast<float>(w);
-    };
-    add(j, weight * (1.0 - frac));
-    add(j + 1, weight * frac);
-  }
-}
-
-// A disk of half-sample radius r: a sample at distance d, n = ceil(d), gets
-// clamp((r - a) / (b - a), 0, 1) with a = max(n - 1, d - 1/2), b = min(n, d + 1/2) (the centre
-// 1): the coverage ramp clamp(r + 1/2 - d) kept within (n - 1, n], so that whole radii give
-// BuildPsf's disk; normalised.
-void DrawContinuousDisk(double radius, float* buffer, int t) {
-  const int reach = static_cast<int>(std::ceil(radius)) + 1;
-  double total = 0.0;
-  std::vector<double> weights;
-  for (int dy = -reach; dy <= reach; ++dy) {
-    for (int dx = -reach; dx <= reach; ++dx) {
-      const double d = std::hypot(static_cast<double>(dx), static_cast<double>(dy));
-      const double n = std::ceil(d - 1e-12);
-      const double a = std::max(n - 1.0, d - 0.5);
-      const double b = std::min(n, d + 0.5);
-      const double w = d == 0.0 ? 1.0 : std::clamp((radius - a) / std::max(b - a, 1e-12), 0.0, 1.0);
-      weights.push_back(w);
-      total += w;
-    }
-  }
-  std::size_t i = 0;
-  for (int dy = -reach; dy <= reach; ++dy) {
-    for (int dx = -reach; dx <= reach; ++dx) {
-      buffer[static_cast<std::size_t>(t / 2 + dy) * t + (t / 2 + dx)] +=
-          static_cast<float>(weights[i++] / total);
-    }
-  }
 }
 
 // The median of values (not empty), reordered.
@@ -340,16 +279,10 @@ double BlurEstimator::NoisePower(const float* picture, std::ptrdiff_t pitch,
 void BlurEstimator::TransformCandidate(const BlurShape& shape) {
   const int t = tile_;
   float* buffer = engine_->realBuffer();
-  if (WholeSamples(shape)) {
-    BuildPsf(static_cast<int>(shape.x), buffer, shape.line, static_cast<int>(shape.y), t, t,
-             0.0f);
-  } else {
-    std::fill_n(buffer, static_cast<std::size_t>(t) * t, 0.0f);
-    if (shape.line) {
-      DrawContinuousLine(shape.x, shape.y, buffer, t);
-    } else {
-      DrawContinuousDisk(shape.x, buffer, t);
-    }
+  std::fill_n(buffer, static_cast<std::size_t>(t) * t, 0.0f);
+  // Drawn as the deblurring filter draws it; the range keeps it inside the tile.
+  for (const PsfSample& s : DeblurPsfSamples(DrawPsfShape({shape.line, shape.x, shape.y, 0.0}))) {
+    buffer[static_cast<std::size_t>(t / 2 + s.dy) * t + (t / 2 + s.dx)] = s.weight;
   }
   engine_->Forward();
 }

@@ -18,7 +18,16 @@ std::mutex& FftPlannerLock() {
 
 std::vector<std::string> DefaultFftLibraryNames() {
 #ifdef _WIN32
-  return {"libfftw3f-3.dll", "fftw3.dll", "fftw.dll"};
+  // The plugin's own folder first, so that the DLL can sit beside it; then where Windows
+  // looks for a DLL of that name.
+  const std::vector<std::string> names = {"libfftw3f-3.dll", "fftw3.dll", "fftw.dll"};
+  std::vector<std::string> candidates;
+  const std::string folder = velmo::OwnModuleFolder();
+  if (!folder.empty()) {
+    for (const std::string& name : names) candidates.push_back(folder + name);
+  }
+  candidates.insert(candidates.end(), names.begin(), names.end());
+  return candidates;
 #else
   return {"libfftw3f.so.3", "libfftw3f.so"};
 #endif
@@ -60,6 +69,7 @@ bool BindFftApi(FftApi& api, const std::vector<std::string>& fileNames, std::str
   FftOptionalEntryPoints& optional = bound.optional;
   library.Find("fftwf_import_wisdom_from_filename", optional.fftwf_import_wisdom_from_filename);
   library.Find("fftwf_export_wisdom_to_filename", optional.fftwf_export_wisdom_to_filename);
+  library.Find("fftwf_import_system_wisdom", optional.fftwf_import_system_wisdom);
   library.Find("fftwf_version", optional.fftwf_version);
   // A library missing any entry point is given back here, as library leaves scope.
   if (missing != nullptr) {

@@ -52,7 +52,7 @@ TEST(BlurEstimateTest, FindsLinesAndDisksOnASmallBlurredPicture) {
 
 // A continuous motion or defocus covers each sample by the part of its area in the blur: a
 // centred segment of 2L + 1 samples (its thickness 0), or a disk of radius r. Drawn here by
-// counting n x n points of each sample, apart from the estimate's own rule.
+// counting n x n points of each sample, apart from the rule the estimate shares with ZvDeblur.
 std::vector<test::Tap> AreaSampled(bool line, double x, double y) {
   constexpr int n = 24;
   const double extent = line ? std::max(x, std::abs(y)) : x;

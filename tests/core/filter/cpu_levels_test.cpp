@@ -90,9 +90,7 @@ TEST(FiltersAtEveryCpuLevel, ZvRestoreGivesTheBytesOfTheMachinesLevel) {
     std::unique_ptr<FftEngine> engine = BindEngine("ZvRestore", "");
     PrepareEngine(*engine, design->fftWidth(), design->fftHeight(), "ZvRestore");
     return std::make_unique<ResponseFilter>(
-        kWidth, kHeight, design->response(), std::move(engine),
-        EngineFactory(design->fftWidth(), design->fftHeight(), "ZvRestore", ""), "ZvRestore",
-        level);
+        kWidth, kHeight, design->response(), std::move(engine), "ZvRestore", level);
   });
 }
 
@@ -102,8 +100,8 @@ TEST(FiltersAtEveryCpuLevel, ZvDeblurGivesTheBytesOfTheMachinesLevel) {
       SCOPED_TRACE(testing::Message() << "fused " << (transforms == DeblurTransforms::Fused)
                                       << " prior " << static_cast<int>(prior));
       DeblurSettings settings;
-      settings.x = 4;
-      settings.y = -1;
+      settings.shape.x = 4;
+      settings.shape.y = -1;
       settings.prior = prior;
       ExpectSameBytesAtEveryLevel([&](CpuLevel level) -> std::unique_ptr<ChannelFilter> {
         return std::make_unique<DeblurFilter>(kWidth, kHeight, false, settings, transforms,
