@@ -20,9 +20,10 @@
 #include "bench/wisdom_file.h"
 #include "core/fft/fft_engine.h"
 #include "core/fft/fused_transform.h"
-#include "core/filter/channel_transfer.h"
+#include "core/fft/spectrum_product.h"
+#include "core/filter/sample_transfer.h"
 #include "core/frame/plane_transfer.h"
-#include "core/frame/plane_transfer_plain.h"
+#include "tests/reference/plane_transfer_reference.h"
 #include "runtime/error.h"
 
 namespace velmo::bench {
@@ -38,8 +39,15 @@ struct GlueLoops {
   void (*store)(int, int, const float*, int, uint8_t*, int, int);
 };
 
-constexpr GlueLoops kFast{LoadPlane, MultiplySpectrum, StorePlane};
-constexpr GlueLoops kPlain{LoadPlanePlain, MultiplySpectrumPlain, StorePlanePlain};
+// The machine's own product, over a whole spectrum.
+void MultiplySpectrum(int spectrumWidth, float* spectrum, const float* response, int fftHeight) {
+  const std::ptrdiff_t bins = static_cast<std::ptrdiff_t>(spectrumWidth) * fftHeight;
+  SpectrumProductFor(MachineCpuLevel())(bins, 1, spectrum, bins, response);
+}
+
+const GlueLoops kFast{BytePlaneKernelsFor(MachineCpuLevel()).loadPlane, MultiplySpectrum,
+                      BytePlaneKernelsFor(MachineCpuLevel()).storePlane};
+constexpr GlueLoops kPlain{LoadPlaneReference, MultiplySpectrumReference, StorePlaneReference};
 
 // One size in one format: a test-card frame to read channel 0 from and a frame to write it to,
 // an engine of the filter's transform size with the filter's response, and the filter through
@@ -80,10 +88,11 @@ struct Rig {
   }
   void Fused() {
     // The destination is this rig's alone, as a new frame is GetFrame's.
+    const SampleTransfer transfer({SampleType::UInt8, 8}, MachineCpuLevel());
     ChannelRows rows({source->GetReadPtr(), source->GetPitch(), step},
-                     {destination->GetWritePtr(), destination->GetPitch(), step, true},
-                     {SampleType::UInt8, 8}, width);
-    fused->Filter(workspace.get(), arranged.data(), rows);
+                     {destination->GetWritePtr(), destination->GetPitch(), step, true}, transfer,
+                     width);
+    fused->Filter(workspace.get(), arranged.data(), SpectrumProductFor(MachineCpuLevel()), rows);
   }
 };
 

@@ -28,6 +28,7 @@
 #include "core/deblur/gradient_pass.h"
 #include "core/deblur/shrink_table.h"
 #include "core/filter/restore_filter.h"
+#include "tests/reference/gradient_pass_reference.h"
 
 namespace velmo {
 namespace {
@@ -73,7 +74,7 @@ std::unique_ptr<DeblurFilter> Deblur(int w, int h, const char* prior, int iter,
 }
 
 DeblurTransforms Transforms(int64_t plain) {
-  return plain != 0 ? DeblurTransforms::Plain : DeblurTransforms::Fused;
+  return plain != 0 ? DeblurTransforms::OutOfPlace : DeblurTransforms::Fused;
 }
 
 void BM_Restore(benchmark::State& state) {
@@ -103,8 +104,8 @@ void BM_Ratios(benchmark::State& state) {
   const auto restore = Restore(ch.width, ch.height);
   const auto smoothFused = Deblur(ch.width, ch.height, "smooth", 1, DeblurTransforms::Fused);
   const auto sparseFused = Deblur(ch.width, ch.height, "sparse", 6, DeblurTransforms::Fused);
-  const auto smoothPlain = Deblur(ch.width, ch.height, "smooth", 1, DeblurTransforms::Plain);
-  const auto sparsePlain = Deblur(ch.width, ch.height, "sparse", 6, DeblurTransforms::Plain);
+  const auto smoothPlain = Deblur(ch.width, ch.height, "smooth", 1, DeblurTransforms::OutOfPlace);
+  const auto sparsePlain = Deblur(ch.width, ch.height, "sparse", 6, DeblurTransforms::OutOfPlace);
   constexpr int kFilters = 5;
   double best[kFilters] = {1e30, 1e30, 1e30, 1e30, 1e30};
   const ChannelFilter* filters[kFilters] = {restore.get(), smoothFused.get(), sparseFused.get(),
@@ -145,17 +146,18 @@ void BM_ShrinkDivergence(benchmark::State& state) {
   const ShrinkTable table = MakeShrinkTable(64.0);
   std::vector<float> rows(ShrinkDivergenceRowFloats(w));
   const bool plain = state.range(0) != 0;
+  const GradientPass pass(MachineCpuLevel());
   for (auto _ : state) {
     if (plain) {
-      ShrinkDivergencePlain(x.data(), z.data(), w, h, table);
+      ShrinkDivergenceReference(x.data(), z.data(), w, h, table);
       benchmark::DoNotOptimize(z.data());
     } else {
       z = x;
-      ShrinkDivergence(z.data(), w, h, table, rows.data());
+      pass.ShrinkDivergence(z.data(), w, h, table, rows.data());
       benchmark::DoNotOptimize(z.data());
     }
   }
-  state.SetLabel(plain ? "plain" : (ShrinkDivergenceVectorised() ? "vectorised" : "fast form"));
+  state.SetLabel(plain ? "plain" : CpuLevelName(MachineCpuLevel()));
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {

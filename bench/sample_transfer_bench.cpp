@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/frame/plane_transfer.h"
-#include "core/frame/plane_transfer_plain.h"
+#include "tests/reference/plane_transfer_reference.h"
 
 namespace velmo {
 namespace {
@@ -67,29 +67,30 @@ struct Buffers {
 void Load(const Case& c, bool fast, Buffers& b) {
   float* out = b.floats.data();
   if (c.sampleBytes == 1) {
-    (fast ? LoadPlane : LoadPlanePlain)(b.samples.data(), c.step, out, b.pitch, kWidth, kHeight,
-                                        kFftWidth, kFftHeight);
+    (fast ? BytePlaneKernelsFor(velmo::MachineCpuLevel()).loadPlane : LoadPlaneReference)(
+        b.samples.data(), c.step, out, b.pitch, kWidth, kHeight, kFftWidth, kFftHeight);
   } else if (c.sampleBytes == 2) {
-    (fast ? LoadPlaneUInt16 : LoadPlaneUInt16Plain)(b.samples.data(), c.step, c.bits, out,
-                                                    b.pitch, kWidth, kHeight, kFftWidth,
-                                                    kFftHeight);
+    (fast ? LoadPlaneUInt16 : LoadPlaneUInt16Reference)(b.samples.data(), c.step, c.bits, out,
+                                                        b.pitch, kWidth, kHeight, kFftWidth,
+                                                        kFftHeight);
   } else {
-    (fast ? LoadPlaneFloat32 : LoadPlaneFloat32Plain)(b.samples.data(), c.step, out, b.pitch,
-                                                      kWidth, kHeight, kFftWidth, kFftHeight);
+    (fast ? LoadPlaneFloat32 : LoadPlaneFloat32Reference)(b.samples.data(), c.step, out, b.pitch,
+                                                          kWidth, kHeight, kFftWidth, kFftHeight);
   }
 }
 
 void Store(const Case& c, bool fast, Buffers& b) {
   const float* in = b.floats.data();
   if (c.sampleBytes == 1) {
-    (fast ? StorePlane : StorePlanePlain)(kHeight, kFftWidth, in, kWidth, b.samples.data(),
-                                          b.pitch, c.step);
+    (fast ? BytePlaneKernelsFor(velmo::MachineCpuLevel()).storePlane : StorePlaneReference)(
+        kHeight, kFftWidth, in, kWidth, b.samples.data(), b.pitch, c.step);
   } else if (c.sampleBytes == 2) {
-    (fast ? StorePlaneUInt16 : StorePlaneUInt16Plain)(kHeight, kFftWidth, in, kWidth,
-                                                      b.samples.data(), b.pitch, c.step, c.bits);
+    (fast ? StorePlaneUInt16 : StorePlaneUInt16Reference)(kHeight, kFftWidth, in, kWidth,
+                                                          b.samples.data(), b.pitch, c.step,
+                                                          c.bits);
   } else {
-    (fast ? StorePlaneFloat32 : StorePlaneFloat32Plain)(kHeight, kFftWidth, in, kWidth,
-                                                        b.samples.data(), b.pitch, c.step);
+    (fast ? StorePlaneFloat32 : StorePlaneFloat32Reference)(kHeight, kFftWidth, in, kWidth,
+                                                            b.samples.data(), b.pitch, c.step);
   }
 }
 

@@ -1,8 +1,7 @@
+#pragma once
 // How many filter chains the machine's memory holds: each chain of the tool
 // keeps its own transforms and frames, which for a large picture come to
 // hundreds of megabytes.
-#ifndef VELMO_CLI_CHAIN_MEMORY_H
-#define VELMO_CLI_CHAIN_MEMORY_H
 
 #include <cstdint>
 #include <string>
@@ -26,5 +25,3 @@ int ChainsThatFit(int wanted, int64_t perChain, int64_t available);
 std::string MemoryText(int64_t bytes);
 
 }  // namespace velmo
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // The --info report of the velmo tool.
-#ifndef VELMO_CLI_CLIP_INFO_H
-#define VELMO_CLI_CLIP_INFO_H
 
 #include <avisynth.h>
 
@@ -14,5 +13,3 @@ namespace velmo {
 std::string DescribeClip(const VideoInfo& vi, bool lengthKnown);
 
 }  // namespace velmo
-
-#endif

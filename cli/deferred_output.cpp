@@ -1,7 +1,7 @@
 #include "cli/deferred_output.h"
 
 #include "cli/io/frame_name_pattern.h"
-#include "cli/io/output_format.h"
+#include "cli/io/output_factory.h"
 #include "runtime/error.h"
 #include "runtime/video_format.h"
 

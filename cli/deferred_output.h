@@ -1,12 +1,11 @@
+#pragma once
 // The tool's output as a run sees it: everything that can be checked is
 // checked before the first frame, and nothing on disk is created, truncated
 // or written until there is a frame to write, so that a run stopped or
 // failing early leaves an existing file as it was.
-#ifndef VELMO_CLI_DEFERRED_OUTPUT_H
-#define VELMO_CLI_DEFERRED_OUTPUT_H
 
 #include "cli/io/frame_name_pattern.h"
-#include "cli/io/output.h"
+#include "cli/io/output_format.h"
 
 #include <sys/types.h>
 
@@ -70,5 +69,3 @@ class DeferredOutput {
 };
 
 }  // namespace velmo
-
-#endif

@@ -1,8 +1,8 @@
 #include "cli/demo.h"
 
 #include "cli/gain_measure.h"
-#include "cli/io/input.h"
-#include "cli/io/output.h"
+#include "cli/io/input_factory.h"
+#include "cli/io/output_factory.h"
 #include "cli/picture_psnr.h"
 #include "cli/script.h"
 #include "runtime/clips.h"

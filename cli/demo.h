@@ -1,6 +1,5 @@
+#pragma once
 // The --demo command: the test card blurred and restored.
-#ifndef VELMO_CLI_DEMO_H
-#define VELMO_CLI_DEMO_H
 
 #include <string>
 
@@ -21,5 +20,3 @@ struct DemoResult {
 DemoResult RunDemo(Environment& env, const std::string& pngPath);
 
 }  // namespace velmo
-
-#endif

@@ -1,7 +1,6 @@
+#pragma once
 // The --estimate-blur command: the blur of a clip, estimated from a few of
 // its frames, and the script call that restores it.
-#ifndef VELMO_CLI_ESTIMATE_BLUR_H
-#define VELMO_CLI_ESTIMATE_BLUR_H
 
 #include "cli/options.h"
 #include "core/deblur/blur_estimate.h"
@@ -47,5 +46,3 @@ std::string RestoreCommand(const Options& options, const VideoInfo& vi, const Bl
 std::string DescribeBlurEstimate(const BlurEstimateReport& report, const std::string& command);
 
 }  // namespace velmo
-
-#endif

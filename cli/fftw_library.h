@@ -1,9 +1,8 @@
+#pragma once
 // The single-precision FFTW library as the tool reaches it: the core's run-time
 // binding (core/fft/fft_api.h), the one the module makes too, so that the tool
 // starts on a machine without FFTW and the module can say itself that it found
 // no library.
-#ifndef VELMO_CLI_FFTW_LIBRARY_H
-#define VELMO_CLI_FFTW_LIBRARY_H
 
 #include "core/fft/fft_api.h"
 
@@ -28,5 +27,3 @@ const FftwLibrary* FindFftwLibrary();
 const std::string& FftwLibraryProblem();
 
 }  // namespace velmo
-
-#endif

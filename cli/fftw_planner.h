@@ -1,6 +1,5 @@
+#pragma once
 // How the tool lets several threads plan FFTW transforms at once.
-#ifndef VELMO_CLI_FFTW_PLANNER_H
-#define VELMO_CLI_FFTW_PLANNER_H
 
 namespace velmo {
 
@@ -13,5 +12,3 @@ namespace velmo {
 bool AllowConcurrentPlanning();
 
 }  // namespace velmo
-
-#endif

@@ -1,9 +1,8 @@
+#pragma once
 // FFTW wisdom kept in a file between runs, so that the planner's measurements
 // are made once. The tool binds the single-precision FFTW library at run time
 // (cli/fftw_library.h); the module binds the same loaded library by name, so
 // both share the planner.
-#ifndef VELMO_CLI_FFTW_WISDOM_H
-#define VELMO_CLI_FFTW_WISDOM_H
 
 #include <string>
 
@@ -22,5 +21,3 @@ WisdomImport ImportWisdom(const std::string& path);
 void ExportWisdom(const std::string& path);
 
 }  // namespace velmo
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // The brightness of a frame as one plane of floats, whatever its colour format.
-#ifndef VELMO_CLI_FRAME_LUMA_H
-#define VELMO_CLI_FRAME_LUMA_H
 
 #include <avisynth.h>
 
@@ -15,5 +14,3 @@ namespace velmo {
 std::vector<float> FrameLuma(const PVideoFrame& frame, const VideoInfo& vi);
 
 }  // namespace velmo
-
-#endif

@@ -1,7 +1,6 @@
+#pragma once
 // What `velmo --help` says about the script functions: one entry per
 // function, with its arguments, their defaults and the values they take.
-#ifndef VELMO_CLI_FUNCTION_HELP_H
-#define VELMO_CLI_FUNCTION_HELP_H
 
 #include <string>
 #include <vector>
@@ -40,5 +39,3 @@ std::string FunctionListText();
 std::string FunctionHelpText(const FunctionHelp& function);
 
 }  // namespace velmo
-
-#endif

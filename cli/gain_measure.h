@@ -1,7 +1,6 @@
+#pragma once
 // The gain of a script on flat pictures, and the ZvRestore scale that keeps
 // the brightness of a picture.
-#ifndef VELMO_CLI_GAIN_MEASURE_H
-#define VELMO_CLI_GAIN_MEASURE_H
 
 #include "cli/script.h"
 
@@ -51,5 +50,3 @@ std::string SaturationNote(const GainReport& report);
 double CentreValue(const PVideoFrame& frame, const VideoInfo& vi);
 
 }  // namespace velmo
-
-#endif

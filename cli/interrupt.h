@@ -1,6 +1,5 @@
+#pragma once
 // How the velmo tool reacts to signals.
-#ifndef VELMO_CLI_INTERRUPT_H
-#define VELMO_CLI_INTERRUPT_H
 
 #include <string>
 
@@ -28,5 +27,3 @@ int InterruptedStatus();
 std::string InterruptedText();
 
 }  // namespace velmo
-
-#endif

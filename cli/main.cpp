@@ -7,7 +7,7 @@
 #include "cli/function_help.h"
 #include "cli/gain_measure.h"
 #include "cli/interrupt.h"
-#include "cli/io/input.h"
+#include "cli/io/input_factory.h"
 #include "cli/module_path.h"
 #include "cli/options.h"
 #include "cli/script.h"

@@ -1,6 +1,5 @@
+#pragma once
 // Where the velmo tool finds the plugin module when --plugin is not given.
-#ifndef VELMO_CLI_MODULE_PATH_H
-#define VELMO_CLI_MODULE_PATH_H
 
 #include <string>
 #include <vector>
@@ -17,5 +16,3 @@ std::vector<std::string> ModuleCandidates(const std::string& exeDir);
 std::string FindDefaultModule();
 
 }  // namespace velmo
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // The velmo tool's command line.
-#ifndef VELMO_CLI_OPTIONS_H
-#define VELMO_CLI_OPTIONS_H
 
 #include "cli/io/output.h"
 
@@ -67,5 +66,3 @@ constexpr int kMaxFrameNumber = std::numeric_limits<int>::max() - 1;
 constexpr int kMaxEstimateExtent = 50;
 
 }  // namespace velmo
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // Peak signal-to-noise ratio of 8-bit pictures.
-#ifndef VELMO_CLI_PICTURE_PSNR_H
-#define VELMO_CLI_PICTURE_PSNR_H
 
 #include <cstdint>
 
@@ -14,5 +13,3 @@ double PlanePsnr(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int
                  int margin);
 
 }  // namespace velmo
-
-#endif

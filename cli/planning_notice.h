@@ -1,8 +1,7 @@
+#pragma once
 // A line on stderr while the first filter chain is built: FFTW measures its
 // transforms then, which for large pictures takes seconds before the first
 // frame.
-#ifndef VELMO_CLI_PLANNING_NOTICE_H
-#define VELMO_CLI_PLANNING_NOTICE_H
 
 #include <condition_variable>
 #include <cstdio>
@@ -34,5 +33,3 @@ class PlanningNotice {
 };
 
 }  // namespace velmo
-
-#endif

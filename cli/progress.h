@@ -1,7 +1,6 @@
+#pragma once
 // Progress of a run on stderr: frame n of N, frames per second and time
 // left; one line rewritten in place on a terminal, whole lines otherwise.
-#ifndef VELMO_CLI_PROGRESS_H
-#define VELMO_CLI_PROGRESS_H
 
 #include <chrono>
 #include <cstdio>
@@ -34,5 +33,3 @@ class Progress {
 };
 
 }  // namespace velmo
-
-#endif

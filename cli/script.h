@@ -1,8 +1,7 @@
+#pragma once
 // The velmo tool's script: a chain of calls applied to the input clip,
 // `Name(args).Name(args)...`, each call receiving the previous result as its
 // first argument.
-#ifndef VELMO_CLI_SCRIPT_H
-#define VELMO_CLI_SCRIPT_H
 
 #include "runtime/error.h"
 
@@ -78,5 +77,3 @@ void SetArgument(ScriptCall& call, const std::string& params, const std::string&
 std::string FunctionParams(const Environment& env, const std::string& name);
 
 }  // namespace velmo
-
-#endif

@@ -1,7 +1,6 @@
+#pragma once
 // What every velmo command starts with: the runtime environment with the
 // plugin module loaded, and the FFTW wisdom file when one was given.
-#ifndef VELMO_CLI_SESSION_H
-#define VELMO_CLI_SESSION_H
 
 #include "cli/script.h"
 #include "runtime/environment.h"
@@ -38,5 +37,3 @@ class Session {
 };
 
 }  // namespace velmo
-
-#endif

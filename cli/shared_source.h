@@ -1,8 +1,7 @@
+#pragma once
 // The input as seen by several worker chains at once: read once, in order, by
 // whichever chain first needs a frame not yet read, with a bounded window of
 // recent frames kept for the others.
-#ifndef VELMO_CLI_SHARED_SOURCE_H
-#define VELMO_CLI_SHARED_SOURCE_H
 
 #include "cli/io/input.h"
 
@@ -85,5 +84,3 @@ class SharedSource {
 int SourceWindowFor(int inFlight, int sourceFrames, int resultFrames);
 
 }  // namespace velmo
-
-#endif

@@ -1,26 +1,12 @@
+#pragma once
 // The velmo tool's main command: the script's frames from the input to the
 // output, on several threads.
-#ifndef VELMO_CLI_VIDEO_RUN_H
-#define VELMO_CLI_VIDEO_RUN_H
 
+#include "cli/frame_range.h"
 #include "cli/options.h"
+#include "cli/run_outcome.h"
 
 namespace velmo {
-
-// Statuses RunVideo returns besides InterruptedStatus().
-constexpr int kSuccessStatus = 0;
-constexpr int kFailureStatus = 1;
-
-// The frames -s and -e choose.
-struct FrameRange {
-  int first = 0;
-  int last = -1;  // inclusive; below first when there is nothing to write
-};
-
-// The frames options choose from a clip of that many frames. Throws Error
-// when the clip's length is known and a chosen frame lies beyond it; for a
-// clip of unknown length, last is -e's frame (or frames - 1 without -e).
-FrameRange ChooseRange(const Options& options, int frames, bool lengthKnown);
 
 // Processes the frames options ask for. Returns kSuccessStatus when every
 // frame was written; kFailureStatus, after printing one line on stderr naming
@@ -36,9 +22,4 @@ int RunVideo(const Options& options);
 // cannot be created. Nothing without -o.
 void CheckOutputOf(const Options& options);
 
-// Processor cores this process may run on (at least 1).
-int ProcessorCount();
-
 }  // namespace velmo
-
-#endif

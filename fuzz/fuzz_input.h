@@ -1,8 +1,7 @@
+#pragma once
 // What the fuzz targets share: the fuzzer's bytes as a file that the tool's
 // inputs open, reading an input through as the tool does, and the check that
 // turns a wrong answer into a crash the fuzzer reports.
-#ifndef VELMO_FUZZ_FUZZ_INPUT_H
-#define VELMO_FUZZ_FUZZ_INPUT_H
 
 #include "cli/io/input.h"
 
@@ -46,5 +45,3 @@ void ReadThrough(const std::function<std::unique_ptr<Input>()>& open, IScriptEnv
                  int maxFrames);
 
 }  // namespace velmo::fuzz
-
-#endif

@@ -24,7 +24,7 @@ foreach(fuzzer y4m_reader_fuzzer raw_reader_fuzzer png_reader_fuzzer script_fuzz
 endforeach()
 # What single targets need beyond that: the script parser, and zlib for the
 # PNG target, which mends the checksums of its chunks.
-target_link_libraries(script_fuzzer PRIVATE velmo_cli_core)
+target_link_libraries(script_fuzzer PRIVATE velmo_cli_lib)
 # The call fuzzer reads the functions' parameters from their descriptions.
 target_link_libraries(filter_call_fuzzer PRIVATE velmo_core)
 find_package(ZLIB REQUIRED)

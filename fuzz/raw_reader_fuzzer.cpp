@@ -1,6 +1,6 @@
 // The raw video reader: the input is the --raw description, a line break and
 // the bytes of the file, which is read as the tool reads -i FILE --raw DESC.
-#include "cli/io/input.h"
+#include "cli/io/input_factory.h"
 #include "fuzz/fuzz_input.h"
 #include "runtime/environment.h"
 

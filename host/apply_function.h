@@ -1,6 +1,5 @@
+#pragma once
 // The apply-function behind every script function of the module.
-#ifndef VELMO_HOST_APPLY_FUNCTION_H
-#define VELMO_HOST_APPLY_FUNCTION_H
 
 #include <avisynth.h>
 
@@ -8,5 +7,3 @@
 // parameter (an omitted argument undefined). Checks the clip and the arguments, builds the
 // filter and returns the clip over it; a refusal fails the call through env->ThrowError.
 AVSValue ApplyScriptFunction(AVSValue args, void* user_data, IScriptEnvironment* env);
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // New output frames that keep their source frame's properties on hosts that have them.
-#ifndef VELMO_HOST_FRAME_PROPERTIES_H
-#define VELMO_HOST_FRAME_PROPERTIES_H
 
 #include <avisynth.h>
 
@@ -11,5 +10,3 @@ void DetectFrameProperties(IScriptEnvironment* env);
 // A new frame of vi (NewVideoFrame's alignment rules, writable), carrying a copy of source's
 // properties when the host has them; a plain NewVideoFrame otherwise. source must not be empty.
 PVideoFrame NewFrameLike(IScriptEnvironment* env, const VideoInfo& vi, const PVideoFrame& source);
-
-#endif

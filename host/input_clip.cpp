@@ -1,5 +1,7 @@
 #include "host/input_clip.h"
 
+#include "core/filter/channel_plan.h"
+
 #include <cstdint>
 
 namespace {
@@ -85,5 +87,5 @@ InputClip CheckInputClip(const VideoInfo& vi, const velmo::FunctionDescription& 
   const std::optional<PictureFormat> format = DescribePixelType(vi.pixel_type);
   velmo::CheckInputClip(function, format, format ? SupportedNear(*format) : "", vi.width,
                         vi.height, vi.IsFieldBased());
-  return {*format, format->family == ColorFamily::Rgb && format->packed};
+  return {*format, velmo::PlanChannels(*format, velmo::PackedRgbRows::BottomUp).bottomUp};
 }

@@ -1,6 +1,5 @@
+#pragma once
 // How much of the host's linkage table the module needs.
-#ifndef VELMO_HOST_LINKAGE_SIZE_REQUIRED_H
-#define VELMO_HOST_LINKAGE_SIZE_REQUIRED_H
 
 #include <avisynth.h>
 
@@ -11,5 +10,3 @@
 // Size is smaller.
 inline constexpr int kLinkageSizeRequired =
     static_cast<int>(offsetof(AVS_Linkage, ArraySize) + sizeof(AVS_Linkage::ArraySize));
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // Matching the arguments of a script call to a function's parameter string.
-#ifndef VELMO_RUNTIME_CALL_MATCHING_H
-#define VELMO_RUNTIME_CALL_MATCHING_H
 
 #include <avisynth.h>
 
@@ -35,5 +34,3 @@ std::vector<AVSValue> MatchArguments(const std::string& function,
 bool SameName(const std::string& a, const std::string& b);
 
 }  // namespace velmo
-
-#endif

@@ -1,8 +1,7 @@
+#pragma once
 // Counting references to clips, for the handles and values that hold them. The caller passes
 // the clip's count (which only the host's side of PClip and AVSValue may reach) and deletes the
 // clip when the last reference went.
-#ifndef VELMO_RUNTIME_CLIP_REFERENCES_H
-#define VELMO_RUNTIME_CLIP_REFERENCES_H
 
 #include <atomic>
 
@@ -19,5 +18,3 @@ inline bool DropClipReference(std::atomic<long>& count) {
 }
 
 }  // namespace velmo
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // Source clips of the runtime.
-#ifndef VELMO_RUNTIME_CLIPS_H
-#define VELMO_RUNTIME_CLIPS_H
 
 #include <avisynth.h>
 
@@ -25,5 +24,3 @@ using FrameSource = std::function<PVideoFrame(int n, IScriptEnvironment* env)>;
 PClip MakeFunctionClip(const VideoInfo& vi, FrameSource source);
 
 }  // namespace velmo
-
-#endif

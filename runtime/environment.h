@@ -1,8 +1,7 @@
+#pragma once
 // The runtime's script environment: loads plugin modules, keeps the functions
 // they and the runtime register, calls them as a script call would, and
 // provides frames to filters.
-#ifndef VELMO_RUNTIME_ENVIRONMENT_H
-#define VELMO_RUNTIME_ENVIRONMENT_H
 
 #include <avisynth.h>
 
@@ -184,5 +183,3 @@ class Environment : public IScriptEnvironment {
 };
 
 }  // namespace velmo
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // The error type of the runtime and the tools built on it.
-#ifndef VELMO_RUNTIME_ERROR_H
-#define VELMO_RUNTIME_ERROR_H
 
 #include <stdexcept>
 #include <string>
@@ -15,5 +14,3 @@ class Error : public std::runtime_error {
 };
 
 }  // namespace velmo
-
-#endif

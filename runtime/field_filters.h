@@ -1,6 +1,5 @@
+#pragma once
 // The runtime's built-in script functions on fields and field order.
-#ifndef VELMO_RUNTIME_FIELD_FILTERS_H
-#define VELMO_RUNTIME_FIELD_FILTERS_H
 
 #include <avisynth.h>
 
@@ -12,5 +11,3 @@ namespace velmo {
 void RegisterFieldFilters(IScriptEnvironment& env);
 
 }  // namespace velmo
-
-#endif

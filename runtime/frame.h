@@ -1,7 +1,6 @@
+#pragma once
 // The runtime's frames: one aligned allocation per frame holding its planes, or a read-only
 // view of planes in memory the frame borrows (a mapped input file).
-#ifndef VELMO_RUNTIME_FRAME_H
-#define VELMO_RUNTIME_FRAME_H
 
 #include <avisynth.h>
 
@@ -132,5 +131,3 @@ inline const Frame& AsFrame(const VideoFrame& frame) { return static_cast<const 
 inline Frame& AsFrame(VideoFrame& frame) { return static_cast<Frame&>(frame); }
 
 }  // namespace velmo
-
-#endif

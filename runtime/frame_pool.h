@@ -1,9 +1,8 @@
+#pragma once
 // Frames of one format and size, handed out again once released instead of
 // being allocated (and page-faulted) afresh for every frame: the frames of
 // NewVideoFrame, whose pictures are written whole before anything reads them
 // and so are not filled (but poisoned in the tests' pitch-slack mode).
-#ifndef VELMO_RUNTIME_FRAME_POOL_H
-#define VELMO_RUNTIME_FRAME_POOL_H
 
 #include <avisynth.h>
 
@@ -58,5 +57,3 @@ PVideoFrame BorrowFrame(IScriptEnvironment& env, const VideoInfo& vi, const BYTE
 bool IsBorrowed(const PVideoFrame& frame);
 
 }  // namespace velmo
-
-#endif

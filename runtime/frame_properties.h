@@ -1,7 +1,6 @@
+#pragma once
 // A frame's property set as the runtime keeps it: keys in sorted order, each holding a list of
 // integers, floats or byte strings. The environment's property slots work on these maps.
-#ifndef VELMO_RUNTIME_FRAME_PROPERTIES_H
-#define VELMO_RUNTIME_FRAME_PROPERTIES_H
 
 #include <avisynth.h>
 
@@ -35,5 +34,3 @@ class AVSMap {
  private:
   std::map<std::string, Values> entries_;
 };
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // Addressing a frame's rows in picture order, whatever the storage order.
-#ifndef VELMO_RUNTIME_FRAME_ROWS_H
-#define VELMO_RUNTIME_FRAME_ROWS_H
 
 #include <avisynth.h>
 
@@ -15,5 +14,3 @@ const BYTE* ReadRow(const PVideoFrame& frame, int plane, int row);
 BYTE* WriteRow(const PVideoFrame& frame, int plane, int row);
 
 }  // namespace velmo
-
-#endif

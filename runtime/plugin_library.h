@@ -1,6 +1,5 @@
+#pragma once
 // A plugin module opened by file name, kept open while the object lives.
-#ifndef VELMO_RUNTIME_PLUGIN_LIBRARY_H
-#define VELMO_RUNTIME_PLUGIN_LIBRARY_H
 
 #include "core/platform/shared_library.h"
 
@@ -26,5 +25,3 @@ class PluginLibrary {
 };
 
 }  // namespace velmo
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // The base of the runtime's own clips: a fixed VideoInfo, no audio.
-#ifndef VELMO_RUNTIME_RUNTIME_CLIP_H
-#define VELMO_RUNTIME_RUNTIME_CLIP_H
 
 #include <avisynth.h>
 
@@ -33,5 +32,3 @@ class RuntimeClip : public IClip {
 };
 
 }  // namespace velmo
-
-#endif

@@ -1,7 +1,6 @@
+#pragma once
 // Colour formats and field flags of the runtime's clips, and how their
 // frames are laid out.
-#ifndef VELMO_RUNTIME_VIDEO_FORMAT_H
-#define VELMO_RUNTIME_VIDEO_FORMAT_H
 
 #include <avisynth.h>
 
@@ -122,5 +121,3 @@ int WidthMultiple(PixelFormat format);
 void CheckPictureSize(PixelFormat format, int width, int height);
 
 }  // namespace velmo
-
-#endif

@@ -1,28 +1,29 @@
 #include "vapoursynth/frame_filter.h"
 
+#include "core/filter/channel_plan.h"
 #include "vapoursynth/vs_refs.h"
 
 namespace velmo::vs {
 
 VSFrame* FilterFrame(const VSFrame* source, const VSVideoInfo& vi, const PictureFormat& format,
                      const ChannelFilter& filter, VSCore* core, const VSAPI* vsapi) {
-  const int planes = vi.format.numPlanes;
-  const bool rgb = format.family == ColorFamily::Rgb;
-  // Planes filtered get fresh storage (null); the others are taken from source as they are.
+  const ChannelPlan plan = PlanChannels(format, PackedRgbRows::TopDown);
+  // Planes filtered get fresh storage (null); the copied ones are taken from source as they
+  // are.
   const VSFrame* planeSources[3] = {nullptr, nullptr, nullptr};
   const int planeNumbers[3] = {0, 1, 2};
-  for (int p = 1; p < planes; ++p) planeSources[p] = rgb ? nullptr : source;
+  for (int i = 0; i < plan.copiedCount; ++i) planeSources[plan.copied[i]] = source;
   WritableFrameRef destination(
       vsapi->newVideoFrame2(&vi.format, vi.width, vi.height, planeSources, planeNumbers, source,
                             core),
       FrameRelease{vsapi});
 
-  const int step = vi.format.bytesPerSample;
-  for (int p = 0; p < planes; ++p) {
-    if (planeSources[p] != nullptr) continue;
-    filter.Filter(ChannelRef{vsapi->getReadPtr(source, p), vsapi->getStride(source, p), step},
-                  MutableChannelRef{vsapi->getWritePtr(destination.get(), p),
-                                    vsapi->getStride(destination.get(), p), step},
+  for (int i = 0; i < plan.filteredCount; ++i) {
+    const PlannedChannel& c = plan.filtered[i];
+    filter.Filter(ChannelRef{vsapi->getReadPtr(source, c.plane) + c.offset,
+                             vsapi->getStride(source, c.plane), c.step},
+                  MutableChannelRef{vsapi->getWritePtr(destination.get(), c.plane) + c.offset,
+                                    vsapi->getStride(destination.get(), c.plane), c.step},
                   format.sample);
   }
   return destination.release();

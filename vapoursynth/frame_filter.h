@@ -5,7 +5,7 @@
 
 #include "core/filter/channel_filter.h"
 #include "core/filter/picture_format.h"
-#include "vapoursynth/vs_api.h"
+#include "abi/vs_api.h"
 
 namespace velmo::vs {
 

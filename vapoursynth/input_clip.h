@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/filter/picture_format.h"
-#include "vapoursynth/vs_api.h"
+#include "abi/vs_api.h"
 
 namespace velmo::vs {
 

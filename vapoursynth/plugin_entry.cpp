@@ -2,7 +2,7 @@
 // functions in the namespace velmo.
 #include "core/script/module_functions.h"
 #include "vapoursynth/script_functions.h"
-#include "vapoursynth/vs_api.h"
+#include "abi/vs_api.h"
 
 using namespace velmo::vs;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/filter/argument_checks.h"
+#include "core/filter/channel_plan.h"
 #include "core/script/function_description.h"
 #include "vapoursynth/filter_node.h"
 #include "vapoursynth/host_message.h"
@@ -42,10 +43,6 @@ ArgumentValue Read(const VSMap* in, const char* key, const ArgumentValue& fallba
   return fallback;
 }
 
-// Planar RGB is stored top-down, as on screen, so no filter is told that its rows run
-// bottom-up.
-constexpr bool kBottomUp = false;
-
 }  // namespace
 
 void VELMO_VS_CC CreateScriptFunction(const VSMap* in, VSMap* out, void* userData, VSCore* core,
@@ -65,7 +62,8 @@ void VELMO_VS_CC CreateScriptFunction(const VSMap* in, VSMap* out, void* userDat
       ArgumentValues values = function.defaults();
       for (size_t i = 0; i < values.size(); ++i)
         values[i] = Read(in, function.parameters[i].name, values[i], vsapi);
-      filter = function.make(values, {vi.width, vi.height, kBottomUp});
+      const bool bottomUp = PlanChannels(*format, PackedRgbRows::TopDown).bottomUp;
+      filter = function.make(values, {vi.width, vi.height, bottomUp});
     } catch (const CallError& e) {
       // The core's first check refuses a format it cannot describe; name the host's format.
       if (format) throw;

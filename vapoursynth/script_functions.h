@@ -1,7 +1,7 @@
 #pragma once
 // The create function behind every script function the plugin registers in its namespace.
 
-#include "vapoursynth/vs_api.h"
+#include "abi/vs_api.h"
 
 namespace velmo::vs {
 

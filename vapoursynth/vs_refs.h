@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "vapoursynth/vs_api.h"
+#include "abi/vs_api.h"
 
 namespace velmo::vs {
 

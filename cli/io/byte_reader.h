@@ -1,7 +1,6 @@
+#pragma once
 // Reading of an input file or stdin: a regular file straight from a mapping
 // of it (see FileMapping), anything else buffered, in large blocks.
-#ifndef VELMO_CLI_IO_BYTE_READER_H
-#define VELMO_CLI_IO_BYTE_READER_H
 
 #include <atomic>
 #include <cstddef>
@@ -107,5 +106,3 @@ class ByteReader {
 };
 
 }  // namespace velmo
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // Buffered writing of an output file or stdout, one frame at a time.
-#ifndef VELMO_CLI_IO_BYTE_WRITER_H
-#define VELMO_CLI_IO_BYTE_WRITER_H
 
 #include <cstddef>
 #include <cstdint>
@@ -71,5 +70,3 @@ class ByteWriter {
 };
 
 }  // namespace velmo
-
-#endif

@@ -1,7 +1,6 @@
+#pragma once
 // Reading numbers from header fields and option text, and quoting untrusted
 // text in messages.
-#ifndef VELMO_CLI_IO_FIELD_TEXT_H
-#define VELMO_CLI_IO_FIELD_TEXT_H
 
 #include <cstdint>
 #include <string>
@@ -31,5 +30,3 @@ bool ParseRate(std::string_view text, Rate* rate);
 std::string Printable(std::string_view text);
 
 }  // namespace velmo
-
-#endif

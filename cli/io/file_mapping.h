@@ -1,9 +1,8 @@
+#pragma once
 // A regular file mapped read-only into memory, whose pages frames can point
 // into instead of holding a copy. A page that lies past the file's end once the
 // file has shrunk would raise SIGBUS when touched; instead it reads as zeros
 // and the mapping remembers that the file changed under it (see Faulted).
-#ifndef VELMO_CLI_IO_FILE_MAPPING_H
-#define VELMO_CLI_IO_FILE_MAPPING_H
 
 #include <cstddef>
 #include <cstdint>
@@ -37,5 +36,3 @@ class FileMapping {
 };
 
 }  // namespace velmo
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // Output file names with the frame number in them: "frame%04d.png".
-#ifndef VELMO_CLI_IO_FRAME_NAME_PATTERN_H
-#define VELMO_CLI_IO_FRAME_NAME_PATTERN_H
 
 #include <string>
 
@@ -22,5 +21,3 @@ bool ParseFrameNamePattern(const std::string& path, FrameNamePattern* pattern);
 std::string FrameFileName(const FrameNamePattern& pattern, int n);
 
 }  // namespace velmo
-
-#endif

@@ -1,13 +1,13 @@
+#pragma once
 // Moving a frame's picture between a frame and a byte stream in the layout of
 // raw video and YUV4MPEG2 frames: planes in storage order (Y, U, V, A; planar
 // RGB G, B, R, A), rows top-down without padding, samples wider than a byte
 // little-endian as in memory. Packed RGB frames are bottom-up in memory, so
 // their rows are flipped on the way.
-#ifndef VELMO_CLI_IO_FRAME_PAYLOAD_H
-#define VELMO_CLI_IO_FRAME_PAYLOAD_H
 
 #include "cli/io/byte_reader.h"
 #include "cli/io/byte_writer.h"
+#include "cli/io/rgb_order.h"
 
 #include <avisynth.h>
 
@@ -16,10 +16,6 @@
 #include <vector>
 
 namespace velmo {
-
-// The order of the colour samples of packed RGB pixels in the stream: the
-// frame's own (B, G, R, A) or red first (R, G, B, A).
-enum class RgbOrder { Blue, Red };
 
 // Reads the next picture of vi's format and size from reader into frame: a
 // frame over the mapped file's own bytes where the reader maps the file and
@@ -40,5 +36,3 @@ void WriteFramePayload(ByteWriter& writer, const VideoInfo& vi, const PVideoFram
 void CheckFrameSize(const PVideoFrame& frame, const VideoInfo& vi, const std::string& name, int n);
 
 }  // namespace velmo
-
-#endif

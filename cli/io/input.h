@@ -1,11 +1,11 @@
-// Video inputs of the velmo tool: YUV4MPEG2, raw video, PNG and the built-in
-// test card. Each reads frames in order, once.
-#ifndef VELMO_CLI_IO_INPUT_H
-#define VELMO_CLI_IO_INPUT_H
+#pragma once
+// The interface of the velmo tool's video inputs (YUV4MPEG2, raw video, PNG,
+// the built-in test card; see input_factory.h): each reads frames in order,
+// once.
 
 #include <avisynth.h>
 
-#include "cli/io/frame_payload.h"
+#include "cli/io/rgb_order.h"
 
 #include <memory>
 #include <string>
@@ -14,13 +14,6 @@
 namespace velmo {
 
 struct PngChunks;
-
-// What the user asked to read: -i FILE (or "-" for stdin, "testcard[:WxH[:FRAMES]]"),
-// with --raw FORMAT:WxH[:FPS] when the input is raw video.
-struct InputSpec {
-  std::string path;
-  std::string raw;  // empty unless --raw was given
-};
 
 class Input {
  public:
@@ -58,13 +51,4 @@ class Input {
 // that doubling it (SeparateFields) stays within an int.
 constexpr int kUnknownFrameCount = 1 << 28;
 
-// Opens the input: a y4m file is recognised by its magic; PNG by its
-// signature; "testcard..." names the built-in card; raw needs request.raw; a
-// path with a frame number in it ("frame%04d.png") that names no file is a
-// PNG sequence (see OpenPngSequenceInput).
-// Throws Error with a message naming the input on any failure.
-std::unique_ptr<Input> OpenInput(const InputSpec& request);
-
 }  // namespace velmo
-
-#endif

@@ -1,28 +1,15 @@
-// Video outputs of the velmo tool: YUV4MPEG2, raw video and PNG.
-#ifndef VELMO_CLI_IO_OUTPUT_H
-#define VELMO_CLI_IO_OUTPUT_H
+#pragma once
+// The interface of the velmo tool's video outputs (YUV4MPEG2, raw video,
+// PNG; see output_factory.h).
 
 #include <avisynth.h>
 
-#include "cli/io/frame_payload.h"
-
-#include <memory>
-#include <string>
-#include <vector>
+#include <exception>
 
 namespace velmo {
 
-struct PngChunks;
-
+// What an output writes; Auto: chosen from its path (see ChooseOutputFormat).
 enum class OutputFormat { Auto, Y4m, Raw, Png };
-
-struct OutputSpec {
-  std::string path;  // "-" for stdout
-  OutputFormat format = OutputFormat::Auto;  // Auto: by extension; stdout: y4m
-  std::vector<std::string> passThroughTags;  // y4m X tags of the input
-  RgbOrder rgbOrder = RgbOrder::Blue;        // of packed RGB in raw output
-  std::shared_ptr<const PngChunks> pngChunks = nullptr;  // of a PNG input, for a PNG output
-};
 
 class Output {
  public:
@@ -41,10 +28,4 @@ class OutputClosed : public std::exception {
   const char* what() const noexcept override { return "output closed by its reader"; }
 };
 
-// Opens an output for a clip of vi. Throws Error with a message that says
-// what to choose when the format cannot carry the clip (e.g. RGB to y4m).
-std::unique_ptr<Output> OpenOutput(const OutputSpec& request, const VideoInfo& vi);
-
 }  // namespace velmo
-
-#endif

@@ -1,11 +1,26 @@
+#pragma once
 // Choosing what an output writes.
-#ifndef VELMO_CLI_IO_OUTPUT_FORMAT_H
-#define VELMO_CLI_IO_OUTPUT_FORMAT_H
 
 #include "cli/io/output.h"
+#include "cli/io/rgb_order.h"
 #include "runtime/video_format.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace velmo {
+
+struct PngChunks;
+
+// What the user asked to write.
+struct OutputSpec {
+  std::string path;  // "-" for stdout
+  OutputFormat format = OutputFormat::Auto;  // Auto: by extension; stdout: y4m
+  std::vector<std::string> passThroughTags;  // y4m X tags of the input
+  RgbOrder rgbOrder = RgbOrder::Blue;        // of packed RGB in raw output
+  std::shared_ptr<const PngChunks> pngChunks = nullptr;  // of a PNG input, for a PNG output
+};
 
 // The output's name in messages: its path, or "stdout" for "-".
 std::string OutputName(const std::string& path);
@@ -19,5 +34,3 @@ std::string OutputName(const std::string& path);
 OutputFormat ChooseOutputFormat(const OutputSpec& request, PixelFormat format);
 
 }  // namespace velmo
-
-#endif

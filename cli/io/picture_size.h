@@ -1,7 +1,6 @@
+#pragma once
 // Limits on the pictures the tool's inputs accept, checked before anything is
 // allocated from a size read from a file or an option.
-#ifndef VELMO_CLI_IO_PICTURE_SIZE_H
-#define VELMO_CLI_IO_PICTURE_SIZE_H
 
 #include "runtime/video_format.h"
 
@@ -26,5 +25,3 @@ int64_t PictureBytes(PixelFormat format, int64_t width, int64_t height);
 std::string PictureSizeProblem(PixelFormat format, int64_t width, int64_t height);
 
 }  // namespace velmo
-
-#endif

@@ -1,10 +1,9 @@
+#pragma once
 // The ancillary chunks of a PNG picture that say how to show it, carried from a PNG input to
 // a PNG output of the same clip: the colour profile (iCCP), its rendering intent (sRGB), the
 // gamma (gAMA) and primaries (cHRM), the pixel size (pHYs) and the text chunks (tEXt, zTXt,
 // iTXt). The pixels are read and written as stored, never converted, so these still describe
 // them.
-#ifndef VELMO_CLI_IO_PNG_CHUNKS_H
-#define VELMO_CLI_IO_PNG_CHUNKS_H
 
 #include <png.h>
 
@@ -53,5 +52,3 @@ void SetPngChunks(png_structp png, png_infop info, const PngChunks& chunks,
                   std::vector<png_text>* texts);
 
 }  // namespace velmo
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // PNG input: one picture as a one-frame clip, or a numbered sequence of them.
-#ifndef VELMO_CLI_IO_PNG_INPUT_H
-#define VELMO_CLI_IO_PNG_INPUT_H
 
 #include "cli/io/byte_reader.h"
 #include "cli/io/input.h"
@@ -28,5 +27,3 @@ std::unique_ptr<Input> OpenPngInput(std::unique_ptr<ByteReader> reader);
 std::unique_ptr<Input> OpenPngSequenceInput(const std::string& path);
 
 }  // namespace velmo
-
-#endif

@@ -1,3 +1,4 @@
+#pragma once
 // The bridge between libpng and the tool's byte streams and errors.
 //
 // libpng reports failures by longjmp. Every libpng call that can fail runs in
@@ -5,8 +6,6 @@
 // so that no C++ destructor is skipped; the callbacks below never let a C++
 // exception into libpng's C frames. Failures are kept in PngIo and turned
 // into exceptions once the jump has landed.
-#ifndef VELMO_CLI_IO_PNG_IO_H
-#define VELMO_CLI_IO_PNG_IO_H
 
 #include "cli/io/byte_reader.h"
 #include "cli/io/byte_writer.h"
@@ -42,5 +41,3 @@ void OnPngFlush(png_structp png);
 [[noreturn]] void ThrowPngFailure(const PngIo& io, const std::string& name, int frame);
 
 }  // namespace velmo
-
-#endif

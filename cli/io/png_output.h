@@ -1,6 +1,5 @@
+#pragma once
 // PNG output: one picture per file.
-#ifndef VELMO_CLI_IO_PNG_OUTPUT_H
-#define VELMO_CLI_IO_PNG_OUTPUT_H
 
 #include "cli/io/output.h"
 #include "cli/io/png_chunks.h"
@@ -20,5 +19,3 @@ std::unique_ptr<Output> OpenPngOutput(const std::string& path, const VideoInfo& 
                                       std::shared_ptr<const PngChunks> chunks = nullptr);
 
 }  // namespace velmo
-
-#endif

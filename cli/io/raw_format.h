@@ -1,7 +1,6 @@
+#pragma once
 // Raw video descriptions: "FORMAT:WxH[:FPS]" with the pixel format names of
 // the usual raw video tools.
-#ifndef VELMO_CLI_IO_RAW_FORMAT_H
-#define VELMO_CLI_IO_RAW_FORMAT_H
 
 #include "cli/io/field_text.h"
 #include "cli/io/frame_payload.h"
@@ -41,5 +40,3 @@ RawPixels RawPixelsOf(PixelFormat format, RgbOrder order = RgbOrder::Blue);
 std::string RawPixelNames();
 
 }  // namespace velmo
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // Raw video input: whole frames back to back, no header.
-#ifndef VELMO_CLI_IO_RAW_INPUT_H
-#define VELMO_CLI_IO_RAW_INPUT_H
 
 #include "cli/io/byte_reader.h"
 #include "cli/io/input.h"
@@ -15,5 +14,3 @@ namespace velmo {
 std::unique_ptr<Input> OpenRawInput(std::unique_ptr<ByteReader> reader, const RawFormat& raw);
 
 }  // namespace velmo
-
-#endif

@@ -1,9 +1,9 @@
+#pragma once
 // YUV4MPEG2 and raw video outputs: frames written one after another.
-#ifndef VELMO_CLI_IO_STREAM_OUTPUT_H
-#define VELMO_CLI_IO_STREAM_OUTPUT_H
 
 #include "cli/io/byte_writer.h"
 #include "cli/io/output.h"
+#include "cli/io/rgb_order.h"
 
 #include <memory>
 #include <string>
@@ -22,5 +22,3 @@ std::unique_ptr<Output> OpenRawOutput(std::unique_ptr<ByteWriter> writer, const 
                                       RgbOrder order = RgbOrder::Blue);
 
 }  // namespace velmo
-
-#endif

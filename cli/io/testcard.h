@@ -1,8 +1,7 @@
+#pragma once
 // The built-in test card: a deterministic moving picture with sharp edges,
 // fine detail, ramps and a zone plate, used as the tool's sample input and by
 // the tests and benchmarks.
-#ifndef VELMO_CLI_IO_TESTCARD_H
-#define VELMO_CLI_IO_TESTCARD_H
 
 #include <avisynth.h>
 
@@ -20,5 +19,3 @@ namespace velmo {
 void DrawTestCard(const VideoInfo& vi, const PVideoFrame& frame, int n, bool oneThread = false);
 
 }  // namespace velmo
-
-#endif

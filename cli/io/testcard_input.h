@@ -1,6 +1,5 @@
+#pragma once
 // The built-in test card as an input: "testcard[:WxH[:FRAMES]]".
-#ifndef VELMO_CLI_IO_TESTCARD_INPUT_H
-#define VELMO_CLI_IO_TESTCARD_INPUT_H
 
 #include "cli/io/input.h"
 
@@ -23,5 +22,3 @@ PClip MakeTestCardClip(const VideoInfo& vi);
 std::unique_ptr<Input> OpenTestCardInput(const std::string& path);
 
 }  // namespace velmo
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // The YUV4MPEG2 stream header: parsing what a reader accepts, and writing it.
-#ifndef VELMO_CLI_IO_Y4M_HEADER_H
-#define VELMO_CLI_IO_Y4M_HEADER_H
 
 #include "cli/io/field_text.h"
 #include "runtime/video_format.h"
@@ -58,5 +57,3 @@ std::vector<std::string> Y4mTagsForResult(const std::vector<std::string>& tags,
                                           const VideoInfo& in, const VideoInfo& out);
 
 }  // namespace velmo
-
-#endif

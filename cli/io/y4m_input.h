@@ -1,6 +1,5 @@
+#pragma once
 // YUV4MPEG2 input.
-#ifndef VELMO_CLI_IO_Y4M_INPUT_H
-#define VELMO_CLI_IO_Y4M_INPUT_H
 
 #include "cli/io/byte_reader.h"
 #include "cli/io/input.h"
@@ -15,5 +14,3 @@ namespace velmo {
 std::unique_ptr<Input> OpenY4mInput(std::unique_ptr<ByteReader> reader);
 
 }  // namespace velmo
-
-#endif

@@ -53,7 +53,7 @@ namespace {
 // Position i of a periodic axis of n positions, for i within one period of it.
 int Wrap(int i, int n) { return i < 0 ? i + n : (i >= n ? i - n : i); }
 
-void AddScaledPlain(float* to, const float* from, float weight, int n) {
+void AddScaledPortable(float* to, const float* from, float weight, int n) {
   for (int i = 0; i < n; ++i) to[i] += weight * from[i];
 }
 
@@ -65,23 +65,28 @@ VELMO_TARGET_AVX2 void AddScaledAvx2(float* to, const float* from, float weight,
     _mm256_storeu_ps(to + i, _mm256_add_ps(_mm256_loadu_ps(to + i),
                                            _mm256_mul_ps(w, _mm256_loadu_ps(from + i))));
   }
-  AddScaledPlain(to + i, from + i, weight, n - i);
+  AddScaledPortable(to + i, from + i, weight, n - i);
 }
 #endif
 
-// to[i] += weight * from[i] for i < n: the same operations eight at a time with AVX2 where the
-// processor has it.
-void AddScaled(float* to, const float* from, float weight, int n) {
+// AddScaledPortable, or the same operations eight at a time from the Avx2 level on.
+using AddScaledForm = void (*)(float*, const float*, float, int);
+
+AddScaledForm AddScaledFor(CpuLevel level) {
 #if VELMO_AVX2
-  if (HasAvx2()) return AddScaledAvx2(to, from, weight, n);
+  if (level >= CpuLevel::Avx2) return AddScaledAvx2;
 #endif
-  AddScaledPlain(to, from, weight, n);
+  (void)level;
+  return AddScaledPortable;
 }
 
 }  // namespace
 
-EdgeBlend::EdgeBlend(int width, int height, std::vector<PsfSample> samples)
-    : width_(width), height_(height), samples_(std::move(samples)) {
+EdgeBlend::EdgeBlend(int width, int height, std::vector<PsfSample> samples, CpuLevel level)
+    : width_(width),
+      height_(height),
+      addScaled_(AddScaledFor(level)),
+      samples_(std::move(samples)) {
   for (const PsfSample& s : samples_) {
     ex_ = std::max(ex_, std::abs(s.dx));
     ey_ = std::max(ey_, std::abs(s.dy));
@@ -126,8 +131,8 @@ void EdgeBlend::BlurWholeRows(const float* buffer, std::ptrdiff_t pitch, int fft
     for (const PsfSample& s : samples_) {
       const float* const from = buffer + Wrap(r - s.dy, fftHeight) * pitch;
       const int split = std::clamp(s.dx, 0, width_);
-      if (split > 0) AddScaled(blurred, from - s.dx + fftWidth, s.weight, split);
-      AddScaled(blurred + split, from + split - s.dx, s.weight, width_ - split);
+      if (split > 0) addScaled_(blurred, from - s.dx + fftWidth, s.weight, split);
+      addScaled_(blurred + split, from + split - s.dx, s.weight, width_ - split);
     }
     blurred += width_;
   }
@@ -151,7 +156,7 @@ void EdgeBlend::BlurSide(const float* buffer, std::ptrdiff_t pitch, int fftWidth
     for (int j = 0; j < bandColumns_; ++j) {
       const float* const from =
           scratch + static_cast<ptrdiff_t>(j + ex_ - s.dx) * rows + (ey_ - s.dy);
-      AddScaled(blurred + static_cast<ptrdiff_t>(j) * sideRows_, from, s.weight, sideRows_);
+      addScaled_(blurred + static_cast<ptrdiff_t>(j) * sideRows_, from, s.weight, sideRows_);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/cpu_level.h"
 #include "core/deblur/deblur_geometry.h"
 
 namespace velmo {
@@ -29,8 +30,9 @@ void ExtendToMean(float* buffer, std::ptrdiff_t pitch, int fftWidth, int fftHeig
 // 1 change.
 class EdgeBlend {
  public:
-  // Ramps of widths 4 * (the PSF's extent along the axis) over the picture's rows and columns.
-  EdgeBlend(int width, int height, std::vector<PsfSample> samples);
+  // Ramps of widths 4 * (the PSF's extent along the axis) over the picture's rows and columns;
+  // the blur's sums run in the forms of level.
+  EdgeBlend(int width, int height, std::vector<PsfSample> samples, CpuLevel level);
 
   // Floats of workspace Apply needs.
   size_t WorkspaceFloats() const { return workspace_; }
@@ -63,6 +65,8 @@ class EdgeBlend {
   int wholeRows_ = 0;   // rows that change whole
   int sideRows_ = 0;    // rows that change in the side bands only, from row bandRows_ on
   size_t workspace_ = 0;
+  // to[i] += weight * from[i] for i < n.
+  void (*addScaled_)(float* to, const float* from, float weight, int n);
   std::vector<PsfSample> samples_;
   std::vector<float> rowRamp_;
   std::vector<float> columnRamp_;

@@ -8,9 +8,7 @@
 
 #include "core/deblur/fused_steps.h"
 #include "core/deblur/gradient_pass.h"
-#include "core/deblur/sample_transfer.h"
 #include "core/deblur/spectral_step.h"
-#include "core/filter/channel_transfer.h"
 #include "core/filter/engine_setup.h"
 #include "core/filter/filter_error.h"
 
@@ -42,7 +40,7 @@ bool DeblurFusedPaysOff(int fftWidth, int fftHeight, DeblurPrior prior) {
 }
 
 struct DeblurFilter::Workspace {
-  std::unique_ptr<FftEngine> engine;         // plain path: the pair's buffers and plans
+  std::unique_ptr<FftEngine> engine;         // out-of-place path: the pair's buffers and plans
   std::unique_ptr<FusedWorkspace> transform;  // fused path: the transform's workspace
   // Fused path: the data, then the estimate (the engine's buffer), unless the data are built
   // in the transform's workspace and the prior needs no estimate between transforms.
@@ -53,8 +51,12 @@ struct DeblurFilter::Workspace {
 };
 
 DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSettings& settings,
-                           DeblurTransforms transforms)
-    : ChannelFilter(width, height), settings_(settings) {
+                           DeblurTransforms transforms, CpuLevel level)
+    : ChannelFilter(width, height),
+      settings_(settings),
+      level_(level),
+      steps_(level),
+      gradient_(level) {
   if (settings_.line && bottomUp) settings_.y = -settings_.y;
   halfExtent_ = DeblurHalfExtent(settings_.line, settings_.x, settings_.y);
   fftWidth_ = DeblurTransformSide(width, halfExtent_);
@@ -66,7 +68,7 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
   columnAxis_ = MakeExtensionAxis(fftWidth_, width);
   const std::vector<PsfSample> samples =
       DeblurPsfSamples(settings_.line, settings_.x, settings_.y);
-  blend_ = std::make_unique<EdgeBlend>(width, height, samples);
+  blend_ = std::make_unique<EdgeBlend>(width, height, samples, level);
   if (settings_.prior == DeblurPrior::Sparse) {
     betas_ = BetaSchedule(settings_.iterations);
     for (double beta : betas_) tables_.push_back(MakeShrinkTable(beta));
@@ -77,7 +79,7 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
   if (transforms == DeblurTransforms::Auto) {
     transforms = DeblurFusedPaysOff(fftWidth_, fftHeight_, settings_.prior)
                      ? DeblurTransforms::Fused
-                     : DeblurTransforms::Plain;
+                     : DeblurTransforms::OutOfPlace;
   }
   if (transforms == DeblurTransforms::Fused && HasFusedEntryPoints(engine->api())) {
     binding_ = std::move(engine);
@@ -92,7 +94,7 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
     PrepareEngine(*engine, fftWidth_, fftHeight_, kName);
     first->engine = std::move(engine);
     AddBuffers(*first);
-    DesignPlain(*first, samples);
+    DesignOutOfPlace(*first, samples);
   }
   pool_ = std::make_unique<LendingPool<Workspace>>(std::move(first),
                                                    [this] { return MakeWorkspace(); });
@@ -125,7 +127,7 @@ void DeblurFilter::AddBuffers(Workspace& ws) const {
   ws.blend.resize(blend_->WorkspaceFloats());
 }
 
-void DeblurFilter::DesignPlain(Workspace& ws, const std::vector<PsfSample>& samples) {
+void DeblurFilter::DesignOutOfPlace(Workspace& ws, const std::vector<PsfSample>& samples) {
   // K: the transform of the PSF. The PSF is point-symmetric, so K is real; the imaginary parts
   // are rounding noise.
   FftEngine& engine = *ws.engine;
@@ -166,11 +168,11 @@ BinTerms DeblurFilter::Terms(const float* kernel, int row, int column, int n) co
 
 void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,
                           SampleFormat format) const {
-  CheckSampleFormat(format);
+  const SampleTransfer transfer(format, level_);
   LendingPool<Workspace>::Lease ws = pool_->Acquire();
   const double sigma =
       settings_.noise < 0.0
-          ? EstimateChannelNoise(source, format, width(), height())
+          ? transfer.EstimateNoise(source, width(), height())
           : settings_.noise;
   // The data are built in the transform's own buffer where they can be; else in the image.
   float* buffer = ws->image.data();
@@ -183,16 +185,16 @@ void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& des
   }
   // The sparse prior works in [0, 1] units of the samples, the smooth one in 8-bit levels.
   const double sum =
-      LoadScaledChannel(source, format, width(), height(), 1.0f / ToLevels(), buffer, pitch);
+      transfer.LoadScaled(source, width(), height(), 1.0f / ToLevels(), buffer, pitch);
   PrepareData(*ws, buffer, pitch, sum);
   const DeblurWeights weights = WeightsForNoise(EffectiveSigma(sigma, halfExtent_));
   if (fused_) {
-    SolveFused(*ws, weights, destination, format);
+    SolveFused(*ws, weights, destination, transfer);
     return;
   }
-  SolvePlain(*ws, weights);
-  AssertSolvedRows(buffer, fftWidth_, width(), height(), format);
-  StoreRoundedChannel(buffer, fftWidth_, width(), height(), ToLevels(), destination, format);
+  SolveOutOfPlace(*ws, weights);
+  AssertSolvedRows(buffer, fftWidth_, width(), height(), transfer);
+  transfer.StoreRounded(buffer, fftWidth_, width(), height(), ToLevels(), destination);
 }
 
 void DeblurFilter::PrepareData(Workspace& ws, float* buffer, std::ptrdiff_t pitch,
@@ -206,7 +208,7 @@ void DeblurFilter::PrepareData(Workspace& ws, float* buffer, std::ptrdiff_t pitc
                static_cast<float>((sum + change) / samples), rowAxis_, columnAxis_, INT_MAX);
 }
 
-void DeblurFilter::SolvePlain(Workspace& ws, const DeblurWeights& weights) const {
+void DeblurFilter::SolveOutOfPlace(Workspace& ws, const DeblurWeights& weights) const {
   FftEngine& engine = *ws.engine;
   float* const buffer = engine.realBuffer();
   float* const spectrum = engine.spectrum();
@@ -222,31 +224,32 @@ void DeblurFilter::SolvePlain(Workspace& ws, const DeblurWeights& weights) const
   if (settings_.prior == DeblurPrior::Smooth) {
     const float lambda = static_cast<float>(weights.smooth);
     eachRow([&](float* bins, const BinTerms& terms, size_t) {
-      SolveSmoothRow(bins, terms, lambda);
+      steps_.SolveSmoothRow(bins, terms, lambda);
     });
     engine.Inverse();
     return;
   }
   float* const data = ws.data.data();
   eachRow([&](float* bins, const BinTerms& terms, size_t offset) {
-    CorrelateRow(bins, terms, data + 2 * offset);
+    steps_.CorrelateRow(bins, terms, data + 2 * offset);
   });
   const double transformSamples = static_cast<double>(fftWidth_) * fftHeight_;
   for (size_t i = 0; i < betas_.size(); ++i) {
-    ShrinkDivergence(buffer, fftWidth_, fftHeight_, tables_[i], ws.rows.data());
+    gradient_.ShrinkDivergence(buffer, fftWidth_, fftHeight_, tables_[i], ws.rows.data());
     engine.Forward();
     const double gamma = betas_[i] / weights.sparse;
     const float gammaFloat = static_cast<float>(gamma);
     const float gammaScaled = static_cast<float>(gamma / transformSamples);
     eachRow([&](float* bins, const BinTerms& terms, size_t offset) {
-      SolveSparseRow(bins, data + 2 * offset, terms, gammaFloat, gammaScaled);
+      steps_.SolveSparseRow(bins, data + 2 * offset, terms, gammaFloat, gammaScaled);
     });
     engine.Inverse();
   }
 }
 
 void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
-                              const MutableChannelRef& destination, SampleFormat format) const {
+                              const MutableChannelRef& destination,
+                              const SampleTransfer& transfer) const {
   float* const transform = ws.transform->get();
   const int spectrumWidth = fftWidth_ / 2 + 1;
   auto terms = [&](const ColumnBlock& block) {
@@ -256,17 +259,17 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
   if (settings_.prior == DeblurPrior::Smooth) {
     const float lambda = static_cast<float>(weights.smooth);
     auto solve = EachBlock(spectrumWidth, [&](const ColumnBlock& block) {
-      SolveSmoothBlock(block.bins, block.binStride, terms(block), lambda);
+      steps_.SolveSmoothBlock(block.bins, block.binStride, terms(block), lambda);
     });
     ImageRows rows(ws.image.empty() ? nullptr : ws.image.data(), fftWidth_, fftHeight_);
     if (dataInPlace_) rows.LoadInPlace();
-    rows.StoreInto(destination, format, width(), height(), ToLevels());
+    rows.StoreInto(destination, transfer, width(), height(), ToLevels());
     fused_->Filter(transform, solve, rows);
     return;
   }
   float* const data = ws.data.data();
   auto correlate = EachBlock(spectrumWidth, [&](const ColumnBlock& block) {
-    CorrelateBlock(block.bins, block.binStride, terms(block), data + 2 * block.at);
+    steps_.CorrelateBlock(block.bins, block.binStride, terms(block), data + 2 * block.at);
   });
   ImageRows dataRows(ws.image.data(), fftWidth_, fftHeight_);
   if (dataInPlace_) dataRows.LoadInPlace();
@@ -278,11 +281,14 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
     const float gammaFloat = static_cast<float>(gamma);
     const float gammaScaled = static_cast<float>(gamma / transformSamples);
     auto step = EachBlock(spectrumWidth, [&](const ColumnBlock& block) {
-      SolveSparseBlock(block.bins, block.binStride, data + 2 * block.at, terms(block), gammaFloat,
-                       gammaScaled);
+      steps_.SolveSparseBlock(block.bins, block.binStride, data + 2 * block.at, terms(block),
+                              gammaFloat, gammaScaled);
     });
-    ImageRows rows(ws.image.data(), fftWidth_, fftHeight_, &tables_[i], ws.rows.data());
-    if (i + 1 == betas_.size()) rows.StoreInto(destination, format, width(), height(), ToLevels());
+    ImageRows rows(ws.image.data(), fftWidth_, fftHeight_, &tables_[i], &gradient_,
+                   ws.rows.data());
+    if (i + 1 == betas_.size()) {
+      rows.StoreInto(destination, transfer, width(), height(), ToLevels());
+    }
     fused_->Filter(transform, step, rows);
   }
 }

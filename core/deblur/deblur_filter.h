@@ -9,9 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/cpu_level.h"
 #include "core/deblur/data_term.h"
 #include "core/deblur/deblur_geometry.h"
 #include "core/deblur/fused_steps.h"
+#include "core/deblur/gradient_pass.h"
 #include "core/deblur/noise_weights.h"
 #include "core/deblur/shrink_table.h"
 #include "core/deblur/spectral_step.h"
@@ -19,13 +21,14 @@
 #include "core/fft/fused_transform.h"
 #include "core/fft/lending_pool.h"
 #include "core/filter/channel_filter.h"
+#include "core/filter/sample_transfer.h"
 
 namespace velmo {
 
 // How a filter runs its transforms: the fused, cache-blocked path (when the FFT library has
 // its entry points), the library's two-dimensional out-of-place pair, or (Auto) whichever
 // DeblurFusedPaysOff picks for the transform size and prior.
-enum class DeblurTransforms { Auto, Fused, Plain };
+enum class DeblurTransforms { Auto, Fused, OutOfPlace };
 
 enum class DeblurPrior { Smooth, Sparse };
 
@@ -54,17 +57,19 @@ class DeblurFilter final : public ChannelFilter {
   // stored bottom row first, as packed RGB is) negates a line's y, so that a script's
   // direction is the one on screen. Makes one workspace: throws FilterError when the FFT
   // library cannot be bound, allocated or planned, or the frame is too large for a transform.
-  // transforms picks the path; Fused falls back to Plain with a library that lacks the fused
-  // path's entry points. Both give the same result within rounding.
+  // transforms picks the path; Fused falls back to OutOfPlace with a library that lacks the
+  // fused path's entry points. Both give the same result within rounding. Every call runs the
+  // kernels of level.
   DeblurFilter(int width, int height, bool bottomUp, const DeblurSettings& settings,
-               DeblurTransforms transforms = DeblurTransforms::Auto);
+               DeblurTransforms transforms = DeblurTransforms::Auto,
+               CpuLevel level = ActiveCpuLevel());
   ~DeblurFilter() override;
 
   // Restores one channel of any sample type, carried in the 8-bit range as the other filters
   // carry it: written rounded to nearest and clamped to the integer range, or, for floats, as
   // computed. Each call borrows a workspace from the filter's pool (one is made when all are
-  // busy; on the plain path it is planned too), so calls may overlap. Throws FilterError when
-  // a workspace cannot be made, or the format is none the module carries.
+  // busy; on the out-of-place path it is planned too), so calls may overlap. Throws
+  // FilterError when a workspace cannot be made, or the format is none the module carries.
   void Filter(const ChannelRef& source, const MutableChannelRef& destination,
               SampleFormat format) const override;
 
@@ -77,25 +82,25 @@ class DeblurFilter final : public ChannelFilter {
 
  private:
   struct Workspace;
-  // A workspace of the filter's path with its buffers, planned (plain path) or running the
+  // A workspace of the filter's path with its buffers, planned (out-of-place path) or running the
   // filter's plans (fused path).
   std::unique_ptr<Workspace> MakeWorkspace() const;
   // The path's transform buffers already in ws, the other buffers of a call.
   void AddBuffers(Workspace& ws) const;
   // K in the order the path reads it, transformed in ws, then (DesignAxes) the axes' parts of
   // the gradient term.
-  void DesignPlain(Workspace& ws, const std::vector<PsfSample>& samples);
+  void DesignOutOfPlace(Workspace& ws, const std::vector<PsfSample>& samples);
   void DesignFused(Workspace& ws, const std::vector<PsfSample>& samples);
   void DesignAxes();
   // From the channel loaded into the picture part of buffer (rows pitch floats apart; sum:
   // the sum of its values), makes the data there: the picture's edges blended and the
   // transform area filled with its extension.
   void PrepareData(Workspace& ws, float* buffer, std::ptrdiff_t pitch, double sum) const;
-  // From the data, the restored channel: left in the picture part of the image (plain path),
-  // or stored into destination (fused path).
-  void SolvePlain(Workspace& ws, const DeblurWeights& weights) const;
+  // From the data, the restored channel: left in the picture part of the image (out-of-place
+  // path), or stored into destination through transfer (fused path).
+  void SolveOutOfPlace(Workspace& ws, const DeblurWeights& weights) const;
   void SolveFused(Workspace& ws, const DeblurWeights& weights,
-                  const MutableChannelRef& destination, SampleFormat format) const;
+                  const MutableChannelRef& destination, const SampleTransfer& transfer) const;
   // The terms of n bins of half-spectrum row `row` from column `column` on, whose K values
   // start at kernel.
   BinTerms Terms(const float* kernel, int row, int column, int n) const;
@@ -103,6 +108,9 @@ class DeblurFilter final : public ChannelFilter {
   float ToLevels() const { return settings_.prior == DeblurPrior::Sparse ? 255.0f : 1.0f; }
 
   DeblurSettings settings_;  // y as drawn (negated for bottom-up channels)
+  CpuLevel level_;
+  SpectralSteps steps_;
+  GradientPass gradient_;
   int halfExtent_;
   int fftWidth_ = 0;
   int fftHeight_ = 0;
@@ -110,8 +118,8 @@ class DeblurFilter final : public ChannelFilter {
   ExtensionAxis rowAxis_;
   ExtensionAxis columnAxis_;
   std::unique_ptr<EdgeBlend> blend_;
-  // The PSF's spectrum K, in the half spectrum's row-major order on the plain path and as the
-  // fused transform reads its column blocks on the fused path
+  // The PSF's spectrum K, in the half spectrum's row-major order on the out-of-place path and
+  // as the fused transform reads its column blocks on the fused path
   // (FusedTransform::ArrangeResponse), and the two axes' parts of the gradient term: the
   // spectral steps compute every term they need from these as they go.
   std::vector<float> kernel_;

@@ -2,16 +2,14 @@
 
 #include <cstring>
 
-#include "core/deblur/gradient_pass.h"
-#include "core/deblur/sample_transfer.h"
 
 namespace velmo {
 
-void ImageRows::StoreInto(const MutableChannelRef& destination, SampleFormat format, int width,
-                          int height, float toLevels) {
+void ImageRows::StoreInto(const MutableChannelRef& destination, const SampleTransfer& transfer,
+                          int width, int height, float toLevels) {
   toChannel_ = true;
   destination_ = destination;
-  format_ = format;
+  transfer_ = &transfer;
   width_ = width;
   height_ = height;
   toLevels_ = toLevels;
@@ -29,8 +27,8 @@ void ImageRows::Load(int first, int count, float* rows, int stride) {
   if (inPlace_) {
     if (image_ != nullptr) PutBack(first, count, rows, stride);
   } else if (table_ != nullptr) {
-    ShrinkDivergenceRows(image_, fftWidth_, fftHeight_, first, count, *table_, rowWorkspace_,
-                         rows, stride);
+    gradient_->ShrinkDivergenceRows(image_, fftWidth_, fftHeight_, first, count, *table_,
+                                    rowWorkspace_, rows, stride);
   } else {
     for (int i = 0; i < count; ++i) {
       std::memcpy(rows + static_cast<std::ptrdiff_t>(i) * stride,
@@ -51,10 +49,10 @@ void ImageRows::Store(int first, int count, const float* rows, int stride) {
   }
   const int picture = std::min(count, height_ - first);
   if (picture <= 0) return;
-  AssertSolvedRows(rows, stride, width_, picture, format_);
+  AssertSolvedRows(rows, stride, width_, picture, *transfer_);
   const MutableChannelRef part{destination_.data + first * destination_.pitch,
                                destination_.pitch, destination_.step};
-  StoreRoundedChannel(rows, stride, width_, picture, toLevels_, part, format_);
+  transfer_->StoreRounded(rows, stride, width_, picture, toLevels_, part);
 }
 
 }  // namespace velmo

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/deblur/gradient_pass.h"
 #include "core/deblur/shrink_table.h"
 #include "core/fft/fused_transform.h"
 #include "core/filter/channel_filter.h"
+#include "core/filter/sample_transfer.h"
 
 namespace velmo {
 
@@ -20,20 +22,21 @@ namespace velmo {
 class ImageRows final : public PictureRows {
  public:
   // Loads the image's rows as they are, or with a table, the shrunk divergence of the image
-  // (ShrinkDivergenceRows; rowWorkspace holds ShrinkDivergenceRowFloats(fftWidth) floats).
-  // image may be null for rows loaded in place.
+  // (gradient's ShrinkDivergenceRows; rowWorkspace holds ShrinkDivergenceRowFloats(fftWidth)
+  // floats). image may be null for rows loaded in place.
   ImageRows(float* image, int fftWidth, int fftHeight, const ShrinkTable* table = nullptr,
-            float* rowWorkspace = nullptr)
+            const GradientPass* gradient = nullptr, float* rowWorkspace = nullptr)
       : image_(image),
         fftWidth_(fftWidth),
         fftHeight_(fftHeight),
         table_(table),
+        gradient_(gradient),
         rowWorkspace_(rowWorkspace) {}
 
   // From now on stores the width x height picture at the top left of the rows into
-  // destination (StoreRoundedChannel with toLevels) and drops the other rows, instead of
-  // putting them back into the image. format must have passed CheckSampleFormat.
-  void StoreInto(const MutableChannelRef& destination, SampleFormat format, int width,
+  // destination (transfer's StoreRounded with toLevels) and drops the other rows, instead of
+  // putting them back into the image. transfer is borrowed.
+  void StoreInto(const MutableChannelRef& destination, const SampleTransfer& transfer, int width,
                  int height, float toLevels);
 
   // From now on finds the rows already where Load is asked for them (written into the
@@ -52,11 +55,12 @@ class ImageRows final : public PictureRows {
   int fftWidth_;
   int fftHeight_;
   const ShrinkTable* table_;
+  const GradientPass* gradient_;
   float* rowWorkspace_;
   bool inPlace_ = false;
   bool toChannel_ = false;
   MutableChannelRef destination_{};
-  SampleFormat format_{};
+  const SampleTransfer* transfer_ = nullptr;
   int width_ = 0;
   int height_ = 0;
   float toLevels_ = 1.0f;

@@ -11,8 +11,8 @@ namespace velmo {
 
 namespace {
 
-// out[c] = S(b[c] - a[c]) for c < n, sample by sample.
-void ShrinkDifferences(const float* a, const float* b, float* out, int n,
+// out[c] = S(b[c] - a[c]) for c < n, sample by sample: the form below the Avx2 level.
+void ShrinkDifferencesPortable(const float* a, const float* b, float* out, int n,
                        const ShrinkTable& table) {
   for (int c = 0; c < n; ++c) out[c] = Shrink(table, b[c] - a[c]);
 }
@@ -71,18 +71,19 @@ VELMO_TARGET_AVX2 void ShrinkDifferencesAvx2(const float* a, const float* b,
     const __m256 d = _mm256_sub_ps(_mm256_loadu_ps(b + c), _mm256_loadu_ps(a + c));
     _mm256_storeu_ps(out + c, Shrink8(d, table));
   }
-  ShrinkDifferences(a + c, b + c, out + c, n - c, table);
+  ShrinkDifferencesPortable(a + c, b + c, out + c, n - c, table);
 }
 
 #endif
 
-using ShrinkRow = void (*)(const float*, const float*, float*, int, const ShrinkTable&);
+using ShrinkRow = GradientPass::ShrinkRow;
 
-ShrinkRow ChooseShrinkRow() {
+ShrinkRow ShrinkRowFor(CpuLevel level) {
 #if VELMO_AVX2
-  if (HasAvx2()) return ShrinkDifferencesAvx2;
+  if (level >= CpuLevel::Avx2) return ShrinkDifferencesAvx2;
 #endif
-  return ShrinkDifferences;
+  (void)level;
+  return ShrinkDifferencesPortable;
 }
 
 // wx of one row: the shrunk periodic difference to the right.
@@ -100,11 +101,11 @@ void DivergenceRow(const float* wx, const float* wy, const float* wyAbove, float
 
 }  // namespace
 
-bool ShrinkDivergenceVectorised() { return ChooseShrinkRow() != ShrinkDifferences; }
+GradientPass::GradientPass(CpuLevel level) : shrinkRow_(ShrinkRowFor(level)) {}
 
-void ShrinkDivergence(float* buffer, int width, int height, const ShrinkTable& table,
-                      float* rows) {
-  const ShrinkRow shrinkRow = ChooseShrinkRow();
+void GradientPass::ShrinkDivergence(float* buffer, int width, int height,
+                                    const ShrinkTable& table, float* rows) const {
+  const ShrinkRow shrinkRow = shrinkRow_;
   float* const wx = rows;
   float* wy = rows + width;
   float* wyAbove = rows + 2 * width;
@@ -125,10 +126,10 @@ void ShrinkDivergence(float* buffer, int width, int height, const ShrinkTable& t
   }
 }
 
-void ShrinkDivergenceRows(const float* x, int width, int height, int first, int count,
-                          const ShrinkTable& table, float* rows, float* out,
-                          std::ptrdiff_t outStride) {
-  const ShrinkRow shrinkRow = ChooseShrinkRow();
+void GradientPass::ShrinkDivergenceRows(const float* x, int width, int height, int first,
+                                        int count, const ShrinkTable& table, float* rows,
+                                        float* out, std::ptrdiff_t outStride) const {
+  const ShrinkRow shrinkRow = shrinkRow_;
   float* const wx = rows;
   float* wy = rows + width;
   float* wyAbove = rows + 2 * width;

@@ -156,79 +156,64 @@ VELMO_TARGET_AVX2 void SolveSparseBlockAvx2(float* bins, std::ptrdiff_t binStrid
 
 }  // namespace
 
-void SolveSmoothRowPlain(float* bins, const BinTerms& terms, float lambda) {
+void SolveSmoothRowPortable(float* bins, const BinTerms& terms, float lambda) {
   SolveSmoothFrom(0, bins, terms, lambda);
 }
 
-void CorrelateRowPlain(const float* bins, const BinTerms& terms, float* data) {
+void CorrelateRowPortable(const float* bins, const BinTerms& terms, float* data) {
   CorrelateFrom(0, bins, terms, data);
 }
 
-void SolveSparseRowPlain(float* bins, const float* data, const BinTerms& terms, float gamma,
-                         float gammaScaled) {
+void SolveSparseRowPortable(float* bins, const float* data, const BinTerms& terms, float gamma,
+                            float gammaScaled) {
   SolveSparseFrom(0, bins, data, terms, gamma, gammaScaled);
 }
 
-bool SpectralStepsVectorised() {
-#if VELMO_AVX2
-  return HasAvx2();
-#else
-  return false;
-#endif
-}
+namespace {
 
-void SolveSmoothRow(float* bins, const BinTerms& terms, float lambda) {
-#if VELMO_AVX2
-  if (HasAvx2()) return SolveSmoothRowAvx2(bins, terms, lambda);
-#endif
-  SolveSmoothRowPlain(bins, terms, lambda);
-}
-
-void SolveSmoothBlock(float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
-                      float lambda) {
-#if VELMO_AVX2
-  if (HasAvx2()) return SolveSmoothBlockAvx2(bins, binStride, terms, lambda);
-#endif
+void SolveSmoothBlockPortable(float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
+                              float lambda) {
   for (int r = 0; r < terms.rows; ++r) {
-    SolveSmoothRowPlain(bins + 2 * r * binStride, RowTerms(terms, r), lambda);
+    SolveSmoothRowPortable(bins + 2 * r * binStride, RowTerms(terms, r), lambda);
   }
 }
 
-void CorrelateRow(const float* bins, const BinTerms& terms, float* data) {
-#if VELMO_AVX2
-  if (HasAvx2()) return CorrelateRowAvx2(bins, terms, data);
-#endif
-  CorrelateRowPlain(bins, terms, data);
-}
-
-void SolveSparseRow(float* bins, const float* data, const BinTerms& terms, float gamma,
-                    float gammaScaled) {
-#if VELMO_AVX2
-  if (HasAvx2()) return SolveSparseRowAvx2(bins, data, terms, gamma, gammaScaled);
-#endif
-  SolveSparseRowPlain(bins, data, terms, gamma, gammaScaled);
-}
-
-void CorrelateBlock(const float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
-                    float* data) {
-#if VELMO_AVX2
-  if (HasAvx2()) return CorrelateBlockAvx2(bins, binStride, terms, data);
-#endif
+void CorrelateBlockPortable(const float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
+                            float* data) {
   for (int r = 0; r < terms.rows; ++r) {
-    CorrelateRowPlain(bins + 2 * r * binStride, RowTerms(terms, r),
-                      data + 2 * r * terms.kernelStride);
+    CorrelateRowPortable(bins + 2 * r * binStride, RowTerms(terms, r),
+                         data + 2 * r * terms.kernelStride);
   }
 }
 
-void SolveSparseBlock(float* bins, std::ptrdiff_t binStride, const float* data,
-                      const BlockTerms& terms, float gamma, float gammaScaled) {
-#if VELMO_AVX2
-  if (HasAvx2()) return SolveSparseBlockAvx2(bins, binStride, data, terms, gamma, gammaScaled);
-#endif
+void SolveSparseBlockPortable(float* bins, std::ptrdiff_t binStride, const float* data,
+                              const BlockTerms& terms, float gamma, float gammaScaled) {
   for (int r = 0; r < terms.rows; ++r) {
-    SolveSparseRowPlain(bins + 2 * r * binStride, data + 2 * r * terms.kernelStride,
-                        RowTerms(terms, r), gamma, gammaScaled);
+    SolveSparseRowPortable(bins + 2 * r * binStride, data + 2 * r * terms.kernelStride,
+                           RowTerms(terms, r), gamma, gammaScaled);
   }
+}
+
+}  // namespace
+
+SpectralSteps::SpectralSteps(CpuLevel level)
+    : solveSmoothRow_(SolveSmoothRowPortable),
+      solveSmoothBlock_(SolveSmoothBlockPortable),
+      correlateRow_(CorrelateRowPortable),
+      correlateBlock_(CorrelateBlockPortable),
+      solveSparseRow_(SolveSparseRowPortable),
+      solveSparseBlock_(SolveSparseBlockPortable) {
+#if VELMO_AVX2
+  if (level >= CpuLevel::Avx2) {
+    solveSmoothRow_ = SolveSmoothRowAvx2;
+    solveSmoothBlock_ = SolveSmoothBlockAvx2;
+    correlateRow_ = CorrelateRowAvx2;
+    correlateBlock_ = CorrelateBlockAvx2;
+    solveSparseRow_ = SolveSparseRowAvx2;
+    solveSparseBlock_ = SolveSparseBlockAvx2;
+  }
+#endif
+  (void)level;
 }
 
 double DifferenceEnergy(int i, int n) {

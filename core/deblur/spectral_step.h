@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "core/cpu_level.h"
+
 namespace velmo {
 
 // The terms of n bins of one row: kernel holds K of each bin, across |Dx|^2 of each bin's
@@ -32,44 +34,69 @@ struct BlockTerms {
   int rows;
 };
 
-// Smooth prior: bin *= (K / samples) / (K^2 + lambda G), the Tikhonov solution with the
-// gradient energy weighted by lambda, normalised for the inverse transform.
-void SolveSmoothRow(float* bins, const BinTerms& terms, float lambda);
+// The per-bin steps in the forms of one CPU level (eight bins a vector from the Avx2 level
+// on); every level's give the values of the portable forms below.
+class SpectralSteps {
+ public:
+  explicit SpectralSteps(CpuLevel level);
 
-// SolveSmoothRow on each row of a block, row r's bins at bins + 2 * r * binStride: the same
-// values, with the call and the choice of form once per block instead of once per row.
-void SolveSmoothBlock(float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
-                      float lambda);
+  // Smooth prior: bin *= (K / samples) / (K^2 + lambda G), the Tikhonov solution with the
+  // gradient energy weighted by lambda, normalised for the inverse transform.
+  void SolveSmoothRow(float* bins, const BinTerms& terms, float lambda) const {
+    solveSmoothRow_(bins, terms, lambda);
+  }
 
-// Sparse prior, the data term once per frame: data = (K / samples) * bin, complex.
-void CorrelateRow(const float* bins, const BinTerms& terms, float* data);
+  // SolveSmoothRow on each row of a block, row r's bins at bins + 2 * r * binStride: the same
+  // values, with one call per block instead of one per row.
+  void SolveSmoothBlock(float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
+                        float lambda) const {
+    solveSmoothBlock_(bins, binStride, terms, lambda);
+  }
 
-// CorrelateRow on each row of a block, as SolveSmoothBlock: row r's data at
-// data + 2 * r * terms.kernelStride.
-void CorrelateBlock(const float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
-                    float* data);
+  // Sparse prior, the data term once per frame: data = (K / samples) * bin, complex.
+  void CorrelateRow(const float* bins, const BinTerms& terms, float* data) const {
+    correlateRow_(bins, terms, data);
+  }
 
-// Sparse prior, one iteration: bin = (data + gammaScaled * bin) / (K^2 + gamma G), where the
-// bins hold the transformed divergence of the shrunk gradients and gammaScaled = gamma
-// divided by the sample count. The denominator is at least 1 at frequency zero (K = 1, G = 0)
-// and positive elsewhere.
-void SolveSparseRow(float* bins, const float* data, const BinTerms& terms, float gamma,
-                    float gammaScaled);
+  // CorrelateRow on each row of a block, as SolveSmoothBlock: row r's data at
+  // data + 2 * r * terms.kernelStride.
+  void CorrelateBlock(const float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
+                      float* data) const {
+    correlateBlock_(bins, binStride, terms, data);
+  }
 
-// SolveSparseRow on each row of a block, as SolveSmoothBlock: row r's data at
-// data + 2 * r * terms.kernelStride.
-void SolveSparseBlock(float* bins, std::ptrdiff_t binStride, const float* data,
-                      const BlockTerms& terms, float gamma, float gammaScaled);
+  // Sparse prior, one iteration: bin = (data + gammaScaled * bin) / (K^2 + gamma G), where the
+  // bins hold the transformed divergence of the shrunk gradients and gammaScaled = gamma
+  // divided by the sample count. The denominator is at least 1 at frequency zero (K = 1,
+  // G = 0) and positive elsewhere.
+  void SolveSparseRow(float* bins, const float* data, const BinTerms& terms, float gamma,
+                      float gammaScaled) const {
+    solveSparseRow_(bins, data, terms, gamma, gammaScaled);
+  }
 
-// The same steps bin by bin; the functions above give the same values, using AVX2 where the
-// processor has it.
-void SolveSmoothRowPlain(float* bins, const BinTerms& terms, float lambda);
-void CorrelateRowPlain(const float* bins, const BinTerms& terms, float* data);
-void SolveSparseRowPlain(float* bins, const float* data, const BinTerms& terms, float gamma,
-                         float gammaScaled);
+  // SolveSparseRow on each row of a block, as SolveSmoothBlock: row r's data at
+  // data + 2 * r * terms.kernelStride.
+  void SolveSparseBlock(float* bins, std::ptrdiff_t binStride, const float* data,
+                        const BlockTerms& terms, float gamma, float gammaScaled) const {
+    solveSparseBlock_(bins, binStride, data, terms, gamma, gammaScaled);
+  }
 
-// Whether the steps run their vectorised form on this processor.
-bool SpectralStepsVectorised();
+ private:
+  void (*solveSmoothRow_)(float*, const BinTerms&, float);
+  void (*solveSmoothBlock_)(float*, std::ptrdiff_t, const BlockTerms&, float);
+  void (*correlateRow_)(const float*, const BinTerms&, float*);
+  void (*correlateBlock_)(const float*, std::ptrdiff_t, const BlockTerms&, float*);
+  void (*solveSparseRow_)(float*, const float*, const BinTerms&, float, float);
+  void (*solveSparseBlock_)(float*, std::ptrdiff_t, const float*, const BlockTerms&, float,
+                            float);
+};
+
+// The steps of one row bin by bin: the forms below the Avx2 level, and the values every level
+// gives.
+void SolveSmoothRowPortable(float* bins, const BinTerms& terms, float lambda);
+void CorrelateRowPortable(const float* bins, const BinTerms& terms, float* data);
+void SolveSparseRowPortable(float* bins, const float* data, const BinTerms& terms, float gamma,
+                            float gammaScaled);
 
 // |D|^2 of the periodic forward difference along an axis of n samples at frequency i:
 // 2 - 2 cos(2 pi i / n), in double.

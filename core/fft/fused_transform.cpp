@@ -5,7 +5,6 @@
 #include <mutex>
 #include <utility>
 
-#include "core/frame/plane_transfer.h"
 
 namespace {
 
@@ -155,12 +154,13 @@ void FusedTransform::Run(float* workspace, Step step, PictureRows& rows, bool in
   });
 }
 
-void FusedTransform::Filter(float* workspace, const float* arranged, PictureRows& rows) const {
+void FusedTransform::Filter(float* workspace, const float* arranged,
+                            velmo::SpectrumProduct product, PictureRows& rows) const {
   Run(
       workspace,
       [&](int first, float* bins) {
-        MultiplySpectrumRows(columnBlock_, fftHeight_, bins, binStride_,
-                             arranged + static_cast<std::ptrdiff_t>(first) * fftHeight_);
+        product(columnBlock_, fftHeight_, bins, binStride_,
+                arranged + static_cast<std::ptrdiff_t>(first) * fftHeight_);
       },
       rows, true);
 }

@@ -21,6 +21,7 @@
 #include <cstddef>
 
 #include "core/fft/fft_api.h"
+#include "core/fft/spectrum_product.h"
 
 // Where Filter takes a picture's rows from and puts them back, a group of rows at a time.
 class PictureRows {
@@ -116,10 +117,11 @@ class FusedTransform {
   // Filters one picture through workspace (WorkspaceFloats floats from the library's
   // allocator, contents ignored): loads its rows from rows, multiplies each bin of the
   // unnormalised forward transform by its gain in arranged (a response arranged by
-  // ArrangeResponse), and stores the unnormalised inverse transform's picture rows through
-  // rows. Requires successful planning. Safe to call from several threads at once on
+  // ArrangeResponse) with product, and stores the unnormalised inverse transform's picture rows
+  // through rows. Requires successful planning. Safe to call from several threads at once on
   // different workspaces.
-  void Filter(float* workspace, const float* arranged, PictureRows& rows) const;
+  void Filter(float* workspace, const float* arranged, velmo::SpectrumProduct product,
+              PictureRows& rows) const;
 
   // Filter with blocks.Apply in place of the multiplication by a response: each column
   // block's bins of the unnormalised forward transform are handed to it, and what it leaves

@@ -1,21 +1,23 @@
 #include "core/filter/response_filter.h"
 
+#include <cstddef>
 #include <utility>
 
-#include "core/filter/channel_transfer.h"
 #include "core/filter/engine_setup.h"
 #include "core/filter/filter_error.h"
-#include "core/frame/plane_transfer.h"
+#include "core/filter/sample_transfer.h"
 
 namespace velmo {
 
 ResponseFilter::ResponseFilter(int width, int height, std::vector<float> response,
                                std::unique_ptr<FftEngine> engine, EnginePool::Factory makeEngine,
-                               const char* filterName)
+                               const char* filterName, CpuLevel level)
     : ChannelFilter(width, height),
       fftWidth_(engine->fftWidth()),
       fftHeight_(engine->fftHeight()),
-      response_(std::move(response)) {
+      response_(std::move(response)),
+      level_(level),
+      product_(SpectrumProductFor(level)) {
   if (!HasFusedEntryPoints(engine->api())) {
     pool_ = std::make_unique<EnginePool>(std::move(engine), std::move(makeEngine));
     return;
@@ -40,19 +42,20 @@ ResponseFilter::ResponseFilter(int width, int height, std::vector<float> respons
 
 void ResponseFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,
                             SampleFormat format) const {
-  CheckSampleFormat(format);
+  const SampleTransfer transfer(format, level_);
   if (fused_) {
     LendingPool<FusedWorkspace>::Lease workspace = workspaces_->Acquire();
-    ChannelRows rows(source, destination, format, width());
-    fused_->Filter(workspace->get(), arranged_.data(), rows);
+    ChannelRows rows(source, destination, transfer, width());
+    fused_->Filter(workspace->get(), arranged_.data(), product_, rows);
     return;
   }
   EnginePool::Lease engine = pool_->Acquire();
-  LoadChannel(source, format, width(), height(), engine->realBuffer(), fftWidth_, fftHeight_);
+  transfer.Load(source, width(), height(), engine->realBuffer(), fftWidth_, fftHeight_);
   engine->Forward();
-  MultiplySpectrum(engine->spectrumWidth(), engine->spectrum(), response_.data(), fftHeight_);
+  const std::ptrdiff_t bins = static_cast<std::ptrdiff_t>(engine->spectrumWidth()) * fftHeight_;
+  product_(bins, 1, engine->spectrum(), bins, response_.data());
   engine->Inverse();
-  StoreChannel(engine->realBuffer(), fftWidth_, width(), height(), destination, format);
+  transfer.Store(engine->realBuffer(), fftWidth_, width(), height(), destination);
 }
 
 }  // namespace velmo

@@ -7,9 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/cpu_level.h"
 #include "core/fft/engine_pool.h"
 #include "core/fft/fused_transform.h"
 #include "core/fft/lending_pool.h"
+#include "core/fft/spectrum_product.h"
 #include "core/filter/channel_filter.h"
 
 namespace velmo {
@@ -25,9 +27,10 @@ class ResponseFilter final : public ChannelFilter {
   // the engine's out-of-place pair, further engines coming from makeEngine when calls overlap.
   // Throws FilterError "<filterName>: the FFT library could not allocate the buffers of a WxH
   // transform" or "... could not plan a WxH transform" when the fused path cannot be set up.
+  // Every call runs the per-sample kernels of level.
   ResponseFilter(int width, int height, std::vector<float> response,
                  std::unique_ptr<FftEngine> engine, EnginePool::Factory makeEngine,
-                 const char* filterName);
+                 const char* filterName, CpuLevel level = ActiveCpuLevel());
 
   // Loads the channel, transforms it, multiplies by the response, transforms back and stores
   // the result in the channel's sample format: integers rounded (8-bit: truncated) and clamped
@@ -51,6 +54,8 @@ class ResponseFilter final : public ChannelFilter {
   int fftWidth_;
   int fftHeight_;
   std::vector<float> response_;
+  CpuLevel level_;
+  SpectrumProduct product_;
   // On the fused path, the first engine, its plans and buffers given back, kept for its library
   // binding; declared before what is made with that binding, so that it is destroyed after it.
   // The plain path keeps the first engine in its pool.

@@ -18,15 +18,16 @@
 
 // The row loops are instantiated for the sample steps of the colour formats (1 planar, 2 YUY2,
 // 3 RGB24, 4 RGB32), so that the step is a constant; Step 0 takes the step from the argument,
-// for any other value. With SSE2 the rows go 16 samples per step: LoadPlane reads whole
-// vectors of the row and keeps the channel's bytes (for RGB24 with SSSE3's byte shuffle, on
-// the processors that have it), StorePlane clamps and converts 16 floats at once, and
-// MultiplySpectrum multiplies four bins per vector. On processors that have AVX2, a plane's
-// loads and stores, RGB24's loads and the multiplication go eight floats per vector.
-// StorePlaneExclusive blends RGB24 rows into the bytes already there, 16 samples in three
-// vectors. Elsewhere they go sample by sample.
+// for any other value; each is also instantiated for a CPU level. With SSE2 the rows go 16
+// samples per step: the load reads whole vectors of the row and keeps the channel's bytes (for
+// RGB24 with SSSE3's byte shuffle from the Ssse3 level on), the store clamps and converts 16
+// floats at once. At the Avx2 level a plane's loads and stores and RGB24's loads go eight floats
+// per vector. The exclusive store blends RGB24 rows into the bytes already there, 16 samples in
+// three vectors, from the Ssse3 level on. Elsewhere they go sample by sample.
 
 namespace {
+
+using velmo::CpuLevel;
 
 #if defined(__SSE2__)
 // Sixteen bytes, in memory order, converted exactly to floats.
@@ -67,7 +68,7 @@ inline void LoadSixteen(const uint8_t* in, float* out) {
 #if defined(__SSE2__) && defined(__GNUC__)
 #define VELMO_LOAD_SSSE3 1
 // Sixteen RGB24 samples, three bytes apart, gathered from their 48 bytes with SSSE3's byte
-// shuffle, which SSE2 lacks: only processors that have it run this (see HasSsse3).
+// shuffle, which SSE2 lacks: only the Ssse3 level and above run this.
 __attribute__((target("ssse3"))) inline __m128i GatherStep3(const uint8_t* in) {
   // Of the 48 bytes of 16 pixels, in three vectors, the channel's bytes 0, 3, ..., 45: six from
   // the first vector, five from each of the others; -1 clears a byte.
@@ -87,16 +88,9 @@ __attribute__((target("ssse3"))) void LoadBlocksStep3(const uint8_t* in, float* 
                                                       int blocks) {
   for (int b = 0; b < blocks; ++b, in += 48, out += 16) StoreFloats(GatherStep3(in), out);
 }
-
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
 #endif
 
 #if defined(VELMO_TRANSFER_AVX2)
-using velmo::HasAvx2;
-
 // StoreFloats with each eight bytes widened to a vector of floats at once: half the
 // instructions. Only processors that have AVX2 run this and what calls it.
 VELMO_TARGET_AVX2 inline void StoreFloatsAvx2(__m128i bytes, float* out) {
@@ -117,22 +111,22 @@ VELMO_TARGET_AVX2 void LoadBlocksStep3Avx2(const uint8_t* in, float* out, int bl
 #endif
 #endif
 
-// The wide block form LoadRow<Step> takes for its step on this processor: AVX2's for a plane,
-// SSSE3's or AVX2's for RGB24; none otherwise.
+// The wide block form LoadRow<Step> takes for its step at a level: AVX2's for a plane, SSSE3's
+// or AVX2's for RGB24; none otherwise.
 enum class WideLoad { None, Ssse3, Avx2 };
 
-template <int Step>
-WideLoad ChooseWideLoad() {
+template <int Step, CpuLevel Level>
+constexpr WideLoad WideLoadAt() {
 #if defined(VELMO_TRANSFER_AVX2)
-  if ((Step == 1 || Step == 3) && HasAvx2()) return WideLoad::Avx2;
+  if ((Step == 1 || Step == 3) && Level >= CpuLevel::Avx2) return WideLoad::Avx2;
 #endif
 #if defined(VELMO_LOAD_SSSE3)
-  if (Step == 3 && HasSsse3()) return WideLoad::Ssse3;
+  if (Step == 3 && Level >= CpuLevel::Ssse3) return WideLoad::Ssse3;
 #endif
   return WideLoad::None;
 }
 
-// One row of the channel and its zero tail, in one pass. wide: ChooseWideLoad<Step>().
+// One row of the channel and its zero tail, in one pass. wide: WideLoadAt<Step, Level>().
 template <int Step>
 inline void LoadRow(const uint8_t* __restrict in, ptrdiff_t step, float* __restrict out,
                     int width, int fftWidth, WideLoad wide) {
@@ -170,10 +164,10 @@ inline void LoadRow(const uint8_t* __restrict in, ptrdiff_t step, float* __restr
   std::memset(out + width, 0, sizeof(float) * static_cast<size_t>(fftWidth - width));
 }
 
-template <int Step>
+template <int Step, CpuLevel Level>
 void LoadRows(const uint8_t* source, int step, float* destination, int sourcePitch, int width,
               int height, int fftWidth) {
-  const WideLoad wide = ChooseWideLoad<Step>();
+  constexpr WideLoad wide = WideLoadAt<Step, Level>();
   for (int r = 0; r < height; ++r) {
     LoadRow<Step>(source + static_cast<ptrdiff_t>(r) * sourcePitch, step,
                   destination + static_cast<ptrdiff_t>(r) * fftWidth, width, fftWidth, wide);
@@ -293,78 +287,27 @@ inline void StoreRow(const float* __restrict in, int width, uint8_t* __restrict 
   for (; c < width; ++c) out[c * s] = ClampedByte(in[c]);
 }
 
-// exclusive: the caller alone reads or writes the rows (StorePlaneExclusive).
-template <int Step>
-void StoreRows(int height, int fftWidth, const float* source, int width, uint8_t* destination,
-               int destinationPitch, int step, bool exclusive) {
-  bool wide = false;
+// Whether StoreRow<Step> takes its step's wide block form at a level. Exclusive: the caller
+// alone reads or writes the rows (StorePlaneExclusive).
+template <int Step, CpuLevel Level, bool Exclusive>
+constexpr bool WideStoreAt() {
 #if defined(VELMO_TRANSFER_AVX2)
-  if (Step == 1) wide = HasAvx2();
+  if (Step == 1) return Level >= CpuLevel::Avx2;
 #endif
 #if defined(VELMO_LOAD_SSSE3)
-  if (Step == 3) wide = exclusive && HasSsse3();
+  if (Step == 3) return Exclusive && Level >= CpuLevel::Ssse3;
 #endif
-  (void)exclusive;
+  return false;
+}
+
+template <int Step, CpuLevel Level, bool Exclusive>
+void StoreRows(int height, int fftWidth, const float* source, int width, uint8_t* destination,
+               int destinationPitch, int step) {
+  constexpr bool wide = WideStoreAt<Step, Level, Exclusive>();
   for (int r = 0; r < height; ++r) {
     StoreRow<Step>(source + static_cast<ptrdiff_t>(r) * fftWidth, width,
                    destination + static_cast<ptrdiff_t>(r) * destinationPitch, step, wide);
   }
-}
-
-inline void MultiplyBins(float* __restrict bin, const float* __restrict gain, ptrdiff_t bins) {
-  ptrdiff_t k = 0;
-#if defined(__SSE2__)
-  // Four gains, each doubled for the real and the imaginary part of its bin.
-  for (; k + 4 <= bins; k += 4) {
-    const __m128 g = _mm_loadu_ps(gain + k);
-    float* b = bin + 2 * k;
-    _mm_storeu_ps(b, _mm_mul_ps(_mm_loadu_ps(b), _mm_unpacklo_ps(g, g)));
-    _mm_storeu_ps(b + 4, _mm_mul_ps(_mm_loadu_ps(b + 4), _mm_unpackhi_ps(g, g)));
-  }
-#endif
-  for (; k < bins; ++k) {
-    bin[2 * k] *= gain[k];
-    bin[2 * k + 1] *= gain[k];
-  }
-}
-
-// MultiplyBins over each of rows rows of bins bins, the rows binStride bins apart and their
-// gains bins apart. One call takes a whole column block of the fused path, whose rows are only
-// a few cache lines long.
-void MultiplyRows(float* bin, ptrdiff_t binStride, const float* gain, ptrdiff_t bins, int rows) {
-  for (int r = 0; r < rows; ++r) MultiplyBins(bin + 2 * r * binStride, gain + r * bins, bins);
-}
-
-#if defined(VELMO_TRANSFER_AVX2)
-// MultiplyRows eight bins per step: each of eight gains is spread over the real and the
-// imaginary part of its bin by a permutation across the vector; the rest as MultiplyBins. The
-// products are the same single-precision products.
-VELMO_TARGET_AVX2 void MultiplyRowsAvx2(float* bin, ptrdiff_t binStride, const float* gain,
-                                        ptrdiff_t bins, int rows) {
-  const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-  const __m256i high = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
-  for (int r = 0; r < rows; ++r, bin += 2 * binStride, gain += bins) {
-    ptrdiff_t k = 0;
-    for (; k + 8 <= bins; k += 8) {
-      const __m256 g = _mm256_loadu_ps(gain + k);
-      float* b = bin + 2 * k;
-      _mm256_storeu_ps(b, _mm256_mul_ps(_mm256_loadu_ps(b), _mm256_permutevar8x32_ps(g, low)));
-      _mm256_storeu_ps(b + 8,
-                       _mm256_mul_ps(_mm256_loadu_ps(b + 8), _mm256_permutevar8x32_ps(g, high)));
-    }
-    MultiplyBins(bin + 2 * k, gain + k, bins - k);
-  }
-}
-#endif
-
-using MultiplyRowsForm = void (*)(float*, ptrdiff_t, const float*, ptrdiff_t, int);
-
-// The widest form of MultiplyRows the processor runs.
-MultiplyRowsForm ChooseMultiplyRows() {
-#if defined(VELMO_TRANSFER_AVX2)
-  if (HasAvx2()) return MultiplyRowsAvx2;
-#endif
-  return MultiplyRows;
 }
 
 // Calls rows(std::integral_constant<int, Step>()) with the Step instantiated for step.
@@ -379,41 +322,38 @@ void WithStep(int step, const Rows& rows) {
   }
 }
 
-}  // namespace
-
-void LoadPlane(const uint8_t* source, int step, float* destination, int sourcePitch, int width,
-               int height, int fftWidth, int fftHeight) {
+template <CpuLevel Level>
+void LoadPlaneAt(const uint8_t* source, int step, float* destination, int sourcePitch, int width,
+                 int height, int fftWidth, int fftHeight) {
   WithStep(step, [&](auto constant) {
-    LoadRows<decltype(constant)::value>(source, step, destination, sourcePitch, width, height,
-                                        fftWidth);
+    LoadRows<decltype(constant)::value, Level>(source, step, destination, sourcePitch, width,
+                                               height, fftWidth);
   });
   // The rows below the picture, as one block.
   std::memset(destination + static_cast<ptrdiff_t>(height) * fftWidth, 0,
               sizeof(float) * static_cast<size_t>(fftHeight - height) * fftWidth);
 }
 
-void MultiplySpectrum(int spectrumWidth, float* spectrum, const float* response, int fftHeight) {
-  const ptrdiff_t bins = static_cast<ptrdiff_t>(spectrumWidth) * fftHeight;
-  ChooseMultiplyRows()(spectrum, bins, response, bins, 1);
-}
-
-void MultiplySpectrumRows(int bins, int rows, float* spectrum, int spectrumStride,
-                          const float* response) {
-  ChooseMultiplyRows()(spectrum, spectrumStride, response, bins, rows);
-}
-
-void StorePlane(int height, int fftWidth, const float* source, int width, uint8_t* destination,
-                int destinationPitch, int step) {
+template <CpuLevel Level, bool Exclusive>
+void StorePlaneAt(int height, int fftWidth, const float* source, int width, uint8_t* destination,
+                  int destinationPitch, int step) {
   WithStep(step, [&](auto constant) {
-    StoreRows<decltype(constant)::value>(height, fftWidth, source, width, destination,
-                                         destinationPitch, step, false);
+    StoreRows<decltype(constant)::value, Level, Exclusive>(height, fftWidth, source, width,
+                                                           destination, destinationPitch, step);
   });
 }
 
-void StorePlaneExclusive(int height, int fftWidth, const float* source, int width,
-                         uint8_t* destination, int destinationPitch, int step) {
-  WithStep(step, [&](auto constant) {
-    StoreRows<decltype(constant)::value>(height, fftWidth, source, width, destination,
-                                         destinationPitch, step, true);
-  });
+template <CpuLevel Level>
+constexpr BytePlaneKernels kBytePlaneKernels{LoadPlaneAt<Level>, StorePlaneAt<Level, false>,
+                                             StorePlaneAt<Level, true>};
+
+}  // namespace
+
+const BytePlaneKernels& BytePlaneKernelsFor(CpuLevel level) {
+  switch (level) {
+    case CpuLevel::Sse2: return kBytePlaneKernels<CpuLevel::Sse2>;
+    case CpuLevel::Ssse3: return kBytePlaneKernels<CpuLevel::Ssse3>;
+    case CpuLevel::Avx2: break;
+  }
+  return kBytePlaneKernels<CpuLevel::Avx2>;
 }

@@ -1,9 +1,8 @@
+#pragma once
 // Running a program the way the end-to-end tests of the tool do: stdin from a
 // file or fed from bytes through a pipe, stdout and stderr collected or
 // stdout read by the test, and the exit status and peak memory of the process
 // reported.
-#ifndef VELMO_TESTS_CLI_TOOL_PROCESS_H
-#define VELMO_TESTS_CLI_TOOL_PROCESS_H
 
 #include <sys/types.h>
 
@@ -92,5 +91,3 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
 }  // namespace velmo::test
-
-#endif

@@ -1,6 +1,6 @@
 // The host's binary interface as our declaration lays it out: sizes, offsets, virtual slots,
 // the linkage table's entries, and the constants. Every number below is the host's; a change to
-// host/avisynth.h that moves any of them breaks modules in the real frame server.
+// abi/avisynth.h that moves any of them breaks modules in the real frame server.
 #include <avisynth.h>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
+#pragma once
 // Frames and clips with a recognisable byte in every picture position, and
 // comparisons of frames, for the runtime's tests.
-#ifndef VELMO_TESTS_RUNTIME_PATTERN_FRAMES_H
-#define VELMO_TESTS_RUNTIME_PATTERN_FRAMES_H
 
 #include "runtime/clips.h"
 #include "runtime/environment.h"
@@ -79,5 +78,3 @@ inline bool PaddingIntact(const PVideoFrame& frame, PixelFormat format) {
 }
 
 }  // namespace velmo
-
-#endif

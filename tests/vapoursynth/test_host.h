@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "vapoursynth/vs_api.h"
+#include "abi/vs_api.h"
 
 namespace velmo::vs::test {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "vapoursynth/vs_api.h"
+#include "abi/vs_api.h"
 
 namespace velmo::vs {
 namespace {

@@ -1,8 +1,7 @@
+#pragma once
 // A fixture for the input and output tests: a runtime environment whose
 // frames have padding after every row, a scratch folder, and helpers to fill
 // and inspect frames in stream order.
-#ifndef VELMO_TESTS_CLI_IO_IO_FIXTURE_H
-#define VELMO_TESTS_CLI_IO_IO_FIXTURE_H
 
 #include "cli/io/input.h"
 #include "runtime/environment.h"
@@ -50,5 +49,3 @@ bool PaddingIntact(const VideoInfo& vi, const PVideoFrame& frame);
 std::string RandomBytes(size_t n, uint32_t seed);
 
 }  // namespace velmo
-
-#endif

@@ -1,7 +1,7 @@
 // Regular files read in place: frames that point into the mapped file where
 // their layout allows, the same pictures as the copy path, and a file that
 // shrinks while it is read, which must give an error instead of a crash.
-#include "cli/io/input.h"
+#include "cli/io/input_factory.h"
 #include "cli/io/picture_size.h"
 #include "cli/io/raw_format.h"
 #include "io_fixture.h"

@@ -1,7 +1,7 @@
 // Outputs: what each path and clip format gets, failures of the medium, and
 // file names with frame numbers.
 #include "cli/io/frame_name_pattern.h"
-#include "cli/io/output.h"
+#include "cli/io/output_factory.h"
 #include "cli/io/output_format.h"
 #include "io_fixture.h"
 #include "runtime/error.h"

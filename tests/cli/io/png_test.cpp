@@ -1,7 +1,7 @@
 // PNG input and output: pixel-exact round trips, the expansion of the other
 // PNG kinds, corrupt and truncated files, and one file per frame.
-#include "cli/io/input.h"
-#include "cli/io/output.h"
+#include "cli/io/input_factory.h"
+#include "cli/io/output_factory.h"
 #include "io_fixture.h"
 #include "runtime/error.h"
 #include "runtime/video_format.h"

@@ -1,7 +1,7 @@
 // Raw video: the FORMAT:WxH[:FPS] description, byte-exact round trips of
 // every format, the flip of RGB rows, and files of partial frames.
-#include "cli/io/input.h"
-#include "cli/io/output.h"
+#include "cli/io/input_factory.h"
+#include "cli/io/output_factory.h"
 #include "cli/io/picture_size.h"
 #include "cli/io/raw_format.h"
 #include "io_fixture.h"

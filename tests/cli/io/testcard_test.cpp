@@ -2,7 +2,7 @@
 // every format drawn inside its rows, and the sizes refused.
 #include "cli/io/testcard.h"
 
-#include "cli/io/input.h"
+#include "cli/io/input_factory.h"
 #include "io_fixture.h"
 #include "runtime/error.h"
 #include "runtime/video_format.h"

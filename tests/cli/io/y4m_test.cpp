@@ -1,7 +1,7 @@
 // YUV4MPEG2 input and output: byte-exact round trips, the header each side
 // reads and writes, and the refusal of malformed streams.
-#include "cli/io/input.h"
-#include "cli/io/output.h"
+#include "cli/io/input_factory.h"
+#include "cli/io/output_factory.h"
 #include "cli/io/picture_size.h"
 #include "cli/io/y4m_header.h"
 #include "io_fixture.h"

@@ -13,7 +13,7 @@
 
 #include "core/deblur/deblur_filter.h"
 #include "core/deblur/deblur_geometry.h"
-#include "core/deblur/sample_transfer.h"
+#include "core/filter/sample_transfer.h"
 #include "core/script/deblur_function.h"
 
 namespace velmo {
@@ -183,7 +183,7 @@ TEST(DeblurFilter, FusedAndPlainTransformsAgree) {
                                       << blur.x << " y " << blur.y << " prior "
                                       << static_cast<int>(blur.prior));
       const DeblurFilter fused(w, h, false, blur, DeblurTransforms::Fused);
-      const DeblurFilter plain(w, h, false, blur, DeblurTransforms::Plain);
+      const DeblurFilter plain(w, h, false, blur, DeblurTransforms::OutOfPlace);
       ASSERT_TRUE(fused.fused());
       ASSERT_FALSE(plain.fused());
       const std::vector<uint8_t> a = Deblur(fused, in);
@@ -287,6 +287,7 @@ TEST(DeblurFilter, ContiguousAndStridedStoresAgree) {
                            -1e9f, std::nanf(""), INFINITY, -INFINITY, 127.5f, 3.49999f, 0.0f};
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> value(-40.0f, 300.0f);
+  const SampleTransfer bytes(kUInt8, MachineCpuLevel());
   for (int width : {1, 15, 16, 17, 40}) {
     SCOPED_TRACE(width);
     const int height = 3, fftWidth = width + 5;
@@ -299,10 +300,10 @@ TEST(DeblurFilter, ContiguousAndStridedStoresAgree) {
       for (float& v : scaled) v /= toLevels;
       std::vector<uint8_t> contiguous(static_cast<size_t>(width) * height);
       std::vector<uint8_t> strided(2 * contiguous.size());
-      StoreRoundedChannel(scaled.data(), fftWidth, width, height, toLevels,
-                          {contiguous.data(), width, 1}, kUInt8);
-      StoreRoundedChannel(scaled.data(), fftWidth, width, height, toLevels,
-                          {strided.data(), 2 * width, 2}, kUInt8);
+      bytes.StoreRounded(scaled.data(), fftWidth, width, height, toLevels,
+                         {contiguous.data(), width, 1});
+      bytes.StoreRounded(scaled.data(), fftWidth, width, height, toLevels,
+                         {strided.data(), 2 * width, 2});
       for (size_t i = 0; i < contiguous.size(); ++i) {
         EXPECT_EQ(contiguous[i], strided[2 * i]) << i << ": " << scaled[i / width * fftWidth + i % width];
       }
@@ -310,7 +311,7 @@ TEST(DeblurFilter, ContiguousAndStridedStoresAgree) {
     const float ties[] = {0.5f, 1.5f, 2.5f, 254.5f};
     const uint8_t even[] = {0, 2, 2, 254};
     uint8_t out[4];
-    StoreRoundedChannel(ties, 4, 4, 1, 1.0f, {out, 4, 1}, kUInt8);
+    bytes.StoreRounded(ties, 4, 4, 1, 1.0f, {out, 4, 1});
     for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], even[i]);
   }
 }

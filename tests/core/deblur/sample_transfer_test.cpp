@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/deblur/sample_transfer.h"
+#include "core/filter/sample_transfer.h"
 #include "tests/support/blurred_scene.h"
 
 namespace velmo {
@@ -40,8 +40,8 @@ TEST(SampleTransfer, NoiseEstimateIsTheSameAtEveryDepth) {
                                       << " bits");
       const std::vector<uint8_t> stored = test::StoredSamples(levels, format.bits);
       const int size = static_cast<int>(stored.size() / levels.size());
-      const double sigma =
-          EstimateChannelNoise({stored.data(), kWidth * size, size}, format, kWidth, kHeight);
+      const double sigma = SampleTransfer(format, MachineCpuLevel())
+                               .EstimateNoise({stored.data(), kWidth * size, size}, kWidth, kHeight);
       if (reference == 0.0) {
         // Noise of sigma 1, the rounding and the scene's own detail.
         EXPECT_GT(sigma, 1.0);

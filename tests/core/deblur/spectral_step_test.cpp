@@ -1,19 +1,21 @@
-// The per-bin steps of the solvers against their plain forms, on random rows whose lengths
-// are and are not multiples of the vector length: the same values, and nothing written past
-// the row.
+// The per-bin steps of the solvers at every CPU level against their portable forms, on random
+// rows whose lengths are and are not multiples of the vector length: the same values, and
+// nothing written past the row.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <vector>
 
 #include "core/deblur/spectral_step.h"
+#include "tests/support/cpu_levels.h"
 
 namespace velmo {
 namespace {
 
-TEST(SpectralStep, StepsEqualPlainForms) {
-  std::printf("vectorised steps: %s\n", SpectralStepsVectorised() ? "yes" : "no");
+class SpectralStep : public testing::TestWithParam<CpuLevel> {};
+
+TEST_P(SpectralStep, StepsEqualPortableForms) {
+  const SpectralSteps steps(GetParam());
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> kernelValue(-0.3f, 1.0f);
   std::uniform_real_distribution<float> binValue(-500.0f, 500.0f);
@@ -35,17 +37,17 @@ TEST(SpectralStep, StepsEqualPlainForms) {
       data[i] = binValue(rng) / 7000.0f;
     }
     std::vector<float> fast = bins, plain = bins;
-    SolveSmoothRow(fast.data(), terms, 3.1e-3f);
-    SolveSmoothRowPlain(plain.data(), terms, 3.1e-3f);
+    steps.SolveSmoothRow(fast.data(), terms, 3.1e-3f);
+    SolveSmoothRowPortable(plain.data(), terms, 3.1e-3f);
     EXPECT_EQ(fast, plain);
     std::vector<float> fastData(data.size(), -5.0f), plainData(data.size(), -5.0f);
-    CorrelateRow(bins.data(), terms, fastData.data());
-    CorrelateRowPlain(bins.data(), terms, plainData.data());
+    steps.CorrelateRow(bins.data(), terms, fastData.data());
+    CorrelateRowPortable(bins.data(), terms, plainData.data());
     EXPECT_EQ(fastData, plainData);
     fast = bins;
     plain = bins;
-    SolveSparseRow(fast.data(), data.data(), terms, 0.02f, 0.02f / 7000.0f);
-    SolveSparseRowPlain(plain.data(), data.data(), terms, 0.02f, 0.02f / 7000.0f);
+    steps.SolveSparseRow(fast.data(), data.data(), terms, 0.02f, 0.02f / 7000.0f);
+    SolveSparseRowPortable(plain.data(), data.data(), terms, 0.02f, 0.02f / 7000.0f);
     EXPECT_EQ(fast, plain);
     for (int i = 2 * n; i < 2 * n + kGuard; ++i) {
       EXPECT_EQ(fast[i], -3.0f);
@@ -56,7 +58,8 @@ TEST(SpectralStep, StepsEqualPlainForms) {
 
 // Blocks of rows in padded rows, as the fused path hands them: each row as the plain row
 // step gives it, with that row's K, |Dy|^2 and data, and the padding left alone.
-TEST(SpectralStep, BlocksEqualRowByRow) {
+TEST_P(SpectralStep, BlocksEqualRowByRow) {
+  const SpectralSteps steps(GetParam());
   std::mt19937 rng(12);
   std::uniform_real_distribution<float> kernelValue(-0.3f, 1.0f);
   std::uniform_real_distribution<float> binValue(-500.0f, 500.0f);
@@ -79,22 +82,22 @@ TEST(SpectralStep, BlocksEqualRowByRow) {
       return BinTerms{kernel.data() + r * columns, across.data(), down[r], 1.0f / 7000.0f, n};
     };
     std::vector<float> fromBlock = bins, byRow = bins;
-    SolveSmoothBlock(fromBlock.data(), binStride, block, 3.1e-3f);
+    steps.SolveSmoothBlock(fromBlock.data(), binStride, block, 3.1e-3f);
     for (int r = 0; r < kRows; ++r) {
-      SolveSmoothRowPlain(byRow.data() + 2 * r * binStride, row(r), 3.1e-3f);
+      SolveSmoothRowPortable(byRow.data() + 2 * r * binStride, row(r), 3.1e-3f);
     }
     EXPECT_EQ(fromBlock, byRow);
     std::vector<float> blockData(data.size(), -5.0f), rowData(data.size(), -5.0f);
-    CorrelateBlock(bins.data(), binStride, block, blockData.data());
+    steps.CorrelateBlock(bins.data(), binStride, block, blockData.data());
     for (int r = 0; r < kRows; ++r) {
-      CorrelateRowPlain(bins.data() + 2 * r * binStride, row(r), rowData.data() + 2 * r * columns);
+      CorrelateRowPortable(bins.data() + 2 * r * binStride, row(r), rowData.data() + 2 * r * columns);
     }
     EXPECT_EQ(blockData, rowData);
     fromBlock = bins;
     byRow = bins;
-    SolveSparseBlock(fromBlock.data(), binStride, data.data(), block, 0.02f, 0.02f / 7000.0f);
+    steps.SolveSparseBlock(fromBlock.data(), binStride, data.data(), block, 0.02f, 0.02f / 7000.0f);
     for (int r = 0; r < kRows; ++r) {
-      SolveSparseRowPlain(byRow.data() + 2 * r * binStride, data.data() + 2 * r * columns, row(r),
+      SolveSparseRowPortable(byRow.data() + 2 * r * binStride, data.data() + 2 * r * columns, row(r),
                           0.02f, 0.02f / 7000.0f);
     }
     EXPECT_EQ(fromBlock, byRow);
@@ -106,6 +109,8 @@ TEST(SpectralStep, BlocksEqualRowByRow) {
     }
   }
 }
+
+VELMO_AT_EVERY_CPU_LEVEL(SpectralStep);
 
 }  // namespace
 }  // namespace velmo

@@ -13,10 +13,13 @@
 
 #include "core/fft/fft_engine.h"
 #include "core/fft/transform_size.h"
-#include "core/frame/plane_transfer.h"
+#include "tests/reference/plane_transfer_reference.h"
 #include "tests/core/fft/fake_fftw.h"
 
 namespace {
+
+// The machine's own form of the spectrum product.
+velmo::SpectrumProduct Product() { return velmo::SpectrumProductFor(velmo::MachineCpuLevel()); }
 
 // A picture of width x height float samples, and where Filter stores its rows.
 class TestPicture : public PictureRows {
@@ -85,7 +88,8 @@ std::vector<float> PlainFilter(FftEngine& engine, const TestPicture& picture, in
                 engine.realBuffer() + static_cast<ptrdiff_t>(r) * fftWidth);
   }
   engine.Forward();
-  MultiplySpectrum(engine.spectrumWidth(), engine.spectrum(), response.data(), engine.fftHeight());
+  MultiplySpectrumReference(engine.spectrumWidth(), engine.spectrum(), response.data(),
+                            engine.fftHeight());
   engine.Inverse();
   std::vector<float> out(static_cast<size_t>(width) * height);
   for (int r = 0; r < height; ++r) {
@@ -144,7 +148,7 @@ TEST(FusedTransform, AgreesWithThePlainPair) {
     // Twice: the second run starts from what the first left in the workspace.
     for (int run = 0; run < 2; ++run) {
       SCOPED_TRACE(run);
-      fused.Filter(workspace.get(), arranged.data(), picture);
+      fused.Filter(workspace.get(), arranged.data(), Product(), picture);
       double worst = 0.0;
       for (size_t i = 0; i < plain.size(); ++i) {
         worst = std::max(worst, std::abs(static_cast<double>(picture.filtered()[i]) - plain[i]));
@@ -174,7 +178,7 @@ TEST(FusedTransform, FiltersOnManyThreadsWithOnePlanSet) {
   fused.ArrangeResponse(RandomResponse(fftWidth, fftHeight, 3).data(), arranged.data());
 
   TestPicture alone(width, height, 5);
-  fused.Filter(first.get(), arranged.data(), alone);
+  fused.Filter(first.get(), arranged.data(), Product(), alone);
 
   constexpr int kThreads = 4;
   std::vector<std::unique_ptr<TestPicture>> pictures;
@@ -188,7 +192,8 @@ TEST(FusedTransform, FiltersOnManyThreadsWithOnePlanSet) {
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
       for (int repeat = 0; repeat < 3; ++repeat)
-        fused.Filter(workspaces[i].get(), arranged.data(), *pictures[i]);
+        fused.Filter(workspaces[i].get(), arranged.data(), Product(),
+                     *pictures[i]);
     });
   }
   for (std::thread& t : threads) t.join();
@@ -277,7 +282,7 @@ TEST(FusedTransform, BlockStepsGetTheForwardSpectrum) {
 
     TestPicture byResponse(c.width, c.height, 9);
     TestPicture byStep(c.width, c.height, 9);
-    fused.Filter(workspace.get(), arranged.data(), byResponse);
+    fused.Filter(workspace.get(), arranged.data(), Product(), byResponse);
     ArrangedProduct product(arranged);
     fused.Filter(workspace.get(), product, byStep);
     EXPECT_EQ(byStep.filtered(), byResponse.filtered());

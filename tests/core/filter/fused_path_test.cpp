@@ -13,9 +13,9 @@
 
 #include "core/fft/fft_engine.h"
 #include "core/filter/blur_filter.h"
-#include "core/filter/channel_transfer.h"
+#include "core/filter/sample_transfer.h"
 #include "core/filter/restore_filter.h"
-#include "core/frame/plane_transfer.h"
+#include "tests/reference/plane_transfer_reference.h"
 
 namespace velmo {
 namespace {
@@ -65,14 +65,15 @@ std::vector<uint8_t> PlainPair(const ResponseFilter& filter, const Kind& kind,
   const int w = filter.width();
   const int h = filter.height();
   std::vector<uint8_t> out(source.size());
-  LoadChannel({source.data(), w * kind.bytes, kind.bytes}, kind.format, w, h, engine.realBuffer(),
-              filter.fftWidth(), filter.fftHeight());
+  const SampleTransfer transfer(kind.format, MachineCpuLevel());
+  transfer.Load({source.data(), w * kind.bytes, kind.bytes}, w, h, engine.realBuffer(),
+                filter.fftWidth(), filter.fftHeight());
   engine.Forward();
-  MultiplySpectrum(engine.spectrumWidth(), engine.spectrum(), filter.response().data(),
-                   filter.fftHeight());
+  MultiplySpectrumReference(engine.spectrumWidth(), engine.spectrum(), filter.response().data(),
+                            filter.fftHeight());
   engine.Inverse();
-  StoreChannel(engine.realBuffer(), filter.fftWidth(), w, h,
-               {out.data(), w * kind.bytes, kind.bytes}, kind.format);
+  transfer.Store(engine.realBuffer(), filter.fftWidth(), w, h,
+                 {out.data(), w * kind.bytes, kind.bytes});
   return out;
 }
 

@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/frame/plane_transfer_plain.h"
+#include "tests/reference/plane_transfer_reference.h"
+#include "tests/support/cpu_levels.h"
 
 namespace {
 
@@ -55,6 +56,10 @@ const Geometry kGeometries[] = {
 // Guard bytes (or floats) before and after every buffer a routine writes.
 constexpr int kGuard = 64;
 
+// The 8-bit forms, at every CPU level.
+class LoadPlane : public testing::TestWithParam<velmo::CpuLevel> {};
+class StorePlane : public testing::TestWithParam<velmo::CpuLevel> {};
+
 // A plane with guard bytes around it, filled with random bytes.
 struct GuardedPlane {
   GuardedPlane(const Geometry& g, std::mt19937& rng)
@@ -88,7 +93,8 @@ std::vector<float> Garbage(size_t count, std::mt19937& rng) {
   return values;
 }
 
-TEST(LoadPlane, MatchesPlainFormAndZeroesEverythingOutsideThePicture) {
+TEST_P(LoadPlane, MatchesReferenceFormAndZeroesEverythingOutsideThePicture) {
+  const BytePlaneKernels& kernels = BytePlaneKernelsFor(GetParam());
   std::mt19937 rng(7);
   for (const Geometry& g : kGeometries) {
     SCOPED_TRACE(g.name);
@@ -103,9 +109,9 @@ TEST(LoadPlane, MatchesPlainFormAndZeroesEverythingOutsideThePicture) {
     const std::vector<float> before = Garbage(samples + 2 * kGuard, rng);
     std::vector<float> fast = before;
     std::vector<float> plain = before;
-    LoadPlane(channel, g.step, fast.data() + kGuard, source.pitch, g.width, g.height, g.fftWidth,
-              g.fftHeight);
-    LoadPlanePlain(channel, g.step, plain.data() + kGuard, source.pitch, g.width, g.height,
+    kernels.loadPlane(channel, g.step, fast.data() + kGuard, source.pitch, g.width, g.height,
+                      g.fftWidth, g.fftHeight);
+    LoadPlaneReference(channel, g.step, plain.data() + kGuard, source.pitch, g.width, g.height,
                    g.fftWidth, g.fftHeight);
 
     ASSERT_EQ(0, std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(float)));
@@ -142,10 +148,11 @@ std::vector<float> StoreSource(size_t count, std::mt19937& rng) {
 }
 
 // The exclusive form may write the other channels' bytes back, but none may change.
-TEST(StorePlane, MatchesPlainFormAndWritesOnlyTheChannel) {
+TEST_P(StorePlane, MatchesReferenceFormAndWritesOnlyTheChannel) {
   std::mt19937 rng(11);
-  const std::pair<const char*, decltype(&StorePlane)> kForms[] = {
-      {"StorePlane", StorePlane}, {"StorePlaneExclusive", StorePlaneExclusive}};
+  const BytePlaneKernels& kernels = BytePlaneKernelsFor(GetParam());
+  const std::pair<const char*, decltype(kernels.storePlane)> kForms[] = {
+      {"storePlane", kernels.storePlane}, {"storePlaneExclusive", kernels.storePlaneExclusive}};
   for (const auto& [formName, store] : kForms) {
     SCOPED_TRACE(formName);
     for (const Geometry& g : kGeometries) {
@@ -156,8 +163,8 @@ TEST(StorePlane, MatchesPlainFormAndWritesOnlyTheChannel) {
       GuardedPlane plain = fast;
       const std::vector<uint8_t> before = fast.bytes;
       store(g.height, g.fftWidth, source.data(), g.width, fast.channel(g), fast.pitch, g.step);
-      StorePlanePlain(g.height, g.fftWidth, source.data(), g.width, plain.channel(g), plain.pitch,
-                      g.step);
+      StorePlaneReference(g.height, g.fftWidth, source.data(), g.width, plain.channel(g),
+                          plain.pitch, g.step);
 
       ASSERT_EQ(plain.bytes, fast.bytes);
       // Guards, row slack and the other bytes of each pixel keep their values.
@@ -186,7 +193,8 @@ class RoundingMode {
   int saved_;
 };
 
-TEST(StorePlane, ClampsAndTruncatesInEveryRoundingMode) {
+TEST_P(StorePlane, ClampsAndTruncatesInEveryRoundingMode) {
+  const BytePlaneKernels& kernels = BytePlaneKernelsFor(GetParam());
   const float inf = std::numeric_limits<float>::infinity();
   const struct {
     float value;
@@ -215,8 +223,9 @@ TEST(StorePlane, ClampsAndTruncatesInEveryRoundingMode) {
       std::vector<uint8_t> plain = fast;
       {
         RoundingMode rounding(mode.mode);
-        StorePlane(1, kWidth + 3, row.data(), kWidth, fast.data(), kWidth * step, step);
-        StorePlanePlain(1, kWidth + 3, row.data(), kWidth, plain.data(), kWidth * step, step);
+        kernels.storePlane(1, kWidth + 3, row.data(), kWidth, fast.data(), kWidth * step, step);
+        StorePlaneReference(1, kWidth + 3, row.data(), kWidth, plain.data(), kWidth * step,
+                            step);
       }
       for (int c = 0; c < kWidth; ++c) {
         SCOPED_TRACE(kTable[c % kCases].value);
@@ -287,26 +296,29 @@ double SampleIn8BitUnits(const SampleKind& kind, const uint8_t* at) {
 void LoadWide(bool fast, const SampleKind& kind, const uint8_t* source, const Geometry& g,
               int pitch, float* destination) {
   if (kind.bytes == 2) {
-    (fast ? LoadPlaneUInt16 : LoadPlaneUInt16Plain)(source, g.step, kind.bits, destination, pitch,
-                                                    g.width, g.height, g.fftWidth, g.fftHeight);
+    (fast ? LoadPlaneUInt16 : LoadPlaneUInt16Reference)(source, g.step, kind.bits, destination,
+                                                        pitch, g.width, g.height, g.fftWidth,
+                                                        g.fftHeight);
   } else {
-    (fast ? LoadPlaneFloat32 : LoadPlaneFloat32Plain)(source, g.step, destination, pitch, g.width,
-                                                      g.height, g.fftWidth, g.fftHeight);
+    (fast ? LoadPlaneFloat32 : LoadPlaneFloat32Reference)(source, g.step, destination, pitch,
+                                                          g.width, g.height, g.fftWidth,
+                                                          g.fftHeight);
   }
 }
 
 void StoreWide(bool fast, const SampleKind& kind, const float* source, const Geometry& g,
                uint8_t* destination, int pitch) {
   if (kind.bytes == 2) {
-    (fast ? StorePlaneUInt16 : StorePlaneUInt16Plain)(g.height, g.fftWidth, source, g.width,
-                                                      destination, pitch, g.step, kind.bits);
+    (fast ? StorePlaneUInt16 : StorePlaneUInt16Reference)(g.height, g.fftWidth, source,
+                                                          g.width, destination, pitch, g.step,
+                                                          kind.bits);
   } else {
-    (fast ? StorePlaneFloat32 : StorePlaneFloat32Plain)(g.height, g.fftWidth, source, g.width,
-                                                        destination, pitch, g.step);
+    (fast ? StorePlaneFloat32 : StorePlaneFloat32Reference)(g.height, g.fftWidth, source,
+                                                            g.width, destination, pitch, g.step);
   }
 }
 
-TEST(LoadPlaneWide, MatchesPlainFormScalesTo8BitUnitsAndZeroesTheMargin) {
+TEST(LoadPlaneWide, MatchesReferenceFormScalesTo8BitUnitsAndZeroesTheMargin) {
   std::mt19937 rng(17);
   for (const SampleKind& kind : kWideKinds) {
     SCOPED_TRACE(kind.name);
@@ -349,7 +361,7 @@ TEST(LoadPlaneWide, MatchesPlainFormScalesTo8BitUnitsAndZeroesTheMargin) {
   }
 }
 
-TEST(StorePlaneWide, MatchesPlainFormAndWritesOnlyTheChannel) {
+TEST(StorePlaneWide, MatchesReferenceFormAndWritesOnlyTheChannel) {
   std::mt19937 rng(19);
   for (const SampleKind& kind : kWideKinds) {
     SCOPED_TRACE(kind.name);
@@ -429,7 +441,7 @@ TEST(StorePlaneUInt16, RoundsAndClampsToTheDepthsRangeInEveryRoundingMode) {
         {
           RoundingMode rounding(mode.mode);
           StorePlaneUInt16(1, width, row.data(), width, fast.data(), width * step, step, bits);
-          StorePlaneUInt16Plain(1, width, row.data(), width, plain.data(), width * step, step,
+          StorePlaneUInt16Reference(1, width, row.data(), width, plain.data(), width * step, step,
                                 bits);
         }
         for (int c = 0; c < width; ++c) {
@@ -491,69 +503,7 @@ TEST(PlaneTransferWide, LoadThenStoreGivesTheSamplesBack) {
   EXPECT_TRUE(std::isnan(nanBack));
 }
 
-TEST(MultiplySpectrum, ScalesBothPartsOfEveryBinLikeThePlainForm) {
-  std::mt19937 rng(5);
-  std::uniform_real_distribution<float> value(-1e4f, 1e4f);
-  std::uniform_real_distribution<float> gain(0.0f, 2.0f);
-  // Bin counts below, at and above a multiple of the four bins a vector step takes.
-  const struct {
-    int spectrumWidth;
-    int fftHeight;
-  } kSizes[] = {{5, 3}, {4, 4}, {13, 7}, {1025, 2}};
-  for (const auto& size : kSizes) {
-    const size_t bins = static_cast<size_t>(size.spectrumWidth) * size.fftHeight;
-    SCOPED_TRACE(bins);
-    std::vector<float> response(bins);
-    for (float& v : response) v = gain(rng);
-    std::vector<float> before(2 * bins + 2 * kGuard);
-    for (float& v : before) v = value(rng);
-    std::vector<float> fast = before;
-    std::vector<float> plain = before;
-    MultiplySpectrum(size.spectrumWidth, fast.data() + kGuard, response.data(), size.fftHeight);
-    MultiplySpectrumPlain(size.spectrumWidth, plain.data() + kGuard, response.data(),
-                          size.fftHeight);
-
-    ASSERT_EQ(0, std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(float)));
-    for (size_t k = 0; k < bins; ++k) {
-      ASSERT_EQ(before[kGuard + 2 * k] * response[k], fast[kGuard + 2 * k]) << "bin " << k;
-      ASSERT_EQ(before[kGuard + 2 * k + 1] * response[k], fast[kGuard + 2 * k + 1])
-          << "bin " << k;
-    }
-    for (int i = 0; i < kGuard; ++i) {
-      ASSERT_EQ(before[i], fast[i]);
-      ASSERT_EQ(before[kGuard + 2 * bins + i], fast[kGuard + 2 * bins + i]);
-    }
-  }
-}
-
-// A block of columns of a wider spectrum: each row's bins by its own gains, the bins between
-// the rows left as they were.
-TEST(MultiplySpectrumRows, ScalesEachRowsBlockByItsGainsAndNothingBetween) {
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<float> value(-1e4f, 1e4f);
-  std::uniform_real_distribution<float> gain(0.0f, 2.0f);
-  const struct {
-    int bins;
-    int rows;
-    int stride;
-  } kBlocks[] = {{3, 4, 5}, {8, 3, 8}, {24, 5, 40}, {13, 2, 17}};
-  for (const auto& block : kBlocks) {
-    SCOPED_TRACE(block.bins);
-    std::vector<float> response(static_cast<size_t>(block.bins) * block.rows);
-    for (float& v : response) v = gain(rng);
-    std::vector<float> before(2 * static_cast<size_t>(block.stride) * block.rows);
-    for (float& v : before) v = value(rng);
-    std::vector<float> fast = before;
-    MultiplySpectrumRows(block.bins, block.rows, fast.data(), block.stride, response.data());
-    for (int r = 0; r < block.rows; ++r) {
-      for (int k = 0; k < block.stride; ++k) {
-        const size_t at = 2 * (static_cast<size_t>(r) * block.stride + k);
-        const float g = k < block.bins ? response[static_cast<size_t>(r) * block.bins + k] : 1.0f;
-        ASSERT_EQ(before[at] * g, fast[at]) << "row " << r << " bin " << k;
-        ASSERT_EQ(before[at + 1] * g, fast[at + 1]) << "row " << r << " bin " << k;
-      }
-    }
-  }
-}
+VELMO_AT_EVERY_CPU_LEVEL(LoadPlane);
+VELMO_AT_EVERY_CPU_LEVEL(StorePlane);
 
 }  // namespace

@@ -1,7 +1,6 @@
+#pragma once
 // Computes the frames of a script's result on several threads and hands
 // them, in order, to one writer.
-#ifndef VELMO_CLI_FRAME_WORKERS_H
-#define VELMO_CLI_FRAME_WORKERS_H
 
 #include <avisynth.h>
 
@@ -68,5 +67,3 @@ struct PipelineResult {
 PipelineResult RunPipeline(const PipelineJob& job);
 
 }  // namespace velmo
-
-#endif

@@ -1,3 +1,4 @@
+#pragma once
 // Our declaration of the frame server's class-based plugin interface, laid out byte for byte as
 // the host expects it on Linux x86-64 (g++, Itanium C++ ABI): object layouts, the order of the
 // virtual slots, and the linkage table of pointers to member functions. Every layout fact here
@@ -16,8 +17,6 @@
 // ours alone (the host's side, LinkageHas) a module does not use, and a module keeps constants
 // of its own in its own files. Compiling our module's sources against
 // tests/host/host_names/avisynth.h, which declares host names only, checks that.
-#ifndef VELMO_HOST_AVISYNTH_H
-#define VELMO_HOST_AVISYNTH_H
 
 #include <atomic>
 #include <cstdarg>
@@ -986,5 +985,3 @@ inline const char* AVSValue::AsString(const char* def) const {
 inline int AVSValue::ArraySize() const { return VELMO_AVS_CALL(this, ArraySize)(); }
 
 #undef VELMO_AVS_CALL
-
-#endif

@@ -1,11 +1,11 @@
 #include <cstddef>
 
-#include "core/deblur/gradient_pass.h"
+#include "tests/reference/gradient_pass_reference.h"
 
 namespace velmo {
 
-void ShrinkDivergencePlain(const float* x, float* z, int width, int height,
-                           const ShrinkTable& table) {
+void ShrinkDivergenceReference(const float* x, float* z, int width, int height,
+                               const ShrinkTable& table) {
   auto at = [&](int r, int c) {
     return x[static_cast<ptrdiff_t>((r + height) % height) * width + (c + width) % width];
   };

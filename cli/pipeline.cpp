@@ -1,4 +1,4 @@
-#include "cli/frame_workers.h"
+#include "cli/pipeline.h"
 
 #include "cli/io/output.h"
 #include "cli/shared_source.h"

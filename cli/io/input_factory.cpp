@@ -1,4 +1,4 @@
-#include "cli/io/input.h"
+#include "cli/io/input_factory.h"
 
 #include "cli/io/byte_reader.h"
 #include "cli/io/png_input.h"

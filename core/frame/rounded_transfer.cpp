@@ -1,26 +1,17 @@
-#include "core/deblur/sample_transfer.h"
+#include "core/frame/rounded_transfer.h"
 
 #include <algorithm>
-#include <cassert>
-#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
-
-#include "core/deblur/noise_weights.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace velmo {
+namespace velmo::transfer {
 
 namespace {
-
-// The largest integer of a sample type, the one that means 255 levels.
-float IntegerRange(SampleFormat format) {
-  return format.type == SampleType::UInt8 ? 255.0f
-                                          : static_cast<float>((1u << format.bits) - 1u);
-}
 
 template <typename Sample>
 Sample Read(const uint8_t* p) {
@@ -33,9 +24,11 @@ Sample Read(const uint8_t* p) {
 template <typename Sample>
 using SumOf = std::conditional_t<std::is_floating_point_v<Sample>, double, uint64_t>;
 
+}  // namespace
+
 template <typename Sample>
-double LoadRows(const ChannelRef& source, int width, int height, float scale, float* buffer,
-                std::ptrdiff_t pitch) {
+double LoadScaledRows(const ChannelRef& source, int width, int height, float scale,
+                      float* buffer, std::ptrdiff_t pitch) {
   SumOf<Sample> sum = 0;
   for (int r = 0; r < height; ++r) {
     const uint8_t* const in = source.data + r * source.pitch;
@@ -67,10 +60,9 @@ double LoadRows(const ChannelRef& source, int width, int height, float scale, fl
   return static_cast<double>(sum) * scale;
 }
 
-// Rounds v (already scaled to the type's integers) to nearest and clamps it to 0..top.
 template <typename Sample>
-void StoreRows(const float* buffer, int fftWidth, int width, int height, float scale, float top,
-               const MutableChannelRef& destination) {
+void StoreRoundedRows(const float* buffer, int fftWidth, int width, int height, float scale,
+                      float top, const MutableChannelRef& destination) {
   // Adding and subtracting 1.5 * 2^23 rounds any float in 0..2^22 to an integer, to nearest.
   const float rounder = 12582912.0f;
   auto convert = [&](float v) {
@@ -100,6 +92,14 @@ void StoreRows(const float* buffer, int fftWidth, int width, int height, float s
   }
 }
 
+template double LoadScaledRows<uint8_t>(const ChannelRef&, int, int, float, float*, ptrdiff_t);
+template double LoadScaledRows<uint16_t>(const ChannelRef&, int, int, float, float*, ptrdiff_t);
+template double LoadScaledRows<float>(const ChannelRef&, int, int, float, float*, ptrdiff_t);
+template void StoreRoundedRows<uint16_t>(const float*, int, int, int, float, float,
+                                         const MutableChannelRef&);
+
+namespace {
+
 #if defined(__SSE2__)
 // The first width - width % 16 samples of a contiguous 8-bit row, 16 per step: the conversion
 // rounds to nearest in the default rounding mode and the packs saturate to 0..255. The minimum
@@ -122,47 +122,25 @@ int StoreBytes(const float* in, float scale, uint8_t* out, int width) {
 
 }  // namespace
 
-double LoadScaledChannel(const ChannelRef& source, SampleFormat format, int width, int height,
-                         float units, float* buffer, std::ptrdiff_t pitch) {
-  switch (format.type) {
-    case SampleType::UInt8:
-      return LoadRows<uint8_t>(source, width, height, units, buffer, pitch);
-    case SampleType::UInt16:
-      return LoadRows<uint16_t>(source, width, height, 255.0f / IntegerRange(format) * units,
-                                buffer, pitch);
-    case SampleType::Float32:
-      break;
+void StoreRoundedBytes(const float* buffer, int fftWidth, int width, int height, float scale,
+                       const MutableChannelRef& destination) {
+#if defined(__SSE2__)
+  if (destination.step == 1) {
+    for (int r = 0; r < height; ++r) {
+      const float* const in = buffer + static_cast<ptrdiff_t>(r) * fftWidth;
+      uint8_t* const out = destination.data + r * destination.pitch;
+      const int done = StoreBytes(in, scale, out, width);
+      StoreRoundedRows<uint8_t>(in + done, fftWidth, width - done, 1, scale, 255.0f,
+                                {out + done, destination.pitch, 1});
+    }
+    return;
   }
-  return LoadRows<float>(source, width, height, 255.0f * units, buffer, pitch);
+#endif
+  StoreRoundedRows<uint8_t>(buffer, fftWidth, width, height, scale, 255.0f, destination);
 }
 
-void StoreRoundedChannel(const float* buffer, int fftWidth, int width, int height, float toLevels,
-                  const MutableChannelRef& destination, SampleFormat format) {
-  switch (format.type) {
-    case SampleType::UInt8:
-#if defined(__SSE2__)
-      if (destination.step == 1) {
-        for (int r = 0; r < height; ++r) {
-          const float* const in = buffer + static_cast<ptrdiff_t>(r) * fftWidth;
-          uint8_t* const out = destination.data + r * destination.pitch;
-          const int done = StoreBytes(in, toLevels, out, width);
-          StoreRows<uint8_t>(in + done, fftWidth, width - done, 1, toLevels, 255.0f,
-                             {out + done, destination.pitch, 1});
-        }
-        return;
-      }
-#endif
-      StoreRows<uint8_t>(buffer, fftWidth, width, height, toLevels, 255.0f, destination);
-      return;
-    case SampleType::UInt16:
-      StoreRows<uint16_t>(buffer, fftWidth, width, height,
-                          toLevels * (IntegerRange(format) / 255.0f), IntegerRange(format),
-                          destination);
-      return;
-    case SampleType::Float32:
-      break;
-  }
-  const float scale = toLevels / 255.0f;
+void StoreScaledFloats(const float* buffer, int fftWidth, int width, int height, float scale,
+                       const MutableChannelRef& destination) {
   for (int r = 0; r < height; ++r) {
     const float* const in = buffer + static_cast<ptrdiff_t>(r) * fftWidth;
     uint8_t* const out = destination.data + r * destination.pitch;
@@ -173,30 +151,4 @@ void StoreRoundedChannel(const float* buffer, int fftWidth, int width, int heigh
   }
 }
 
-void AssertSolvedRows(const float* rows, std::ptrdiff_t stride, int width, int height,
-                      SampleFormat format) {
-#ifndef NDEBUG
-  if (format.type == SampleType::Float32) return;
-  for (int r = 0; r < height; ++r) {
-    for (int c = 0; c < width; ++c) assert(!std::isnan(rows[r * stride + c]));
-  }
-#else
-  (void)rows, (void)stride, (void)width, (void)height, (void)format;
-#endif
-}
-
-double EstimateChannelNoise(const ChannelRef& source, SampleFormat format, int width,
-                            int height) {
-  switch (format.type) {
-    case SampleType::UInt8:
-      return EstimateNoiseBytes(source.data, source.pitch, source.step, width, height);
-    case SampleType::UInt16:
-      return EstimateNoise<uint16_t>(source.data, source.pitch, source.step, width, height,
-                                     255.0 / IntegerRange(format));
-    case SampleType::Float32:
-      break;
-  }
-  return EstimateNoise<float>(source.data, source.pitch, source.step, width, height, 255.0);
-}
-
-}  // namespace velmo
+}  // namespace velmo::transfer

@@ -1,7 +1,6 @@
-#include "cli/io/output.h"
+#include "cli/io/output_factory.h"
 
 #include "cli/io/byte_writer.h"
-#include "cli/io/output_format.h"
 #include "cli/io/png_output.h"
 #include "cli/io/stream_output.h"
 

@@ -1,4 +1,4 @@
-#include "core/frame/plane_transfer_plain.h"
+#include "tests/reference/plane_transfer_reference.h"
 
 #include <cmath>
 #include <cstddef>
@@ -6,8 +6,8 @@
 
 #include "core/frame/transfer_rows.h"
 
-void LoadPlanePlain(const uint8_t* source, int step, float* destination, int sourcePitch,
-                    int width, int height, int fftWidth, int fftHeight) {
+void LoadPlaneReference(const uint8_t* source, int step, float* destination, int sourcePitch,
+                        int width, int height, int fftWidth, int fftHeight) {
   for (int r = 0; r < fftHeight; ++r) {
     for (int c = 0; c < fftWidth; ++c) {
       float value = 0.0f;
@@ -19,8 +19,8 @@ void LoadPlanePlain(const uint8_t* source, int step, float* destination, int sou
   }
 }
 
-void MultiplySpectrumPlain(int spectrumWidth, float* spectrum, const float* response,
-                           int fftHeight) {
+void MultiplySpectrumReference(int spectrumWidth, float* spectrum, const float* response,
+                               int fftHeight) {
   const ptrdiff_t bins = static_cast<ptrdiff_t>(spectrumWidth) * fftHeight;
   for (ptrdiff_t k = 0; k < bins; ++k) {
     spectrum[2 * k] = spectrum[2 * k] * response[k];
@@ -28,8 +28,8 @@ void MultiplySpectrumPlain(int spectrumWidth, float* spectrum, const float* resp
   }
 }
 
-void StorePlanePlain(int height, int fftWidth, const float* source, int width,
-                     uint8_t* destination, int destinationPitch, int step) {
+void StorePlaneReference(int height, int fftWidth, const float* source, int width,
+                         uint8_t* destination, int destinationPitch, int step) {
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       const float v = source[static_cast<ptrdiff_t>(r) * fftWidth + c];
@@ -58,8 +58,8 @@ inline ptrdiff_t SampleOffset(int r, int c, int pitch, int step) {
 
 }  // namespace
 
-void LoadPlaneUInt16Plain(const uint8_t* source, int step, int bits, float* destination,
-                          int sourcePitch, int width, int height, int fftWidth, int fftHeight) {
+void LoadPlaneUInt16Reference(const uint8_t* source, int step, int bits, float* destination,
+                              int sourcePitch, int width, int height, int fftWidth, int fftHeight) {
   const float scale = velmo::transfer::IntegerLoadScale(bits);
   for (int r = 0; r < fftHeight; ++r) {
     for (int c = 0; c < fftWidth; ++c) {
@@ -74,8 +74,8 @@ void LoadPlaneUInt16Plain(const uint8_t* source, int step, int bits, float* dest
   }
 }
 
-void StorePlaneUInt16Plain(int height, int fftWidth, const float* source, int width,
-                           uint8_t* destination, int destinationPitch, int step, int bits) {
+void StorePlaneUInt16Reference(int height, int fftWidth, const float* source, int width,
+                               uint8_t* destination, int destinationPitch, int step, int bits) {
   const float scale = velmo::transfer::IntegerStoreScale(bits);
   const float top = static_cast<float>((1 << bits) - 1);
   for (int r = 0; r < height; ++r) {
@@ -96,8 +96,8 @@ void StorePlaneUInt16Plain(int height, int fftWidth, const float* source, int wi
   }
 }
 
-void LoadPlaneFloat32Plain(const uint8_t* source, int step, float* destination, int sourcePitch,
-                           int width, int height, int fftWidth, int fftHeight) {
+void LoadPlaneFloat32Reference(const uint8_t* source, int step, float* destination, int sourcePitch,
+                               int width, int height, int fftWidth, int fftHeight) {
   for (int r = 0; r < fftHeight; ++r) {
     for (int c = 0; c < fftWidth; ++c) {
       float value = 0.0f;
@@ -110,8 +110,8 @@ void LoadPlaneFloat32Plain(const uint8_t* source, int step, float* destination, 
   }
 }
 
-void StorePlaneFloat32Plain(int height, int fftWidth, const float* source, int width,
-                            uint8_t* destination, int destinationPitch, int step) {
+void StorePlaneFloat32Reference(int height, int fftWidth, const float* source, int width,
+                                uint8_t* destination, int destinationPitch, int step) {
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       const float v = source[static_cast<ptrdiff_t>(r) * fftWidth + c] /

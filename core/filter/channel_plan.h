@@ -1,0 +1,47 @@
+#pragma once
+// Which parts of a picture the filters filter and which they copy, and which way its rows run:
+// decided once here for every format, and run by each host's frame path and by the tool.
+
+#include "core/filter/picture_format.h"
+
+namespace velmo {
+
+// How a host stores the rows of packed RGB: bottom row first (AviSynth+), or top row first as
+// every other format.
+enum class PackedRgbRows { BottomUp, TopDown };
+
+// Planes in the hosts' common order: 0 the luma, the grey plane, the one plane of a packed
+// format or the first plane of planar RGB; 1 and 2 the chroma planes, or the other two colour
+// planes; 3 the alpha plane.
+constexpr int kAlphaPlane = 3;
+
+// One channel of a plane: its sample (r, c) begins offset + c * step bytes into row r.
+struct PlannedChannel {
+  int plane;
+  int offset;
+  int step;
+};
+
+struct ChannelPlan {
+  // The channels that carry the picture, each filtered on its own: the luma of YUV and grey
+  // (YUY2's every other sample), the three colour channels of RGB.
+  int filteredCount = 0;
+  PlannedChannel filtered[3] = {};
+  // Whole planes the picture takes unchanged: the chroma planes of planar YUV, the alpha plane
+  // of planar formats, and the one plane of YUY2, copied before its luma is filtered over it so
+  // that the chroma samples between keep their values.
+  int copiedCount = 0;
+  int copied[3] = {};
+  // Packed RGBA: the fourth sample of every pixel, copied (alpha.step bytes a pixel, the sample
+  // sampleBytes long).
+  bool copiesPackedAlpha = false;
+  PlannedChannel alpha = {};
+  int sampleBytes = 1;
+  // The rows are stored bottom row first: a line blur's y is drawn negated.
+  bool bottomUp = false;
+};
+
+// The plan of a format IsSupportedFormat takes, for a host that stores packed RGB as rows says.
+ChannelPlan PlanChannels(const PictureFormat& format, PackedRgbRows rows);
+
+}  // namespace velmo

@@ -1,0 +1,63 @@
+// The channel plan of each kind of layout: which channels are filtered (plane, byte offset,
+// step), which planes copied, whether packed alpha is copied, and which way the rows run.
+#include "core/filter/channel_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace velmo {
+namespace {
+
+struct PlanCase {
+  const char* name;
+  PictureFormat format;
+  PackedRgbRows rows;
+  std::vector<std::vector<int>> filtered;  // {plane, offset, step} each
+  std::vector<int> copied;
+  int alphaOffset;  // -1: no packed alpha copied
+  bool bottomUp;
+};
+
+TEST(ChannelPlan, EachLayoutFiltersItsPictureChannelsAndCopiesTheRest) {
+  constexpr SampleFormat k8{SampleType::UInt8, 8};
+  constexpr SampleFormat k10{SampleType::UInt16, 10};
+  constexpr SampleFormat k16{SampleType::UInt16, 16};
+  constexpr SampleFormat kFloat{SampleType::Float32, 32};
+  constexpr PackedRgbRows kBottomUp = PackedRgbRows::BottomUp;
+  const PlanCase cases[] = {
+      {"8-bit grey", {ColorFamily::Gray, false, false, k8, 0, 0}, kBottomUp, {{0, 0, 1}}, {},
+       -1, false},
+      {"10-bit YUVA 4:2:0", {ColorFamily::Yuv, false, true, k10, 1, 1}, kBottomUp,
+       {{0, 0, 2}}, {1, 2, kAlphaPlane}, -1, false},
+      {"YUY2", {ColorFamily::Yuv, true, false, k8, 1, 0}, kBottomUp, {{0, 0, 2}}, {0}, -1,
+       false},
+      {"float planar RGB", {ColorFamily::Rgb, false, false, kFloat, 0, 0}, kBottomUp,
+       {{0, 0, 4}, {1, 0, 4}, {2, 0, 4}}, {}, -1, false},
+      {"RGB24", {ColorFamily::Rgb, true, false, k8, 0, 0}, kBottomUp,
+       {{0, 0, 3}, {0, 1, 3}, {0, 2, 3}}, {}, -1, true},
+      {"64-bit packed RGBA", {ColorFamily::Rgb, true, true, k16, 0, 0}, kBottomUp,
+       {{0, 0, 8}, {0, 2, 8}, {0, 4, 8}}, {}, 6, true},
+      {"RGB24 of a host storing it top-down", {ColorFamily::Rgb, true, false, k8, 0, 0},
+       PackedRgbRows::TopDown, {{0, 0, 3}, {0, 1, 3}, {0, 2, 3}}, {}, -1, false},
+  };
+  for (const PlanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChannelPlan plan = PlanChannels(c.format, c.rows);
+    std::vector<std::vector<int>> filtered;
+    for (int i = 0; i < plan.filteredCount; ++i) {
+      const PlannedChannel& f = plan.filtered[i];
+      filtered.push_back({f.plane, f.offset, f.step});
+    }
+    EXPECT_EQ(filtered, c.filtered);
+    EXPECT_EQ(std::vector<int>(plan.copied, plan.copied + plan.copiedCount), c.copied);
+    EXPECT_EQ(plan.copiesPackedAlpha ? plan.alpha.offset : -1, c.alphaOffset);
+    if (plan.copiesPackedAlpha) {
+      EXPECT_EQ(plan.alpha.step, 8);
+    }
+    EXPECT_EQ(plan.bottomUp, c.bottomUp);
+  }
+}
+
+}  // namespace
+}  // namespace velmo
