@@ -1,5 +1,7 @@
 #include "cli/gain_measure.h"
 
+#include "cli/picture_format_of.h"
+#include "core/filter/channel_plan.h"
 #include "runtime/call_matching.h"
 #include "runtime/clips.h"
 #include "runtime/environment.h"
@@ -108,17 +110,22 @@ double AsNumber(const ScriptValue& value) {
 
 double CentreValue(const PVideoFrame& frame, const VideoInfo& vi) {
   const PixelFormat format = FormatOf(vi);
+  const ChannelPlan plan =
+      PlanChannels(PictureFormatOf(format), PackedRgbRows::BottomUp, PlanarRgbOrder::Gbr);
+  // Row vi.height / 2 as stored, either way up: the picture measured is grey throughout.
   const BYTE* row = frame->GetReadPtr() + static_cast<ptrdiff_t>(vi.height / 2) * frame->GetPitch();
-  const int x = vi.width / 2;
-  const BYTE* pixel = row + static_cast<ptrdiff_t>(x) * BytesPerPixel(format);
-  if (IsPacked(format) && IsRgbFamily(format)) {
-    const int sample = SampleBytes(format);
-    return (GetLevel(format, pixel) + GetLevel(format, pixel + sample) +
-            GetLevel(format, pixel + 2 * sample)) /
-           3.0;
+  const ptrdiff_t x = vi.width / 2;
+  auto levelOf = [&](const PlannedChannel& channel) {
+    return GetLevel(format, row + channel.offset + x * channel.step);
+  };
+  // The plan's channels of the first plane, which come first in it: the luma (YUY2's luma
+  // samples), packed RGB's three colours, or planar RGB's first plane.
+  double sum = levelOf(plan.filtered[0]);
+  int count = 1;
+  for (; count < plan.filteredCount && plan.filtered[count].plane == 0; ++count) {
+    sum += levelOf(plan.filtered[count]);
   }
-  // The luma of pixel x (YUY2: its first byte), or the green plane of planar RGB.
-  return GetLevel(format, pixel);
+  return sum / count;
 }
 
 std::string SaturationNote(const GainReport& report) {

@@ -46,7 +46,8 @@ GainReport MeasureGain(Environment& env, const Script& script, const VideoInfo& 
 std::string SaturationNote(const GainReport& report);
 
 // The mean of the filtered samples of a frame of vi at the centre of the
-// picture: the luma of YUV formats, the three colours of RGB.
+// picture that lie in its first plane: the luma of YUV and grey, the three
+// colours of packed RGB, the green plane of planar RGB.
 double CentreValue(const PVideoFrame& frame, const VideoInfo& vi);
 
 }  // namespace velmo

@@ -34,7 +34,7 @@ AVSValue ApplyScriptFunction(AVSValue args, void* user_data, IScriptEnvironment*
   // The temporary handle goes at once; args keeps the clip, and so vi, alive.
   const VideoInfo& vi = args[0].AsClip()->GetVideoInfo();
   return ReportingFilterErrors(env, [&]() -> AVSValue {
-    const InputClip input = CheckInputClip(vi, function);
+    const AvsClip input = DescribeClip(vi, function);
     ArgumentValues values = function.defaults();
     for (size_t i = 0; i < values.size(); ++i)
       values[i] = Read(args[static_cast<int>(i) + 1], values[i]);

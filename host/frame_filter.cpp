@@ -44,7 +44,8 @@ PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
                         IScriptEnvironment* env) {
   // The first plane's write pointer is taken while this is the frame's only handle.
   PVideoFrame destination = NewFrameLike(env, vi, source);
-  const ChannelPlan plan = velmo::PlanChannels(format, velmo::PackedRgbRows::BottomUp);
+  const ChannelPlan plan = velmo::PlanChannels(format, velmo::PackedRgbRows::BottomUp,
+                                                 velmo::PlanarRgbOrder::Gbr);
   // Copied first: YUY2's chroma samples keep their values while its luma samples, every other
   // one, are overwritten by the filtered channel.
   for (int i = 0; i < plan.copiedCount; ++i) {

@@ -83,9 +83,11 @@ std::optional<PictureFormat> DescribePixelType(int pixelType) {
   return std::nullopt;
 }
 
-InputClip CheckInputClip(const VideoInfo& vi, const velmo::FunctionDescription& function) {
+AvsClip DescribeClip(const VideoInfo& vi, const velmo::FunctionDescription& function) {
   const std::optional<PictureFormat> format = DescribePixelType(vi.pixel_type);
   velmo::CheckInputClip(function, format, format ? SupportedNear(*format) : "", vi.width,
                         vi.height, vi.IsFieldBased());
-  return {*format, velmo::PlanChannels(*format, velmo::PackedRgbRows::BottomUp).bottomUp};
+  const velmo::ChannelPlan plan =
+      velmo::PlanChannels(*format, velmo::PackedRgbRows::BottomUp, velmo::PlanarRgbOrder::Gbr);
+  return {*format, plan.bottomUp};
 }

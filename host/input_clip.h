@@ -15,12 +15,12 @@
 // nothing.
 std::optional<velmo::PictureFormat> DescribePixelType(int pixelType);
 
-// The input clip of a script function, checked.
-struct InputClip {
+// The input clip of a script function, described and checked.
+struct AvsClip {
   velmo::PictureFormat format;
   bool bottomUp;  // rows stored bottom-up, as the host stores packed RGB
 };
 
-// Describes vi's format and makes the function's clip checks on it (CheckInputClip); throws
-// FilterError with the first failing check's message.
-InputClip CheckInputClip(const VideoInfo& vi, const velmo::FunctionDescription& function);
+// Describes vi's format and makes the function's clip checks on it (velmo::CheckInputClip);
+// throws FilterError with the first failing check's message.
+AvsClip DescribeClip(const VideoInfo& vi, const velmo::FunctionDescription& function);

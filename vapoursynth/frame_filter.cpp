@@ -7,7 +7,7 @@ namespace velmo::vs {
 
 VSFrame* FilterFrame(const VSFrame* source, const VSVideoInfo& vi, const PictureFormat& format,
                      const ChannelFilter& filter, VSCore* core, const VSAPI* vsapi) {
-  const ChannelPlan plan = PlanChannels(format, PackedRgbRows::TopDown);
+  const ChannelPlan plan = PlanChannels(format, PackedRgbRows::TopDown, PlanarRgbOrder::Rgb);
   // Planes filtered get fresh storage (null); the copied ones are taken from source as they
   // are.
   const VSFrame* planeSources[3] = {nullptr, nullptr, nullptr};

@@ -62,7 +62,8 @@ void VELMO_VS_CC CreateScriptFunction(const VSMap* in, VSMap* out, void* userDat
       ArgumentValues values = function.defaults();
       for (size_t i = 0; i < values.size(); ++i)
         values[i] = Read(in, function.parameters[i].name, values[i], vsapi);
-      const bool bottomUp = PlanChannels(*format, PackedRgbRows::TopDown).bottomUp;
+      const bool bottomUp =
+          PlanChannels(*format, PackedRgbRows::TopDown, PlanarRgbOrder::Rgb).bottomUp;
       filter = function.make(values, {vi.width, vi.height, bottomUp});
     } catch (const CallError& e) {
       // The core's first check refuses a format it cannot describe; name the host's format.

@@ -4,34 +4,38 @@
 
 namespace velmo {
 
-ChannelPlan PlanChannels(const PictureFormat& format, PackedRgbRows rows) {
+ChannelPlan PlanChannels(const PictureFormat& format, PackedRgbRows rows,
+                         PlanarRgbOrder planarRgb) {
+  constexpr ColorRole kBgr[3] = {ColorRole::Blue, ColorRole::Green, ColorRole::Red};
+  constexpr ColorRole kGbr[3] = {ColorRole::Green, ColorRole::Blue, ColorRole::Red};
+  constexpr ColorRole kRgb[3] = {ColorRole::Red, ColorRole::Green, ColorRole::Blue};
   ChannelPlan plan;
   const int bytes = SampleBytes(format.sample);
   plan.sampleBytes = bytes;
-  auto filter = [&](int plane, int offset, int step) {
-    plan.filtered[plan.filteredCount++] = {plane, offset, step};
+  auto filter = [&](int plane, int offset, int step, ColorRole role) {
+    plan.filtered[plan.filteredCount++] = {plane, offset, step, role};
   };
   auto copy = [&](int plane) { plan.copied[plan.copiedCount++] = plane; };
   if (format.packed && format.family == ColorFamily::Yuv) {
     copy(0);
-    filter(0, 0, 2 * bytes);
+    filter(0, 0, 2 * bytes, ColorRole::Luma);
   } else if (format.packed) {
     const int pixelBytes = (format.alpha ? 4 : 3) * bytes;
-    for (int i = 0; i < 3; ++i) filter(0, i * bytes, pixelBytes);
+    for (int i = 0; i < 3; ++i) filter(0, i * bytes, pixelBytes, kBgr[i]);
     plan.copiesPackedAlpha = format.alpha;
-    plan.alpha = {0, 3 * bytes, pixelBytes};
+    plan.alpha = {0, 3 * bytes, pixelBytes, ColorRole::Alpha};
     plan.bottomUp = rows == PackedRgbRows::BottomUp;
+  } else if (format.family == ColorFamily::Rgb) {
+    const ColorRole* roles = planarRgb == PlanarRgbOrder::Gbr ? kGbr : kRgb;
+    for (int plane = 0; plane < 3; ++plane) filter(plane, 0, bytes, roles[plane]);
   } else {
-    filter(0, 0, bytes);
-    for (int plane : {1, 2}) {
-      if (format.family == ColorFamily::Rgb) {
-        filter(plane, 0, bytes);
-      } else if (format.family == ColorFamily::Yuv) {
-        copy(plane);
-      }
+    filter(0, 0, bytes, ColorRole::Luma);
+    if (format.family == ColorFamily::Yuv) {
+      copy(1);
+      copy(2);
     }
-    if (format.alpha) copy(kAlphaPlane);
   }
+  if (!format.packed && format.alpha) copy(kAlphaPlane);
   return plan;
 }
 

@@ -10,6 +10,12 @@ namespace velmo {
 // every other format.
 enum class PackedRgbRows { BottomUp, TopDown };
 
+// How a host orders the planes of planar RGB: G, B, R (AviSynth+), or R, G, B (VapourSynth).
+enum class PlanarRgbOrder { Gbr, Rgb };
+
+// What a channel carries: the luma of YUV and grey, one of RGB's colours, or opacity.
+enum class ColorRole { Luma, Blue, Green, Red, Alpha };
+
 // Planes in the hosts' common order: 0 the luma, the grey plane, the one plane of a packed
 // format or the first plane of planar RGB; 1 and 2 the chroma planes, or the other two colour
 // planes; 3 the alpha plane.
@@ -20,11 +26,13 @@ struct PlannedChannel {
   int plane;
   int offset;
   int step;
+  ColorRole role;
 };
 
 struct ChannelPlan {
   // The channels that carry the picture, each filtered on its own: the luma of YUV and grey
-  // (YUY2's every other sample), the three colour channels of RGB.
+  // (YUY2's every other sample), the three colour channels of RGB (packed RGB's in the order
+  // B, G, R; planar RGB's in its planes' order).
   int filteredCount = 0;
   PlannedChannel filtered[3] = {};
   // Whole planes the picture takes unchanged: the chroma planes of planar YUV, the alpha plane
@@ -41,7 +49,9 @@ struct ChannelPlan {
   bool bottomUp = false;
 };
 
-// The plan of a format IsSupportedFormat takes, for a host that stores packed RGB as rows says.
-ChannelPlan PlanChannels(const PictureFormat& format, PackedRgbRows rows);
+// The plan of a format IsSupportedFormat takes, for a host that stores packed RGB's rows as
+// rows says and planar RGB's planes in the order planarRgb says.
+ChannelPlan PlanChannels(const PictureFormat& format, PackedRgbRows rows,
+                         PlanarRgbOrder planarRgb);
 
 }  // namespace velmo

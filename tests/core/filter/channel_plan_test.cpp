@@ -43,7 +43,7 @@ TEST(ChannelPlan, EachLayoutFiltersItsPictureChannelsAndCopiesTheRest) {
   };
   for (const PlanCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const ChannelPlan plan = PlanChannels(c.format, c.rows);
+    const ChannelPlan plan = PlanChannels(c.format, c.rows, PlanarRgbOrder::Gbr);
     std::vector<std::vector<int>> filtered;
     for (int i = 0; i < plan.filteredCount; ++i) {
       const PlannedChannel& f = plan.filtered[i];
@@ -56,6 +56,37 @@ TEST(ChannelPlan, EachLayoutFiltersItsPictureChannelsAndCopiesTheRest) {
       EXPECT_EQ(plan.alpha.step, 8);
     }
     EXPECT_EQ(plan.bottomUp, c.bottomUp);
+  }
+}
+
+// The colours the filtered channels carry, which a luma is weighed from: planar RGB's follow
+// the host's order of planes, packed RGB's are B, G, R on every host.
+TEST(ChannelPlan, NamesTheColourOfEachFilteredChannelInTheHostsOrder) {
+  constexpr SampleFormat k8{SampleType::UInt8, 8};
+  constexpr ColorRole B = ColorRole::Blue, G = ColorRole::Green, R = ColorRole::Red;
+  struct RoleCase {
+    const char* name;
+    PictureFormat format;
+    PlanarRgbOrder order;
+    std::vector<ColorRole> roles;
+  };
+  const RoleCase cases[] = {
+      {"planar RGB, planes G, B, R", {ColorFamily::Rgb, false, true, k8, 0, 0},
+       PlanarRgbOrder::Gbr, {G, B, R}},
+      {"planar RGB, planes R, G, B", {ColorFamily::Rgb, false, false, k8, 0, 0},
+       PlanarRgbOrder::Rgb, {R, G, B}},
+      {"packed RGBA", {ColorFamily::Rgb, true, true, k8, 0, 0}, PlanarRgbOrder::Rgb, {B, G, R}},
+      {"YUV 4:2:0", {ColorFamily::Yuv, false, false, k8, 1, 1}, PlanarRgbOrder::Gbr,
+       {ColorRole::Luma}},
+      {"YUY2", {ColorFamily::Yuv, true, false, k8, 1, 0}, PlanarRgbOrder::Gbr,
+       {ColorRole::Luma}},
+  };
+  for (const RoleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChannelPlan plan = PlanChannels(c.format, PackedRgbRows::BottomUp, c.order);
+    std::vector<ColorRole> roles;
+    for (int i = 0; i < plan.filteredCount; ++i) roles.push_back(plan.filtered[i].role);
+    EXPECT_EQ(roles, c.roles);
   }
 }
 
