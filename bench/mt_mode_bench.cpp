@@ -92,8 +92,8 @@ struct Figure {
 PClip BuildRestore(Environment& env, const PClip& clip, const ResponseFilter** filter) {
   AVSValue args[7] = {AVSValue(clip)};
   void* const restore = const_cast<FunctionDescription*>(&RestoreFunction());
-  PClip chain = ApplyScriptFunction(AVSValue(args, 7), restore, &env).AsClip();
-  const auto* clipClass = dynamic_cast<const ChannelFilterClip*>(chain.operator->());
+  PClip chain = avs::ApplyScriptFunction(AVSValue(args, 7), restore, &env).AsClip();
+  const auto* clipClass = dynamic_cast<const avs::ChannelFilterClip*>(chain.operator->());
   *filter = clipClass ? dynamic_cast<const ResponseFilter*>(&clipClass->filter()) : nullptr;
   if (*filter == nullptr) throw Error("ZvRestore built in process holds no response filter");
   return chain;

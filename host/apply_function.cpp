@@ -7,11 +7,10 @@
 #include "host/host_errors.h"
 #include "host/input_clip.h"
 
+namespace velmo::avs {
+
 namespace {
 
-using velmo::ArgumentValue;
-using velmo::ArgumentValues;
-using velmo::ParameterType;
 
 // value as the parameter's type reads it, fallback when the call gave none.
 ArgumentValue Read(const AVSValue& value, const ArgumentValue& fallback) {
@@ -30,7 +29,7 @@ ArgumentValue Read(const AVSValue& value, const ArgumentValue& fallback) {
 }  // namespace
 
 AVSValue ApplyScriptFunction(AVSValue args, void* user_data, IScriptEnvironment* env) {
-  const auto& function = *static_cast<const velmo::FunctionDescription*>(user_data);
+  const auto& function = *static_cast<const FunctionDescription*>(user_data);
   // The temporary handle goes at once; args keeps the clip, and so vi, alive.
   const VideoInfo& vi = args[0].AsClip()->GetVideoInfo();
   return ReportingFilterErrors(env, [&]() -> AVSValue {
@@ -45,3 +44,5 @@ AVSValue ApplyScriptFunction(AVSValue args, void* user_data, IScriptEnvironment*
     return clip.release();
   });
 }
+
+}  // namespace velmo::avs

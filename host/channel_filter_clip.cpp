@@ -5,8 +5,10 @@
 #include "host/frame_filter.h"
 #include "host/host_errors.h"
 
-ChannelFilterClip::ChannelFilterClip(PClip child, const velmo::PictureFormat& format,
-                                     std::unique_ptr<const velmo::ChannelFilter> filter)
+namespace velmo::avs {
+
+ChannelFilterClip::ChannelFilterClip(PClip child, const PictureFormat& format,
+                                     std::unique_ptr<const ChannelFilter> filter)
     : GenericVideoFilter(std::move(child)), format_(format), filter_(std::move(filter)) {}
 
 PVideoFrame ChannelFilterClip::GetFrame(int n, IScriptEnvironment* env) {
@@ -18,3 +20,5 @@ PVideoFrame ChannelFilterClip::GetFrame(int n, IScriptEnvironment* env) {
 int ChannelFilterClip::SetCacheHints(int cachehints, int) {
   return cachehints == CACHE_GET_MTMODE ? MT_NICE_FILTER : 0;
 }
+
+}  // namespace velmo::avs

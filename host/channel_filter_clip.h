@@ -9,11 +9,13 @@
 #include "core/filter/channel_filter.h"
 #include "core/filter/picture_format.h"
 
+namespace velmo::avs {
+
 class ChannelFilterClip : public GenericVideoFilter {
  public:
   // Filters child, whose frames are in format, with filter (made for child's frame size).
-  ChannelFilterClip(PClip child, const velmo::PictureFormat& format,
-                    std::unique_ptr<const velmo::ChannelFilter> filter);
+  ChannelFilterClip(PClip child, const PictureFormat& format,
+                    std::unique_ptr<const ChannelFilter> filter);
 
   // Frame n of the child, filtered; a FilterError fails the call through env->ThrowError.
   // Safe to call from several threads at once.
@@ -24,9 +26,11 @@ class ChannelFilterClip : public GenericVideoFilter {
   int SetCacheHints(int cachehints, int frame_range) override;
 
   // The clip's filter, for those that inspect its design.
-  const velmo::ChannelFilter& filter() const { return *filter_; }
+  const ChannelFilter& filter() const { return *filter_; }
 
  private:
-  velmo::PictureFormat format_;
-  std::unique_ptr<const velmo::ChannelFilter> filter_;
+  PictureFormat format_;
+  std::unique_ptr<const ChannelFilter> filter_;
 };
+
+}  // namespace velmo::avs

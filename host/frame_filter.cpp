@@ -5,12 +5,10 @@
 
 #include <cstddef>
 
+namespace velmo::avs {
+
 namespace {
 
-using velmo::ChannelPlan;
-using velmo::ChannelRef;
-using velmo::MutableChannelRef;
-using velmo::PictureFormat;
 
 // The host's plane of the plan's plane number.
 int HostPlane(int plane) {
@@ -40,12 +38,12 @@ void CopyPixelPart(const BYTE* source, int sourcePitch, BYTE* destination, int d
 }  // namespace
 
 PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
-                        const PictureFormat& format, const velmo::ChannelFilter& filter,
+                        const PictureFormat& format, const ChannelFilter& filter,
                         IScriptEnvironment* env) {
   // The first plane's write pointer is taken while this is the frame's only handle.
   PVideoFrame destination = NewFrameLike(env, vi, source);
-  const ChannelPlan plan = velmo::PlanChannels(format, velmo::PackedRgbRows::BottomUp,
-                                                 velmo::PlanarRgbOrder::Gbr);
+  const ChannelPlan plan = PlanChannels(format, PackedRgbRows::BottomUp,
+                                                 PlanarRgbOrder::Gbr);
   // Copied first: YUY2's chroma samples keep their values while its luma samples, every other
   // one, are overwritten by the filtered channel.
   for (int i = 0; i < plan.copiedCount; ++i) {
@@ -54,7 +52,7 @@ PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
   // The new frame is this call's alone and its channels are filtered one after another, so
   // each call may rewrite the bytes of the others it passes over.
   for (int i = 0; i < plan.filteredCount; ++i) {
-    const velmo::PlannedChannel& c = plan.filtered[i];
+    const PlannedChannel& c = plan.filtered[i];
     const int plane = HostPlane(c.plane);
     filter.Filter(
         ChannelRef{source->GetReadPtr(plane) + c.offset, source->GetPitch(plane), c.step},
@@ -69,3 +67,5 @@ PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
   }
   return destination;
 }
+
+}  // namespace velmo::avs

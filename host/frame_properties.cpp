@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace velmo::avs {
+
 namespace {
 
 // Set by the entry point before any filter exists; relaxed is enough after that.
@@ -25,3 +27,5 @@ PVideoFrame NewFrameLike(IScriptEnvironment* env, const VideoInfo& vi, const PVi
   }
   return env->NewVideoFrame(vi);
 }
+
+}  // namespace velmo::avs

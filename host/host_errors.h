@@ -7,6 +7,8 @@
 
 #include "core/filter/filter_error.h"
 
+namespace velmo::avs {
+
 // Returns what work returns; a FilterError it throws fails the call through env->ThrowError
 // with the error's message, unchanged. The host's error is raised after the FilterError has
 // been caught and left, not from inside the handler.
@@ -15,10 +17,12 @@ auto ReportingFilterErrors(IScriptEnvironment* env, Work&& work) -> decltype(wor
   std::string message;
   try {
     return work();
-  } catch (const velmo::FilterError& error) {
+  } catch (const FilterError& error) {
     message = error.what();
   }
   env->ThrowError("%s", message.c_str());
   // ThrowError never returns; the compiler cannot see that through the virtual call.
-  throw velmo::FilterError(message);
+  throw FilterError(message);
 }
+
+}  // namespace velmo::avs

@@ -4,12 +4,10 @@
 
 #include <cstdint>
 
+namespace velmo::avs {
+
 namespace {
 
-using velmo::ColorFamily;
-using velmo::PictureFormat;
-using velmo::SampleFormat;
-using velmo::SampleType;
 
 constexpr uint32_t kPlanar = static_cast<uint32_t>(VideoInfo::CS_PLANAR);
 constexpr uint32_t kInterleaved = static_cast<uint32_t>(VideoInfo::CS_INTERLEAVED);
@@ -83,11 +81,13 @@ std::optional<PictureFormat> DescribePixelType(int pixelType) {
   return std::nullopt;
 }
 
-AvsClip DescribeClip(const VideoInfo& vi, const velmo::FunctionDescription& function) {
+AvsClip DescribeClip(const VideoInfo& vi, const FunctionDescription& function) {
   const std::optional<PictureFormat> format = DescribePixelType(vi.pixel_type);
-  velmo::CheckInputClip(function, format, format ? SupportedNear(*format) : "", vi.width,
+  CheckInputClip(function, format, format ? SupportedNear(*format) : "", vi.width,
                         vi.height, vi.IsFieldBased());
-  const velmo::ChannelPlan plan =
-      velmo::PlanChannels(*format, velmo::PackedRgbRows::BottomUp, velmo::PlanarRgbOrder::Gbr);
+  const ChannelPlan plan =
+      PlanChannels(*format, PackedRgbRows::BottomUp, PlanarRgbOrder::Gbr);
   return {*format, plan.bottomUp};
 }
+
+}  // namespace velmo::avs

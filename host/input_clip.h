@@ -9,18 +9,22 @@
 #include "core/filter/argument_checks.h"
 #include "core/filter/picture_format.h"
 
+namespace velmo::avs {
+
 // The format pixelType names, decoded from its bits: planar, interleaved, YUV, RGB and YUVA
 // families, sample size, chroma subsampling, alpha. nullopt when the bits name no format of
 // the planar, RGB or YUY2 families, or carry a sample size or subsampling code that means
 // nothing.
-std::optional<velmo::PictureFormat> DescribePixelType(int pixelType);
+std::optional<PictureFormat> DescribePixelType(int pixelType);
 
 // The input clip of a script function, described and checked.
 struct AvsClip {
-  velmo::PictureFormat format;
+  PictureFormat format;
   bool bottomUp;  // rows stored bottom-up, as the host stores packed RGB
 };
 
-// Describes vi's format and makes the function's clip checks on it (velmo::CheckInputClip);
+// Describes vi's format and makes the function's clip checks on it (CheckInputClip);
 // throws FilterError with the first failing check's message.
-AvsClip DescribeClip(const VideoInfo& vi, const velmo::FunctionDescription& function);
+AvsClip DescribeClip(const VideoInfo& vi, const FunctionDescription& function);
+
+}  // namespace velmo::avs

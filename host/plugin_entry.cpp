@@ -20,16 +20,16 @@ const AVS_Linkage* AVS_linkage = nullptr;
 extern "C" VELMO_EXPORT const char* VELMO_CALL
 AvisynthPluginInit3(IScriptEnvironment* env, const AVS_Linkage* const vectors) {
   AVS_linkage = vectors;  // every other host call goes through it
-  if (!vectors || vectors->Size < kLinkageSizeRequired)
+  if (!vectors || vectors->Size < velmo::avs::kLinkageSizeRequired)
     env->ThrowError(
         "Velmo: this frame server is too old for the module: its interface table has %d bytes, "
         "the module needs %d",
-        vectors ? vectors->Size : 0, kLinkageSizeRequired);
-  DetectFrameProperties(env);
+        vectors ? vectors->Size : 0, velmo::avs::kLinkageSizeRequired);
+  velmo::avs::DetectFrameProperties(env);
   // The host copies the name and the parameter string; the description stays for the calls.
   for (const velmo::FunctionDescription* function : velmo::ModuleFunctions()) {
     env->AddFunction(function->avisynthName, velmo::AviSynthSignature(*function).c_str(),
-                     ApplyScriptFunction,
+                     velmo::avs::ApplyScriptFunction,
                      const_cast<void*>(static_cast<const void*>(function)));
   }
   return "Velmo  Plugin";

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdlib>
 
+namespace velmo {
+
 namespace {
 
 // Sample at offset (dy, dx) from the centre (cy, cx) of a buffer with the given row length.
@@ -71,3 +73,5 @@ void BuildPsf(int x, float* buffer, bool line, int y, int width, int height, flo
     DrawDisk(buffer, width, cy, cx, x, spike);
   }
 }
+
+}  // namespace velmo

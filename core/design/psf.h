@@ -10,4 +10,8 @@
 //   the centre (1 + spike) / count when spike > 0.001.
 // Requires x >= 0, not both x and y 0 for a line, and a drawing that fits: 2x < width and
 // 2|y| < height for the line, 2x < width and 2x < height for the disk. Checks none of it.
+
+namespace velmo {
 void BuildPsf(int x, float* buffer, bool line, int y, int width, int height, float spike);
+
+}  // namespace velmo

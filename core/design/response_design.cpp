@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace velmo {
+
 void SpectrumMagnitudes(float* spectrum, int bins) {
   for (ptrdiff_t k = 0; k < bins; ++k) {
     const double re = spectrum[2 * k];
@@ -71,3 +73,5 @@ void ScaleMagnitudes(int fftWidth, int fftHeight, float* response, const float* 
     response[k] = spectrum[2 * k] * reciprocal;
   }
 }
+
+}  // namespace velmo

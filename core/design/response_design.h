@@ -6,6 +6,8 @@
 // Replaces the real part of each of the first `bins` bins by the bin's magnitude: the single
 // precision square root of re * re + im * im, the sum formed in double and rounded to float.
 // The imaginary parts are left as they are.
+
+namespace velmo {
 void SpectrumMagnitudes(float* spectrum, int bins);
 
 // Writes the regularised inverse of the magnitudes held in the real parts of the spectrum:
@@ -31,3 +33,5 @@ void TaperKernel(float* buffer, int pitch, int columns, int rows, int radius);
 // for the fftWidth / 2 + 1 bins of each of the fftHeight rows of the spectrum, whose real parts
 // hold magnitudes.
 void ScaleMagnitudes(int fftWidth, int fftHeight, float* response, const float* spectrum);
+
+}  // namespace velmo

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace velmo {
+
 bool HasFusedEntryPoints(const FftApi& api) {
   const FftFusedEntryPoints& f = api.fused;
   return f.fftwf_plan_many_dft != nullptr && f.fftwf_plan_many_dft_r2c != nullptr &&
@@ -91,3 +93,5 @@ bool BindFftThreadsApi(FftThreadsApi& threads, const std::string& fileName) {
   threads = std::move(bound);
   return true;
 }
+
+}  // namespace velmo

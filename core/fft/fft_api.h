@@ -15,6 +15,8 @@
 typedef struct fftwf_plan_s* fftwf_plan;
 typedef float fftwf_complex[2];
 
+namespace velmo {
+
 // The entry points of the fused transform path (core/fft/fused_transform.h), with the
 // library's signatures: batches of one-dimensional transforms over strided data, and execution
 // of a plan on other arrays of the same layout and alignment.
@@ -106,3 +108,5 @@ bool BindFftThreadsApi(FftThreadsApi& threads, const std::string& fileName);
 // on two threads at once; every planning and every destruction of a plan in this module holds
 // this process-wide lock. Executing plans needs no lock.
 std::mutex& FftPlannerLock();
+
+}  // namespace velmo

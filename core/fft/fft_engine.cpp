@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace velmo {
+
 namespace {
 
 // The library's FFTW_MEASURE planner flag.
@@ -67,3 +69,5 @@ bool FftEngine::Plan() {
 void FftEngine::Forward() { api_.fftwf_execute(forwardPlan_); }
 
 void FftEngine::Inverse() { api_.fftwf_execute(inversePlan_); }
+
+}  // namespace velmo

@@ -12,6 +12,8 @@
 
 #include "core/fft/fft_api.h"
 
+namespace velmo {
+
 class FftEngine {
  public:
   FftEngine() = default;
@@ -75,3 +77,5 @@ class FftEngine {
   int fftHeight_ = 0;
   int spectrumWidth_ = 0;
 };
+
+}  // namespace velmo

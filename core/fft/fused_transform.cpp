@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+namespace velmo {
 
 namespace {
 
@@ -212,3 +213,5 @@ void FusedTransform::Transforms(float* workspace) const {
     f.fftwf_execute_dft_c2r(inverseRows_, reinterpret_cast<fftwf_complex*>(real), real);
   });
 }
+
+}  // namespace velmo

@@ -23,6 +23,8 @@
 #include "core/fft/fft_api.h"
 #include "core/fft/spectrum_product.h"
 
+namespace velmo {
+
 // Where Filter takes a picture's rows from and puts them back, a group of rows at a time.
 class PictureRows {
  public:
@@ -142,7 +144,6 @@ class FusedTransform {
   int fftHeight() const { return fftHeight_; }
   int pictureRows() const { return pictureRows_; }
 
-
  private:
   // Complex bins per row of the buffer and per column block, for a fftWidth x fftHeight area.
   static void Layout(int fftWidth, int fftHeight, int* binStride, int* columnBlock);
@@ -175,3 +176,5 @@ class FusedTransform {
   fftwf_plan inverseRows_ = nullptr;
   bool planned_ = false;
 };
+
+}  // namespace velmo

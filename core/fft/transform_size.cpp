@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 
+namespace velmo {
+
 namespace {
 
 // Factors c by trial division into (factor, quotient) pairs written from pairs[0] on and
@@ -40,3 +42,5 @@ int ChooseTransformSize(int n, int* factorScratch) {
     if (candidate > INT_MAX - 4) return 0;
   }
 }
+
+}  // namespace velmo

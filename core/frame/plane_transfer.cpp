@@ -11,6 +11,8 @@
 #endif
 #endif
 #include "core/avx2_support.h"
+
+namespace velmo {
 // The AVX2 forms build on the SSE2 ones.
 #if VELMO_AVX2 && defined(__SSE2__)
 #define VELMO_TRANSFER_AVX2 1
@@ -357,3 +359,5 @@ const BytePlaneKernels& BytePlaneKernelsFor(CpuLevel level) {
   }
   return kBytePlaneKernels<CpuLevel::Avx2>;
 }
+
+}  // namespace velmo

@@ -22,6 +22,8 @@
 
 #include "core/cpu_level.h"
 
+namespace velmo {
+
 // The 8-bit forms of one CPU level.
 struct BytePlaneKernels {
   // Writes sample (r, c) of the source channel, converted exactly to float, to
@@ -72,3 +74,5 @@ void LoadPlaneFloat32(const uint8_t* source, int step, float* destination, int s
 // infinities and NaN pass through. Writes only the four bytes of each sample. step >= 4.
 void StorePlaneFloat32(int height, int fftWidth, const float* source, int width,
                        uint8_t* destination, int destinationPitch, int step);
+
+}  // namespace velmo

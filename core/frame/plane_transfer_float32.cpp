@@ -9,6 +9,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+namespace velmo {
 #endif
 
 namespace {
@@ -67,3 +69,5 @@ void StorePlaneFloat32(int height, int fftWidth, const float* source, int width,
              destination + static_cast<ptrdiff_t>(r) * destinationPitch, step);
   }
 }
+
+}  // namespace velmo

@@ -10,6 +10,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+namespace velmo {
 #endif
 
 namespace {
@@ -101,3 +103,5 @@ void StorePlaneUInt16(int height, int fftWidth, const float* source, int width,
              destination + static_cast<ptrdiff_t>(r) * destinationPitch, step, scale, top);
   }
 }
+
+}  // namespace velmo

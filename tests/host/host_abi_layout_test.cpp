@@ -253,7 +253,7 @@ static_assert(std::is_same_v<decltype(&IClip::GetAudio),
 
 static_assert(std::is_standard_layout_v<AVS_Linkage>);
 static_assert(offsetof(AVS_Linkage, Size) == 0 && sizeof(AVS_Linkage::Size) == 4);
-static_assert(kLinkageSizeRequired == 1592);
+static_assert(velmo::avs::kLinkageSizeRequired == 1592);
 
 // Each entry's index in the host's table, from its offset.
 #define ENTRY(member, index) {offsetof(AVS_Linkage, member), sizeof(AVS_Linkage::member), index, #member}

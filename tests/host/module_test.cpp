@@ -82,7 +82,7 @@ TEST(Module, RefusesAHostWhoseTableIsTooShort) {
   module.Find("AvisynthPluginInit3", entry);
   ASSERT_NE(entry, nullptr);
   static AVS_Linkage shortTable = *AVS_linkage;
-  shortTable.Size = kLinkageSizeRequired - 16;
+  shortTable.Size = velmo::avs::kLinkageSizeRequired - 16;
   try {
     entry(&env, &shortTable);
     ADD_FAILURE() << "loaded";

@@ -6,6 +6,8 @@
 
 #include "core/frame/transfer_rows.h"
 
+namespace velmo {
+
 void LoadPlaneReference(const uint8_t* source, int step, float* destination, int sourcePitch,
                         int width, int height, int fftWidth, int fftHeight) {
   for (int r = 0; r < fftHeight; ++r) {
@@ -120,3 +122,5 @@ void StorePlaneFloat32Reference(int height, int fftWidth, const float* source, i
     }
   }
 }
+
+}  // namespace velmo

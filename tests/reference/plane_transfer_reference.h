@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace velmo {
+
 // Same contract as BytePlaneKernels::loadPlane.
 void LoadPlaneReference(const uint8_t* source, int step, float* destination, int sourcePitch,
                         int width, int height, int fftWidth, int fftHeight);
@@ -34,3 +36,5 @@ void LoadPlaneFloat32Reference(const uint8_t* source, int step, float* destinati
 // Same contract as StorePlaneFloat32.
 void StorePlaneFloat32Reference(int height, int fftWidth, const float* source, int width,
                                 uint8_t* destination, int destinationPitch, int step);
+
+}  // namespace velmo

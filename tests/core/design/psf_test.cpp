@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velmo {
+
 namespace {
 
 using Offset = std::pair<int, int>;  // (dy, dx) from the centre
@@ -172,3 +174,5 @@ TEST(BuildPsf, CentresOnTheMiddleSampleOfOddSizes) {
 }
 
 }  // namespace
+
+}  // namespace velmo

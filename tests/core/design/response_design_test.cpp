@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace velmo {
+
 namespace {
 
 TEST(SpectrumMagnitudes, SumsInDoubleAndTakesTheSinglePrecisionRoot) {
@@ -185,3 +187,5 @@ TEST(ScaleMagnitudes, MultipliesByTheRoundedReciprocalOfTheTransformArea) {
 }
 
 }  // namespace
+
+}  // namespace velmo

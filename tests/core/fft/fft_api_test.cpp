@@ -11,6 +11,8 @@
 #include "tests/core/fft/fake_fftw.h"
 #include "tests/core/platform/loaded_library.h"
 
+namespace velmo {
+
 namespace {
 
 const char kMissingFile[] = "libvelmo-test-no-such-library.so";
@@ -193,3 +195,5 @@ TEST(BindFftThreadsApi, BindsTheLibrarysThreadSupport) {
 }
 
 }  // namespace
+
+}  // namespace velmo

@@ -1,6 +1,5 @@
 #include "core/fft/fft_engine.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -11,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/fft/fake_fftw.h"
+
+namespace velmo {
 
 namespace {
 
@@ -221,3 +222,5 @@ TEST(FftEngine, InstancesLiveIndependently) {
 }
 
 }  // namespace
+
+}  // namespace velmo

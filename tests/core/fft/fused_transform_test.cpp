@@ -16,6 +16,8 @@
 #include "tests/reference/plane_transfer_reference.h"
 #include "tests/core/fft/fake_fftw.h"
 
+namespace velmo {
+
 namespace {
 
 // The machine's own form of the spectrum product.
@@ -383,3 +385,5 @@ TEST(FusedTransform, ReleasesWhatAFailedPlanningLeft) {
 }
 
 }  // namespace
+
+}  // namespace velmo

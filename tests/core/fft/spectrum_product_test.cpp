@@ -12,6 +12,8 @@
 #include "tests/reference/plane_transfer_reference.h"
 #include "tests/support/cpu_levels.h"
 
+namespace velmo {
+
 namespace {
 
 // Guard floats before and after every spectrum.
@@ -90,3 +92,5 @@ TEST_P(SpectrumProduct, ScalesEachRowsBlockByItsGainsAndNothingBetween) {
 VELMO_AT_EVERY_CPU_LEVEL(SpectrumProduct);
 
 }  // namespace
+
+}  // namespace velmo

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace velmo {
+
 namespace {
 
 TEST(ChooseTransformSize, RoundsUpInStepsOfFour) {
@@ -91,3 +93,4 @@ TEST(ChooseTransformSize, RefusesLengthsWithoutAnAnswer) {
 
 }  // namespace
 
+}  // namespace velmo

@@ -15,6 +15,8 @@
 #include "tests/reference/plane_transfer_reference.h"
 #include "tests/support/cpu_levels.h"
 
+namespace velmo {
+
 namespace {
 
 // One channel of a plane and the transform it is carried through. The channel starts `offset`
@@ -507,3 +509,5 @@ VELMO_AT_EVERY_CPU_LEVEL(LoadPlane);
 VELMO_AT_EVERY_CPU_LEVEL(StorePlane);
 
 }  // namespace
+
+}  // namespace velmo
