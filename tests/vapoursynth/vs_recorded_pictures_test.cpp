@@ -1,7 +1,8 @@
 // The module's functions give the pictures recorded from the Linux x86-64 build, within one
 // level: built for Windows and run under Wine, this checks the DLL against Linux. Each case is
-// one call on a noise picture; its record, reference/<case>.raw, holds every plane's samples
-// row by row (top-down, in the clip's plane order), each as a 16-bit little-endian integer.
+// one call on a noise picture; its record, recorded_pictures/<case>.raw, holds every plane's
+// samples row by row (top-down, in the clip's plane order), each as a 16-bit little-endian
+// integer.
 //
 // VELMO_RECORD_PICTURES=<folder> writes the records there instead of comparing, to record them
 // again after a deliberate change of the filters' results.
@@ -25,14 +26,14 @@ namespace {
 constexpr int kWidth = 48;
 constexpr int kHeight = 32;
 
-struct ReferenceCase {
+struct RecordedCase {
   const char* name;  // the record's file name, without .raw
   const char* function;
   uint32_t format;
   std::function<void(Map&)> arguments;
 };
 
-const ReferenceCase kCases[] = {
+const RecordedCase kCases[] = {
     {"restore_yuv420p8", "Restore", pfYUV420P8,
      [](Map& a) { a.Int("x", 3).Int("y", 1).Float("scale", 0.4); }},
     {"blur_rgb24_line", "Blur", pfRGB24, [](Map& a) { a.Int("x", 3).Int("y", -2); }},
@@ -57,11 +58,11 @@ std::vector<double> Decode(const std::vector<uint8_t>& bytes) {
   return samples;
 }
 
-class VsReference : public VsModuleTest {};
+class VsRecordedPictures : public VsModuleTest {};
 
-TEST_F(VsReference, TheFunctionsGiveTheRecordedPictures) {
+TEST_F(VsRecordedPictures, TheFunctionsGiveThePicturesOfTheLinuxBuild) {
   const char* recordTo = std::getenv("VELMO_RECORD_PICTURES");
-  for (const ReferenceCase& c : kCases) {
+  for (const RecordedCase& c : kCases) {
     SCOPED_TRACE(c.name);
     const VSVideoFormat format = Format(c.format);
     NodeRef source = MakeClip(format, kWidth, kHeight, 1, NoiseSamples(format));
@@ -83,8 +84,8 @@ TEST_F(VsReference, TheFunctionsGiveTheRecordedPictures) {
       ASSERT_TRUE(out.good()) << "cannot write into " << recordTo;
       continue;
     }
-    std::ifstream in(std::string(VELMO_REFERENCE_DIR) + "/" + c.name + ".raw", std::ios::binary);
-    ASSERT_TRUE(in.good()) << "no record in " << VELMO_REFERENCE_DIR;
+    std::ifstream in(std::string(VELMO_RECORDED_PICTURES_DIR) + "/" + c.name + ".raw", std::ios::binary);
+    ASSERT_TRUE(in.good()) << "no record in " << VELMO_RECORDED_PICTURES_DIR;
     const std::vector<double> recorded =
         Decode(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
     ASSERT_EQ(recorded.size(), samples.size());
