@@ -5,9 +5,9 @@
 //
 // Usage: mt_mode_bench [--seconds S] [--repetitions R] [--threads N,N,...] [--size WxH]
 // Prints one line per thread count, the best of R runs of S seconds for each mode, the modes
-// taking turns. "filter MiB" is what the filters hold at the end of the run: their transform
-// workspaces (a shared instance makes one per call that found every other busy) and their
-// responses. "RSS MiB" is the growth of the resident size
+// taking turns. "filter MiB" is what the filters hold at the end of the run: the workspaces of
+// the process's transform, which every instance of the geometry shares (one per call that found
+// every other busy), and their responses. "RSS MiB" is the growth of the resident size
 // from before the instances are built (the allocator's free memory given back first) to the
 // end of the run, frames in flight included; it moves with what the allocator keeps.
 #include <malloc.h>
@@ -16,13 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/bench_clips.h"
+#include "bench/bench_process.h"
 #include "bench/concurrent_rate.h"
 #include "core/filter/response_filter.h"
 #include "core/script/restore_function.h"
@@ -73,15 +73,6 @@ Settings Parse(int argc, char** argv) {
   return s;
 }
 
-double ResidentMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  }
-  return 0.0;
-}
-
 struct Figure {
   double fps = 0.0;
   double filterMib = 0.0;
@@ -99,19 +90,22 @@ PClip BuildRestore(Environment& env, const PClip& clip, const ResponseFilter** f
   return chain;
 }
 
-// What a filter holds: on the out-of-place path, its engines (real buffer and half spectrum
-// each) and its response; on the fused path, its fused workspaces and its response in two
-// orders (the engine it was designed with keeps only its library binding).
-double FilterMib(const ResponseFilter& filter) {
+// What the filters of one geometry hold: each its response (in the order its path reads it),
+// and once, the workspaces (fused path) or engines (out-of-place path: real buffer and half
+// spectrum each) of the process's transform they all share.
+double FilterMib(const std::vector<const ResponseFilter*>& filters) {
+  const ResponseFilter& filter = *filters.front();
   const double bins = static_cast<double>(filter.spectrumWidth()) * filter.fftHeight();
   const double engine = 4.0 * filter.fftWidth() * filter.fftHeight() + 8.0 * bins;
-  const double bytes =
+  const double workspaces =
       filter.fused()
           ? filter.engines() * 4.0 *
-                    FusedTransform::WorkspaceFloats(filter.fftWidth(), filter.fftHeight()) +
-                8.0 * bins
-          : filter.engines() * engine + 4.0 * bins;
-  return bytes / (1024.0 * 1024.0);
+                FusedTransform::WorkspaceFloats(filter.fftWidth(), filter.fftHeight())
+          : filter.engines() * engine;
+  const double arranged =
+      FusedTransform::Stride(filter.fftWidth(), filter.fftHeight()) / 2.0 * filter.fftHeight();
+  const double response = 4.0 * (filter.fused() ? arranged : bins);
+  return (workspaces + response * static_cast<double>(filters.size())) / (1024.0 * 1024.0);
 }
 
 // Runs n threads for seconds, thread i pulling frames from chains[i % chains.size()].
@@ -130,7 +124,7 @@ Figure Measure(Environment& env, const PClip& card, int n, int instances, double
     chains[i % chains.size()]->GetFrame(next[i]++ % frames, &env);
   });
   figure.rssMib = ResidentMiB() - before;
-  for (const ResponseFilter* filter : filters) figure.filterMib += FilterMib(*filter);
+  figure.filterMib = FilterMib(filters);
   return figure;
 }
 
@@ -183,10 +177,6 @@ int Run(const Settings& s) {
 }  // namespace velmo::bench
 
 int main(int argc, char** argv) {
-  try {
-    return velmo::bench::Run(velmo::bench::Parse(argc, argv));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "mt_mode_bench: %s\n", e.what());
-    return 1;
-  }
+  return velmo::bench::RunReportingErrors(
+      "mt_mode_bench", [&] { return velmo::bench::Run(velmo::bench::Parse(argc, argv)); });
 }

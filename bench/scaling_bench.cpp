@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_clips.h"
+#include "bench/bench_process.h"
 #include "bench/concurrent_rate.h"
 #include "bench/fft_pair.h"
 #include "bench/wisdom_file.h"
@@ -123,10 +124,6 @@ int Run(const Settings& s) {
 }  // namespace velmo::bench
 
 int main(int argc, char** argv) {
-  try {
-    return velmo::bench::Run(velmo::bench::Parse(argc, argv));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "scaling_bench: %s\n", e.what());
-    return 1;
-  }
+  return velmo::bench::RunReportingErrors(
+      "scaling_bench", [&] { return velmo::bench::Run(velmo::bench::Parse(argc, argv)); });
 }

@@ -3,40 +3,44 @@
 #include "cli/fftw_library.h"
 #include "runtime/error.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <unistd.h>
+#include <cstdlib>
 
 namespace velmo {
-namespace {
 
-const FftOptionalEntryPoints& Library(const std::string& path) {
+WisdomPlace ToolWisdomPlace(const Options& options) {
+  // Read before KeepModuleWisdomOff changes the environment.
+  static const WisdomPlace fromEnvironment = WisdomPlaceFromEnvironment();
+  WisdomPlace place;
+  if (options.noWisdom) return place;
+  if (options.wisdom.empty()) return fromEnvironment;
+  place.off = false;
+  place.file = options.wisdom;
+  return place;
+}
+
+void KeepModuleWisdomOff() { setenv("VELMO_WISDOM", "off", 1); }
+
+bool ImportWisdom(const WisdomPlace& place) {
+  if (place.off) return false;
   const FftwLibrary* fftw = FindFftwLibrary();
-  if (!fftw) throw Error(path + ": cannot use FFTW wisdom without FFTW: " + FftwLibraryProblem());
-  return fftw->fftw.optional;
-}
-
-}  // namespace
-
-WisdomImport ImportWisdom(const std::string& path) {
-  const FftOptionalEntryPoints& fftw = Library(path);
-  if (access(path.c_str(), F_OK) != 0) return WisdomImport::NoFile;
-  return fftw.fftwf_import_wisdom_from_filename(path.c_str()) ? WisdomImport::Imported
-                                                               : WisdomImport::Unreadable;
-}
-
-void ExportWisdom(const std::string& path) {
-  // Another run may be reading path at the same time: never let it see a
-  // half-written file.
-  const FftOptionalEntryPoints& fftw = Library(path);
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  if (!fftw.fftwf_export_wisdom_to_filename(temporary.c_str()) ||
-      std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    std::remove(temporary.c_str());
-    throw Error(path + ": cannot write FFTW wisdom: " + std::strerror(error));
+  if (!fftw) {
+    if (place.cache) return false;
+    throw Error(place.file + ": cannot use FFTW wisdom without FFTW: " + FftwLibraryProblem());
   }
+  if (velmo::ImportWisdom(fftw->fftw, place) != WisdomImport::Unreadable) return true;
+  std::fprintf(stderr, "velmo: %s holds no FFTW wisdom this library reads; %s\n",
+               place.file.c_str(), place.cache ? "replacing it" : "leaving it alone");
+  return place.cache;
+}
+
+void ExportWisdom(const WisdomPlace& place) {
+  const FftwLibrary* fftw = FindFftwLibrary();
+  std::string reason;
+  if (place.off || !fftw || velmo::ExportWisdom(fftw->fftw, place, &reason)) return;
+  if (!place.cache) throw Error(place.file + ": cannot write FFTW wisdom: " + reason);
+  std::fprintf(stderr, "velmo: cannot keep FFTW wisdom in %s: %s\n", place.file.c_str(),
+               reason.c_str());
 }
 
 }  // namespace velmo

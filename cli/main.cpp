@@ -32,7 +32,7 @@ constexpr int kUsageStatus = 2;
 struct ScriptResult {
   explicit ScriptResult(const Options& options)
       : script(ParseScript(options.script)),
-        session(options.plugin, options.wisdom, false),
+        session(options.plugin, ToolWisdomPlace(options), false),
         input(OpenInput({options.input, options.raw})),
         source(*input, session.env()),
         clip(session.Apply(script, source.MakeClip())),
@@ -54,7 +54,7 @@ void RunInfo(const Options& options) {
 
 void RunMeasureGain(const Options& options) {
   const Script script = ParseScript(options.script);
-  Session session(options.plugin, options.wisdom, false);
+  Session session(options.plugin, ToolWisdomPlace(options), false);
   const std::unique_ptr<Input> input = OpenInput({options.input, options.raw});
   const GainReport report = MeasureGain(session.env(), script, input->Info());
   session.SaveWisdom();
@@ -113,7 +113,7 @@ int EstimateAndRestore(const Options& options) {
 }
 
 void RunDemoCommand(const Options& options) {
-  Session session(options.plugin, options.wisdom, true);
+  Session session(options.plugin, ToolWisdomPlace(options), true);
   const DemoResult result = RunDemo(session.env(), options.demoOutput);
   session.SaveWisdom();
   std::printf("blurred:  PSNR %.2f dB against the test card\n", result.blurredPsnr);

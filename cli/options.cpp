@@ -120,6 +120,11 @@ const std::vector<OptionGroup>& OptionTable() {
             [](Parse& p, const std::string& name, const char* value) {
               p.options.end = ParseCount(name, value, 0, kMaxFrameNumber);
             }},
+           {"no-header", 0, Argument::None, nullptr,
+            "write the YUV4MPEG2 frames without the stream header:\n"
+            "a piece of a range (-s, -e) that joins exactly onto\n"
+            "the stream of the frames before it (cat a b > ab)\n",
+            [](Parse& p, const std::string&, const char*) { p.options.noHeader = true; }},
        }},
       {"Running",
        {
@@ -137,8 +142,14 @@ const std::vector<OptionGroup>& OptionTable() {
             [](Parse& p, const std::string&, const char* value) { p.options.plugin = value; }},
            {"wisdom", 0, Argument::Required, "FILE",
             "load FFTW planner wisdom from FILE before planning\n"
-            "and save it afterwards, so later runs plan at once\n",
+            "and save it afterwards, so later runs plan at once\n"
+            "(default: $VELMO_WISDOM, else the machine's wisdom\n"
+            "and ~/.cache/velmo/fftwf.wisdom)\n",
             [](Parse& p, const std::string&, const char* value) { p.options.wisdom = value; }},
+           {"no-wisdom", 0, Argument::None, nullptr,
+            "neither load nor save FFTW wisdom: every run plans\n"
+            "its transforms anew\n",
+            [](Parse& p, const std::string&, const char*) { p.options.noWisdom = true; }},
        }},
       {"Other commands",
        {
@@ -221,6 +232,8 @@ const std::vector<OptionGroup>& OptionTable() {
 void Validate(const Parse& p) {
   const Options& options = p.options;
   if (p.yes && p.no) throw UsageError("-y and -n cannot be combined");
+  if (options.noWisdom && !options.wisdom.empty())
+    throw UsageError("--wisdom and --no-wisdom cannot be combined");
   if (options.end >= 0 && options.end < options.start) {
     throw UsageError("the end frame " + std::to_string(options.end) +
                      " comes before the start frame " + std::to_string(options.start));

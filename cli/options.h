@@ -31,7 +31,9 @@ struct Options {
   int end = -1;                              // -e: last frame, inclusive; -1: the clip's last
   int threads = 0;                           // -t; 0: one per processor core
   bool progress = false;                     // -p
-  std::string wisdom;                        // --wisdom; empty: none
+  std::string wisdom;                        // --wisdom; empty: the default
+  bool noWisdom = false;                     // --no-wisdom
+  bool noHeader = false;                     // --no-header: y4m frames without the stream header
   bool overwrite = true;                     // -y (the default) or -n
   std::string helpTopic;                     // --help FUNCTION; empty: the usage text
   std::string demoOutput = "demo.png";

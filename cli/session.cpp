@@ -1,15 +1,14 @@
 #include "cli/session.h"
 
-#include "cli/fftw_wisdom.h"
 #include "cli/module_path.h"
 #include "runtime/error.h"
 
-#include <cstdio>
 
 namespace velmo {
 
-Session::Session(const std::string& pluginPath, const std::string& wisdomPath, bool requireModule)
-    : wisdomPath_(wisdomPath) {
+Session::Session(const std::string& pluginPath, const WisdomPlace& wisdom, bool requireModule)
+    : wisdom_(wisdom) {
+  KeepModuleWisdomOff();
   const std::string module = pluginPath.empty() ? FindDefaultModule() : pluginPath;
   if (!module.empty()) {
     env_.LoadPlugin(module);
@@ -18,11 +17,7 @@ Session::Session(const std::string& pluginPath, const std::string& wisdomPath, b
     throw Error("velmo: cannot find the module " VELMO_MODULE_NAME
                 " beside velmo; give it with --plugin PATH");
   }
-  if (!wisdomPath_.empty() && ImportWisdom(wisdomPath_) == WisdomImport::Unreadable) {
-    std::fprintf(stderr, "velmo: %s holds no FFTW wisdom this library reads; leaving it alone\n",
-                 wisdomPath_.c_str());
-    wisdomPath_.clear();
-  }
+  if (!ImportWisdom(wisdom_)) wisdom_.off = true;
 }
 
 PClip Session::Apply(const Script& script, const PClip& clip, std::vector<PClip>* steps) {
@@ -42,7 +37,7 @@ PClip Session::Apply(const Script& script, const PClip& clip, std::vector<PClip>
 }
 
 void Session::SaveWisdom() {
-  if (!wisdomPath_.empty()) ExportWisdom(wisdomPath_);
+  ExportWisdom(wisdom_);
 }
 
 }  // namespace velmo

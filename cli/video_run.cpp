@@ -56,7 +56,7 @@ void CheckOutputOf(const Options& options) {
 
 int RunVideo(const Options& options) {
   const Script script = ParseScript(options.script);
-  Session session(options.plugin, options.wisdom, false);
+  Session session(options.plugin, ToolWisdomPlace(options), false);
   const std::unique_ptr<Input> input = OpenInput({options.input, options.raw});
   const bool testCard = IsTestCard(options);
   const std::optional<FileIdentity> inputFile = InputFileOf(options);
@@ -106,7 +106,7 @@ int RunVideo(const Options& options) {
     // A stream of unknown length is cut short by -e, or runs to its end.
     const bool countKnown = lengthKnown || options.end >= 0;
     output.emplace(OutputSpec{options.output, options.format, tags, input->PixelOrder(),
-                              input->PngMetadata()},
+                              input->PngMetadata(), !options.noHeader},
                    vi, range.first, countKnown ? range.last : -1, inputFile,
                    options.overwrite ? Overwrite::Yes : Overwrite::No);
   }

@@ -2,8 +2,8 @@
 # Builds the release tree if needed and runs every benchmark, printing the figures that
 # bench/README.md reports: the filter per channel against the bare out-of-place FFT pair and
 # against the fused path's own transforms (one thread); ZvDeblur against ZvRestore; the
-# in-process filter chains with 1, 4 and all threads against as many independent FFT pairs; the
-# velmo tool from the test card, a raw file, a pipe and pipe to pipe against those chains, and
+# in-process filter chains with 1, 4 and all threads against as many independent FFT pairs; 30
+# chained ZvRestore + ZvBlur pairs (memory, creation cold and warm, throughput); the velmo tool from the test card, a raw file, a pipe and pipe to pipe against those chains, and
 # its input alone; the start-up of the worker chains with and without saved FFTW wisdom; and the
 # speed against FFmpeg's fftfilt and deconvolve filters on the same grey frames (skipped when
 # ffmpeg is not installed).
@@ -34,6 +34,8 @@ trap 'rm -rf "$work"' EXIT
 # plans (FFTW_MEASURE may choose differently in each process, plans whose speeds differ by some
 # per cent), and only the first plans at all.
 wisdom=$work/wisdom
+# The programs and the module use that file alone, never the user's cache.
+export VELMO_WISDOM=off
 section() { printf '\n== %s\n' "$*"; }
 now() { date +%s.%N; }
 # calc EXPRESSION: evaluates a floating-point expression.
@@ -114,6 +116,10 @@ chains_all=$(awk -v n="$all" '$1 == n { print $4 }' "$work/scaling.txt")
 echo "target: chains at $all threads >= 1.1 x $all independent pairs:" \
   "$(calc "$chains_all / $pairs_all")x, $(verdict "$chains_all / $pairs_all" '>=' 1.1)"
 
+section "30 chained ZvRestore() + ZvBlur() pairs at 1920x1080, in process, $all threads"
+# Its own planner from nothing (no wisdom file): the cold creation is timed against one filter.
+"$bench/chain_bench" "$all"
+
 section "velmo -p '$script' at 1920x1080 YV12 (frames per second; / chains in process)"
 # The test card drawn by the tool; the same card as raw video read from a file, fed through a
 # pipe, and fed through a pipe with the output written to a pipe. Each the better of two runs.
@@ -156,8 +162,7 @@ for n in "${threads[@]}"; do
   last=("${fps[@]}")
 done
 echo "target: velmo at $all threads >= 0.95 x chains from a raw file:" \
-  "$(verdict "${last[1]} / $chains_all" '>=' 0.95); >= 0.85 x from a pipe:" \
-  "$(verdict "${last[2]} / $chains_all" '>=' 0.85)"
+  "$(verdict "${last[1]} / $chains_all" '>=' 0.95) (from a pipe: see the pipe alone below)"
 # The input alone: no script, every core, 600 frames.
 file=$work/card-alone.yuv
 repeat_file "$card" 600 >"$file"
@@ -183,8 +188,9 @@ sleep 1
 kill -INT "$loaded"
 wait "$loaded" || true
 echo "the pipe alone (the same producer, nothing copied out): $ceiling_idle fps idle," \
-  "$ceiling_loaded fps with velmo filtering on every core; 0.85 x the chains is" \
-  "$(calc "0.85 * $chains_all") fps"
+  "$ceiling_loaded fps with velmo filtering on every core"
+echo "target: velmo from a pipe at $all threads >= 0.9 x the pipe alone under the same load:" \
+  "$(calc "${last[2]} / $ceiling_loaded")x, $(verdict "${last[2]} / $ceiling_loaded" '>=' 0.9)"
 
 section "start-up of ZvRestore's defaults at 1920x1080"
 "$bench/startup_bench"

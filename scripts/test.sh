@@ -8,6 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh --test
 jobs=$(nproc)
+# Nothing the tests start reads or writes the user's FFTW wisdom cache (ctest sets this for
+# every test too); the tests of the wisdom give their processes a wisdom of their own.
+export VELMO_WISDOM=off
 
 echo "== release build and tests" >&2
 scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release

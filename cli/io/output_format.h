@@ -20,6 +20,9 @@ struct OutputSpec {
   std::vector<std::string> passThroughTags;  // y4m X tags of the input
   RgbOrder rgbOrder = RgbOrder::Blue;        // of packed RGB in raw output
   std::shared_ptr<const PngChunks> pngChunks = nullptr;  // of a PNG input, for a PNG output
+  // y4m: false writes the frames alone, without the stream header, so that the
+  // frames of a range join exactly onto a stream of the frames before it.
+  bool y4mHeader = true;
 };
 
 // The output's name in messages: its path, or "stdout" for "-".

@@ -67,9 +67,11 @@ class StreamOutput : public Output {
 }  // namespace
 
 std::unique_ptr<Output> OpenY4mOutput(std::unique_ptr<ByteWriter> writer, const VideoInfo& vi,
-                                      const std::vector<std::string>& tags) {
-  const std::string header = FormatY4mHeader(vi, tags);
-  writer->Append(header.data(), header.size());
+                                      const std::vector<std::string>& tags, bool header) {
+  if (header) {
+    const std::string text = FormatY4mHeader(vi, tags);
+    writer->Append(text.data(), text.size());
+  }
   return std::make_unique<StreamOutput>(std::move(writer), vi, true, RgbOrder::Blue);
 }
 

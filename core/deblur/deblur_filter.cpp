@@ -4,11 +4,14 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/deblur/fused_steps.h"
 #include "core/deblur/gradient_pass.h"
 #include "core/deblur/spectral_step.h"
+#include "core/fft/shared_registry.h"
 #include "core/filter/engine_setup.h"
 #include "core/filter/filter_error.h"
 
@@ -39,16 +42,29 @@ bool DeblurFusedPaysOff(int fftWidth, int fftHeight, DeblurPrior prior) {
   return prior == DeblurPrior::Smooth && fftHeight % FusedTransform::RowGroup(fftHeight) == 0;
 }
 
+// What one call works in, borrowed for its length.
 struct DeblurFilter::Workspace {
-  std::unique_ptr<FftEngine> engine;         // out-of-place path: the pair's buffers and plans
-  std::unique_ptr<FusedWorkspace> transform;  // fused path: the transform's workspace
-  // Fused path: the data, then the estimate (the engine's buffer), unless the data are built
-  // in the transform's workspace and the prior needs no estimate between transforms.
-  std::vector<float> image;
-  std::vector<float> data;   // the sparse data term K * FFT(u), complex, in the path's bin order
-  std::vector<float> blend;  // the blur at the blended positions
-  std::vector<float> rows;   // row buffers of the gradient pass
+  FftEngine* engine = nullptr;  // out-of-place path: the pair's buffers and plans
+  float* transform = nullptr;   // fused path: the transform's workspace
+  DeblurBuffers& buffers;
 };
+
+namespace {
+
+// Every deblurring filter's buffers of a transform size, shared across the process.
+std::shared_ptr<LendingPool<DeblurBuffers>> ShareBuffers(int fftWidth, int fftHeight) {
+  static SharedRegistry<std::pair<int, int>, LendingPool<DeblurBuffers>> registry;
+  return registry.Get({fftWidth, fftHeight}, [] {
+    return std::make_shared<LendingPool<DeblurBuffers>>(
+        std::make_unique<DeblurBuffers>(), [] { return std::make_unique<DeblurBuffers>(); });
+  });
+}
+
+void GrowTo(std::vector<float>& buffer, size_t floats) {
+  if (buffer.size() < floats) buffer.resize(floats);
+}
+
+}  // namespace
 
 DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSettings& settings,
                            DeblurTransforms transforms, CpuLevel level)
@@ -74,7 +90,6 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
     for (double beta : betas_) tables_.push_back(MakeShrinkTable(beta));
   }
 
-  auto first = std::make_unique<Workspace>();
   std::unique_ptr<FftEngine> engine = BindEngine(kName, kWindowsBindMessage);
   if (transforms == DeblurTransforms::Auto) {
     transforms = DeblurFusedPaysOff(fftWidth_, fftHeight_, settings_.prior)
@@ -82,55 +97,41 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
                      : DeblurTransforms::OutOfPlace;
   }
   if (transforms == DeblurTransforms::Fused && HasFusedEntryPoints(engine->api())) {
-    binding_ = std::move(engine);
-    first->transform = AllocateWorkspace(binding_->api(), fftWidth_, fftHeight_, kName);
-    fused_ = std::make_unique<FusedTransform>(binding_->api());
+    engine.reset();
     // The extension fills every row of the transform area.
-    PlanFused(*fused_, fftWidth_, fftHeight_, fftHeight_, *first->transform, kName);
+    fused_ = ShareFusedTransform(fftWidth_, fftHeight_, fftHeight_, kName);
     dataInPlace_ = fftHeight_ % FusedTransform::RowGroup(fftHeight_) == 0;
-    AddBuffers(*first);
-    DesignFused(*first, samples);
+    LendingPool<FusedWorkspace>::Lease transform =
+        BorrowWorkspace([&] { return fused_->Borrow(); }, fftWidth_, fftHeight_, kName);
+    DesignFused(transform->get(), samples);
   } else {
     PrepareEngine(*engine, fftWidth_, fftHeight_, kName);
-    first->engine = std::move(engine);
-    AddBuffers(*first);
-    DesignOutOfPlace(*first, samples);
+    DesignOutOfPlace(*engine, samples);
+    pool_ = SharePlainTransform(fftWidth_, fftHeight_, std::move(engine), kName);
   }
-  pool_ = std::make_unique<LendingPool<Workspace>>(std::move(first),
-                                                   [this] { return MakeWorkspace(); });
+  buffers_ = ShareBuffers(fftWidth_, fftHeight_);
 }
 
 DeblurFilter::~DeblurFilter() = default;
 
-size_t DeblurFilter::workspaces() const { return pool_->size(); }
+size_t DeblurFilter::workspaces() const { return fused_ ? fused_->workspaces() : pool_->size(); }
 
-std::unique_ptr<DeblurFilter::Workspace> DeblurFilter::MakeWorkspace() const {
-  auto ws = std::make_unique<Workspace>();
-  if (fused_) {
-    ws->transform = AllocateWorkspace(binding_->api(), fftWidth_, fftHeight_, kName);
-  } else {
-    ws->engine = BindEngine(kName, kWindowsBindMessage);
-    PrepareEngine(*ws->engine, fftWidth_, fftHeight_, kName);
-  }
-  AddBuffers(*ws);
-  return ws;
+bool DeblurFilter::NeedsImage() const {
+  return fused_ && (!dataInPlace_ || settings_.prior == DeblurPrior::Sparse);
 }
 
-void DeblurFilter::AddBuffers(Workspace& ws) const {
-  if (fused_ && (!dataInPlace_ || settings_.prior == DeblurPrior::Sparse)) {
-    ws.image.resize(static_cast<size_t>(fftWidth_) * fftHeight_);
-  }
+void DeblurFilter::FitBuffers(DeblurBuffers& buffers) const {
+  if (NeedsImage()) GrowTo(buffers.image, static_cast<size_t>(fftWidth_) * fftHeight_);
   if (settings_.prior == DeblurPrior::Sparse) {
-    ws.data.resize(2 * (fused_ ? fused_->ArrangedFloats() : bins_));
-    ws.rows.resize(static_cast<size_t>(ShrinkDivergenceRowFloats(fftWidth_)));
+    GrowTo(buffers.data, 2 * (fused_ ? fused_->transform().ArrangedFloats() : bins_));
+    GrowTo(buffers.rows, static_cast<size_t>(ShrinkDivergenceRowFloats(fftWidth_)));
   }
-  ws.blend.resize(blend_->WorkspaceFloats());
+  GrowTo(buffers.blend, blend_->WorkspaceFloats());
 }
 
-void DeblurFilter::DesignOutOfPlace(Workspace& ws, const std::vector<PsfSample>& samples) {
+void DeblurFilter::DesignOutOfPlace(FftEngine& engine, const std::vector<PsfSample>& samples) {
   // K: the transform of the PSF. The PSF is point-symmetric, so K is real; the imaginary parts
   // are rounding noise.
-  FftEngine& engine = *ws.engine;
   PlacePsf(samples, engine.realBuffer(), fftWidth_, fftHeight_);
   engine.Forward();
   kernel_.resize(bins_);
@@ -138,15 +139,15 @@ void DeblurFilter::DesignOutOfPlace(Workspace& ws, const std::vector<PsfSample>&
   DesignAxes();
 }
 
-void DeblurFilter::DesignFused(Workspace& ws, const std::vector<PsfSample>& samples) {
-  kernel_.assign(fused_->ArrangedFloats(), 0.0f);
+void DeblurFilter::DesignFused(float* transform, const std::vector<PsfSample>& samples) {
+  kernel_.assign(fused_->transform().ArrangedFloats(), 0.0f);
   std::vector<float> psf(static_cast<size_t>(fftWidth_) * fftHeight_);
   PlacePsf(samples, psf.data(), fftWidth_, fftHeight_);
   auto real = EachBlockRow(fftWidth_ / 2 + 1, [&](const BlockRow& row) {
     for (int i = 0; i < row.n; ++i) kernel_[row.at + i] = row.bins[2 * i];
   });
   ImageRows rows(psf.data(), fftWidth_, fftHeight_);
-  fused_->Forward(ws.transform->get(), real, rows);
+  fused_->transform().Forward(transform, real, rows);
   DesignAxes();
 }
 
@@ -169,30 +170,43 @@ BinTerms DeblurFilter::Terms(const float* kernel, int row, int column, int n) co
 void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,
                           SampleFormat format) const {
   const SampleTransfer transfer(format, level_);
-  LendingPool<Workspace>::Lease ws = pool_->Acquire();
+  LendingPool<DeblurBuffers>::Lease buffers = buffers_->Acquire();
+  FitBuffers(*buffers);
+  std::optional<LendingPool<FusedWorkspace>::Lease> transform;
+  std::optional<EnginePool::Lease> engine;
+  Workspace ws{nullptr, nullptr, *buffers};
+  if (fused_) {
+    transform.emplace(
+        BorrowWorkspace([&] { return fused_->Borrow(); }, fftWidth_, fftHeight_, kName));
+    ws.transform = (*transform)->get();
+  } else {
+    engine.emplace(
+        BorrowWorkspace([&] { return pool_->Acquire(); }, fftWidth_, fftHeight_, kName));
+    ws.engine = &**engine;
+  }
   const double sigma =
       settings_.noise < 0.0
           ? transfer.EstimateNoise(source, width(), height())
           : settings_.noise;
   // The data are built in the transform's own buffer where they can be; else in the image.
-  float* buffer = ws->image.data();
+  float* buffer = ws.buffers.image.data();
   std::ptrdiff_t pitch = fftWidth_;
   if (!fused_) {
-    buffer = ws->engine->realBuffer();
+    buffer = ws.engine->realBuffer();
   } else if (dataInPlace_) {
-    buffer = ws->transform->get();
+    buffer = ws.transform;
     pitch = FusedTransform::Stride(fftWidth_, fftHeight_);
   }
   // The sparse prior works in [0, 1] units of the samples, the smooth one in 8-bit levels.
   const double sum =
       transfer.LoadScaled(source, width(), height(), 1.0f / ToLevels(), buffer, pitch);
-  PrepareData(*ws, buffer, pitch, sum);
+  PrepareData(ws, buffer, pitch, sum);
   const DeblurWeights weights = WeightsForNoise(EffectiveSigma(sigma, halfExtent_));
   if (fused_) {
-    SolveFused(*ws, weights, destination, transfer);
+    SolveFused(ws, weights, destination, transfer);
     return;
   }
-  SolveOutOfPlace(*ws, weights);
+  SolveOutOfPlace(ws, weights);
   AssertSolvedRows(buffer, fftWidth_, width(), height(), transfer);
   transfer.StoreRounded(buffer, fftWidth_, width(), height(), ToLevels(), destination);
 }
@@ -203,7 +217,8 @@ void DeblurFilter::PrepareData(Workspace& ws, float* buffer, std::ptrdiff_t pitc
   // The blend reads the extension only as far as the PSF reaches past the picture.
   ExtendToMean(buffer, pitch, fftWidth_, fftHeight_, width(), height(),
                static_cast<float>(sum / samples), rowAxis_, columnAxis_, halfExtent_);
-  const double change = blend_->Apply(buffer, pitch, fftWidth_, fftHeight_, ws.blend.data());
+  const double change =
+      blend_->Apply(buffer, pitch, fftWidth_, fftHeight_, ws.buffers.blend.data());
   ExtendToMean(buffer, pitch, fftWidth_, fftHeight_, width(), height(),
                static_cast<float>((sum + change) / samples), rowAxis_, columnAxis_, INT_MAX);
 }
@@ -229,13 +244,13 @@ void DeblurFilter::SolveOutOfPlace(Workspace& ws, const DeblurWeights& weights) 
     engine.Inverse();
     return;
   }
-  float* const data = ws.data.data();
+  float* const data = ws.buffers.data.data();
   eachRow([&](float* bins, const BinTerms& terms, size_t offset) {
     steps_.CorrelateRow(bins, terms, data + 2 * offset);
   });
   const double transformSamples = static_cast<double>(fftWidth_) * fftHeight_;
   for (size_t i = 0; i < betas_.size(); ++i) {
-    gradient_.ShrinkDivergence(buffer, fftWidth_, fftHeight_, tables_[i], ws.rows.data());
+    gradient_.ShrinkDivergence(buffer, fftWidth_, fftHeight_, tables_[i], ws.buffers.rows.data());
     engine.Forward();
     const double gamma = betas_[i] / weights.sparse;
     const float gammaFloat = static_cast<float>(gamma);
@@ -250,7 +265,7 @@ void DeblurFilter::SolveOutOfPlace(Workspace& ws, const DeblurWeights& weights) 
 void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
                               const MutableChannelRef& destination,
                               const SampleTransfer& transfer) const {
-  float* const transform = ws.transform->get();
+  float* const transform = ws.transform;
   const int spectrumWidth = fftWidth_ / 2 + 1;
   auto terms = [&](const ColumnBlock& block) {
     return BlockTerms{kernel_.data() + block.at, block.columns, across_.data() + block.column,
@@ -261,19 +276,19 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
     auto solve = EachBlock(spectrumWidth, [&](const ColumnBlock& block) {
       steps_.SolveSmoothBlock(block.bins, block.binStride, terms(block), lambda);
     });
-    ImageRows rows(ws.image.empty() ? nullptr : ws.image.data(), fftWidth_, fftHeight_);
+    ImageRows rows(NeedsImage() ? ws.buffers.image.data() : nullptr, fftWidth_, fftHeight_);
     if (dataInPlace_) rows.LoadInPlace();
     rows.StoreInto(destination, transfer, width(), height(), ToLevels());
-    fused_->Filter(transform, solve, rows);
+    fused_->transform().Filter(transform, solve, rows);
     return;
   }
-  float* const data = ws.data.data();
+  float* const data = ws.buffers.data.data();
   auto correlate = EachBlock(spectrumWidth, [&](const ColumnBlock& block) {
     steps_.CorrelateBlock(block.bins, block.binStride, terms(block), data + 2 * block.at);
   });
-  ImageRows dataRows(ws.image.data(), fftWidth_, fftHeight_);
+  ImageRows dataRows(ws.buffers.image.data(), fftWidth_, fftHeight_);
   if (dataInPlace_) dataRows.LoadInPlace();
-  fused_->Forward(transform, correlate, dataRows);
+  fused_->transform().Forward(transform, correlate, dataRows);
   // The estimate starts as the data, which the image now holds.
   const double transformSamples = static_cast<double>(fftWidth_) * fftHeight_;
   for (size_t i = 0; i < betas_.size(); ++i) {
@@ -284,12 +299,12 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
       steps_.SolveSparseBlock(block.bins, block.binStride, data + 2 * block.at, terms(block),
                               gammaFloat, gammaScaled);
     });
-    ImageRows rows(ws.image.data(), fftWidth_, fftHeight_, &tables_[i], &gradient_,
-                   ws.rows.data());
+    ImageRows rows(ws.buffers.image.data(), fftWidth_, fftHeight_, &tables_[i], &gradient_,
+                   ws.buffers.rows.data());
     if (i + 1 == betas_.size()) {
       rows.StoreInto(destination, transfer, width(), height(), ToLevels());
     }
-    fused_->Filter(transform, step, rows);
+    fused_->transform().Filter(transform, step, rows);
   }
 }
 

@@ -17,9 +17,9 @@
 #include "core/deblur/noise_weights.h"
 #include "core/deblur/shrink_table.h"
 #include "core/deblur/spectral_step.h"
-#include "core/fft/fft_engine.h"
-#include "core/fft/fused_transform.h"
+#include "core/fft/engine_pool.h"
 #include "core/fft/lending_pool.h"
+#include "core/fft/transform_shares.h"
 #include "core/filter/channel_filter.h"
 #include "core/filter/sample_transfer.h"
 
@@ -31,6 +31,17 @@ namespace velmo {
 enum class DeblurTransforms { Auto, Fused, OutOfPlace };
 
 enum class DeblurPrior { Smooth, Sparse };
+
+// The buffers of one call besides the transform's, each at least as large as the call needs
+// (their contents are undefined when it starts).
+struct DeblurBuffers {
+  // Fused path: the data, then the estimate, unless the data are built in the transform's
+  // workspace and the prior needs no estimate between transforms.
+  std::vector<float> image;
+  std::vector<float> data;   // the sparse data term K * FFT(u), complex, in the path's bin order
+  std::vector<float> blend;  // the blur at the blended positions
+  std::vector<float> rows;   // row buffers of the gradient pass
+};
 
 // Whether the fused path is the faster for a fftWidth x fftHeight transform and the prior.
 // When the workspace's buffers outgrow the processor's last-level cache, its cache blocking
@@ -67,8 +78,10 @@ class DeblurFilter final : public ChannelFilter {
 
   // Restores one channel of any sample type, carried in the 8-bit range as the other filters
   // carry it: written rounded to nearest and clamped to the integer range, or, for floats, as
-  // computed. Each call borrows a workspace from the filter's pool (one is made when all are
-  // busy; on the out-of-place path it is planned too), so calls may overlap. Throws
+  // computed. Each call borrows, for its length, a workspace of the process's transform of its
+  // size (core/fft/transform_shares.h) and the other buffers it works in, which every
+  // deblurring filter of the process with that transform size shares (one is made when all
+  // are busy; on the out-of-place path it is planned too), so calls may overlap. Throws
   // FilterError when a workspace cannot be made, or the format is none the module carries.
   void Filter(const ChannelRef& source, const MutableChannelRef& destination,
               SampleFormat format) const override;
@@ -77,20 +90,20 @@ class DeblurFilter final : public ChannelFilter {
   int fftHeight() const { return fftHeight_; }
   // Whether calls run the fused transform path.
   bool fused() const { return fused_ != nullptr; }
-  // The workspaces made so far.
+  // The transform workspaces (fused path) or engines (out-of-place path) of the filter's
+  // transform size made so far in the process.
   size_t workspaces() const;
 
  private:
   struct Workspace;
-  // A workspace of the filter's path with its buffers, planned (out-of-place path) or running the
-  // filter's plans (fused path).
-  std::unique_ptr<Workspace> MakeWorkspace() const;
-  // The path's transform buffers already in ws, the other buffers of a call.
-  void AddBuffers(Workspace& ws) const;
-  // K in the order the path reads it, transformed in ws, then (DesignAxes) the axes' parts of
-  // the gradient term.
-  void DesignOutOfPlace(Workspace& ws, const std::vector<PsfSample>& samples);
-  void DesignFused(Workspace& ws, const std::vector<PsfSample>& samples);
+  // Whether the fused path keeps the data or the estimate in a buffer of its own.
+  bool NeedsImage() const;
+  // The buffers of a call besides the transform, sized for this filter.
+  void FitBuffers(DeblurBuffers& buffers) const;
+  // K in the order the path reads it, transformed on engine or in transform, then
+  // (DesignAxes) the axes' parts of the gradient term.
+  void DesignOutOfPlace(FftEngine& engine, const std::vector<PsfSample>& samples);
+  void DesignFused(float* transform, const std::vector<PsfSample>& samples);
   void DesignAxes();
   // From the channel loaded into the picture part of buffer (rows pitch floats apart; sum:
   // the sum of its values), makes the data there: the picture's edges blended and the
@@ -129,15 +142,15 @@ class DeblurFilter final : public ChannelFilter {
   std::vector<double> betas_;
   std::vector<ShrinkTable> tables_;  // one per beta
 
-  // The fused path: the library binding (an engine bound but not allocated), declared before
-  // the plans made with it so that it is destroyed after them, and the plans.
-  std::unique_ptr<FftEngine> binding_;
-  std::unique_ptr<FusedTransform> fused_;
+  // The process's transform of the filter's size, on the path it runs (the other is null): the
+  // fused one's plans and workspaces, or the pool of engines of the out-of-place pair.
+  std::shared_ptr<const FusedShare> fused_;
+  std::shared_ptr<EnginePool> pool_;
   // Whether the fused path builds the data in the transform's workspace, where its first
   // transform then finds them: when each row is loaded once (FusedTransform::rowGroup).
   bool dataInPlace_ = false;
-  // Lends each call a workspace of its own; internally synchronised.
-  std::unique_ptr<LendingPool<Workspace>> pool_;
+  // The process's other buffers of calls of this transform size; internally synchronised.
+  std::shared_ptr<LendingPool<DeblurBuffers>> buffers_;
 };
 
 }  // namespace velmo

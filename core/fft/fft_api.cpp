@@ -60,6 +60,7 @@ bool BindFftApi(FftApi& api, const std::vector<std::string>& fileNames, std::str
   FftOptionalEntryPoints& optional = bound.optional;
   library.Find("fftwf_import_wisdom_from_filename", optional.fftwf_import_wisdom_from_filename);
   library.Find("fftwf_export_wisdom_to_filename", optional.fftwf_export_wisdom_to_filename);
+  library.Find("fftwf_import_system_wisdom", optional.fftwf_import_system_wisdom);
   library.Find("fftwf_version", optional.fftwf_version);
   // A library missing any entry point is given back here, as library leaves scope.
   if (missing != nullptr) {

@@ -44,6 +44,8 @@ struct FftFusedEntryPoints {
 struct FftOptionalEntryPoints {
   int (*fftwf_import_wisdom_from_filename)(const char* path) = nullptr;
   int (*fftwf_export_wisdom_to_filename)(const char* path) = nullptr;
+  // Reads the machine's wisdom (on Unix /etc/fftw/wisdomf); nonzero when there was some.
+  int (*fftwf_import_system_wisdom)() = nullptr;
   // The library's own version text ("fftw-3.3.10-sse2-avx"), a variable it exports.
   const char* fftwf_version = nullptr;
 };

@@ -196,6 +196,17 @@ void FusedTransform::ArrangeResponse(const float* response, float* arranged) con
   }
 }
 
+void FusedTransform::UnarrangeResponse(const float* arranged, float* response) const {
+  for (int first = 0; first < binStride_; first += columnBlock_) {
+    const float* block = arranged + static_cast<std::ptrdiff_t>(first) * fftHeight_;
+    const int known = std::max(0, std::min(columnBlock_, spectrumWidth_ - first));
+    for (int r = 0; r < fftHeight_; ++r, block += columnBlock_) {
+      std::memcpy(response + static_cast<std::ptrdiff_t>(r) * spectrumWidth_ + first, block,
+                  sizeof(float) * static_cast<std::size_t>(known));
+    }
+  }
+}
+
 void FusedTransform::Transforms(float* workspace) const {
   const FftFusedEntryPoints& f = api_.fused;
   const std::ptrdiff_t stride = 2 * binStride_;

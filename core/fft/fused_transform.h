@@ -112,6 +112,9 @@ class FusedTransform {
   // them: column block after column block, row after row within a block, 0 for the bins past
   // the half spectrum. Requires successful planning.
   void ArrangeResponse(const float* response, float* arranged) const;
+  // The inverse of ArrangeResponse: the (fftWidth / 2 + 1) * fftHeight gains of arranged in the
+  // half spectrum's row-major order, to response. Requires successful planning.
+  void UnarrangeResponse(const float* arranged, float* response) const;
   std::size_t ArrangedFloats() const {
     return static_cast<std::size_t>(binStride_) * static_cast<std::size_t>(fftHeight_);
   }

@@ -1,5 +1,6 @@
 #include "core/filter/engine_setup.h"
 
+#include "core/fft/wisdom_store.h"
 #include "core/filter/filter_error.h"
 
 namespace velmo {
@@ -20,6 +21,7 @@ std::string FftLibraryMissing([[maybe_unused]] const char* filterName,
 std::unique_ptr<FftEngine> BindEngine(const char* filterName, const char* windowsMessage) {
   auto engine = std::make_unique<FftEngine>();
   if (!engine->Bind()) throw FilterError(FftLibraryMissing(filterName, windowsMessage));
+  ImportProcessWisdom();
   return engine;
 }
 
@@ -43,27 +45,31 @@ void PrepareEngine(FftEngine& engine, int fftWidth, int fftHeight, const char* f
   if (!engine.Plan()) ThrowPlanningFailure(filterName, fftWidth, fftHeight);
 }
 
-std::unique_ptr<FusedWorkspace> AllocateWorkspace(const FftApi& api, int fftWidth,
-                                                  int fftHeight, const char* filterName) {
-  auto workspace = std::make_unique<FusedWorkspace>(
-      api, FusedTransform::WorkspaceFloats(fftWidth, fftHeight));
-  if (!*workspace) ThrowAllocationFailure(filterName, fftWidth, fftHeight);
-  return workspace;
+void ThrowShortage(const TransformShortage& shortage, const char* filterName, int fftWidth,
+                   int fftHeight) {
+  if (shortage.planning) ThrowPlanningFailure(filterName, fftWidth, fftHeight);
+  ThrowAllocationFailure(filterName, fftWidth, fftHeight);
 }
 
-void PlanFused(FusedTransform& fused, int fftWidth, int fftHeight, int pictureRows,
-               FusedWorkspace& workspace, const char* filterName) {
-  if (!fused.Plan(fftWidth, fftHeight, pictureRows, workspace.get()))
-    ThrowPlanningFailure(filterName, fftWidth, fftHeight);
+std::shared_ptr<const FusedShare> ShareFusedTransform(int fftWidth, int fftHeight,
+                                                      int pictureRows, const char* filterName) {
+  bool made = false;
+  std::shared_ptr<const FusedShare> share = BorrowWorkspace(
+      [&] { return ShareFused(fftWidth, fftHeight, pictureRows, &made); }, fftWidth, fftHeight,
+      filterName);
+  if (made) ExportProcessWisdom();
+  return share;
 }
 
-EnginePool::Factory EngineFactory(int fftWidth, int fftHeight, const char* filterName,
-                                  const char* windowsMessage) {
-  return [=] {
-    std::unique_ptr<FftEngine> engine = BindEngine(filterName, windowsMessage);
-    PrepareEngine(*engine, fftWidth, fftHeight, filterName);
-    return engine;
-  };
+std::shared_ptr<EnginePool> SharePlainTransform(int fftWidth, int fftHeight,
+                                                std::unique_ptr<FftEngine> first,
+                                                const char* filterName) {
+  bool made = false;
+  std::shared_ptr<EnginePool> pool = BorrowWorkspace(
+      [&] { return SharePlainEngines(fftWidth, fftHeight, std::move(first), &made); }, fftWidth,
+      fftHeight, filterName);
+  if (made) ExportProcessWisdom();
+  return pool;
 }
 
 }  // namespace velmo

@@ -1,6 +1,6 @@
 #pragma once
-// Getting a planned FFT engine for a filter, each failure reported as a FilterError in the
-// filter's own words.
+// Getting a planned FFT engine, or the process's shared transforms, for a filter, each failure
+// reported as a FilterError in the filter's own words.
 
 #include <memory>
 #include <string>
@@ -8,6 +8,7 @@
 #include "core/fft/engine_pool.h"
 #include "core/fft/fft_engine.h"
 #include "core/fft/fused_transform.h"
+#include "core/fft/transform_shares.h"
 
 namespace velmo {
 
@@ -19,7 +20,8 @@ namespace velmo {
 std::string FftLibraryMissing(const char* filterName, const char* windowsMessage);
 
 // A new engine bound to the FFT library (the default file names), or FilterError with
-// FftLibraryMissing(filterName, windowsMessage) when no library binds.
+// FftLibraryMissing(filterName, windowsMessage) when no library binds. The first engine of the
+// process brings in the wisdom (ImportProcessWisdom) before anything is planned.
 std::unique_ptr<FftEngine> BindEngine(const char* filterName, const char* windowsMessage);
 
 // Allocates the bound engine's buffers for a fftWidth x fftHeight transform and plans them.
@@ -27,20 +29,29 @@ std::unique_ptr<FftEngine> BindEngine(const char* filterName, const char* window
 // transform" or "... could not plan a WxH transform".
 void PrepareEngine(FftEngine& engine, int fftWidth, int fftHeight, const char* filterName);
 
-// A factory of engines bound, allocated and planned as the two functions above do, for the
-// pool of a filter whose first engine was made the same way. The texts must outlive it.
-EnginePool::Factory EngineFactory(int fftWidth, int fftHeight, const char* filterName,
-                                  const char* windowsMessage);
+// The FilterError of a shortage, as PrepareEngine words them.
+[[noreturn]] void ThrowShortage(const TransformShortage& shortage, const char* filterName,
+                                int fftWidth, int fftHeight);
 
-// A workspace of the fused transform path for a fftWidth x fftHeight transform, from api's
-// allocator. Throws FilterError "<filterName>: the FFT library could not allocate the buffers
-// of a WxH transform" when the library has no memory for it.
-std::unique_ptr<FusedWorkspace> AllocateWorkspace(const FftApi& api, int fftWidth,
-                                                  int fftHeight, const char* filterName);
+// The process's shared transforms of the geometry (core/fft/transform_shares.h), in the
+// filter's words: a TransformShortage becomes FilterError "<filterName>: the FFT library could
+// not allocate the buffers of a WxH transform" or "... could not plan a WxH transform". A call
+// that made them (and so planned) writes the wisdom back (ExportProcessWisdom).
+std::shared_ptr<const FusedShare> ShareFusedTransform(int fftWidth, int fftHeight,
+                                                      int pictureRows, const char* filterName);
+std::shared_ptr<EnginePool> SharePlainTransform(int fftWidth, int fftHeight,
+                                                std::unique_ptr<FftEngine> first,
+                                                const char* filterName);
 
-// Plans fused for a fftWidth x fftHeight transform of pictures of pictureRows rows on
-// workspace. Throws FilterError "<filterName>: the FFT library could not plan a WxH transform".
-void PlanFused(FusedTransform& fused, int fftWidth, int fftHeight, int pictureRows,
-               FusedWorkspace& workspace, const char* filterName);
+// borrow() (a pool's Acquire), with a TransformShortage it throws turned into the FilterError
+// above for a fftWidth x fftHeight transform.
+template <class Borrow>
+auto BorrowWorkspace(Borrow borrow, int fftWidth, int fftHeight, const char* filterName) {
+  try {
+    return borrow();
+  } catch (const TransformShortage& shortage) {
+    ThrowShortage(shortage, filterName, fftWidth, fftHeight);
+  }
+}
 
 }  // namespace velmo

@@ -10,46 +10,47 @@
 namespace velmo {
 
 ResponseFilter::ResponseFilter(int width, int height, std::vector<float> response,
-                               std::unique_ptr<FftEngine> engine, EnginePool::Factory makeEngine,
-                               const char* filterName, CpuLevel level)
+                               std::unique_ptr<FftEngine> engine, const char* filterName,
+                               CpuLevel level)
     : ChannelFilter(width, height),
       fftWidth_(engine->fftWidth()),
       fftHeight_(engine->fftHeight()),
       response_(std::move(response)),
+      filterName_(filterName),
       level_(level),
       product_(SpectrumProductFor(level)) {
   if (!HasFusedEntryPoints(engine->api())) {
-    pool_ = std::make_unique<EnginePool>(std::move(engine), std::move(makeEngine));
+    pool_ = SharePlainTransform(fftWidth_, fftHeight_, std::move(engine), filterName);
     return;
   }
-  // The design's transform is done with: only its library binding is kept.
-  engine->Release();
-  binding_ = std::move(engine);
-  const FftApi& api = binding_->api();
-  const int fftWidth = fftWidth_;
-  const int fftHeight = fftHeight_;
-  std::unique_ptr<FusedWorkspace> first = AllocateWorkspace(api, fftWidth, fftHeight, filterName);
-  fused_ = std::make_unique<FusedTransform>(api);
-  PlanFused(*fused_, fftWidth, fftHeight, height, *first, filterName);
-  arranged_.resize(fused_->ArrangedFloats());
-  fused_->ArrangeResponse(response_.data(), arranged_.data());
-  // Further workspaces need no planning: every one runs the plans made on the first.
-  workspaces_ = std::make_unique<LendingPool<FusedWorkspace>>(
-      std::move(first), [&api, fftWidth, fftHeight, filterName] {
-        return AllocateWorkspace(api, fftWidth, fftHeight, filterName);
-      });
+  // The design's transform is done with.
+  engine.reset();
+  fused_ = ShareFusedTransform(fftWidth_, fftHeight_, height, filterName);
+  arranged_.resize(fused_->transform().ArrangedFloats());
+  fused_->transform().ArrangeResponse(response_.data(), arranged_.data());
+  // One copy per filter: in a long chain the responses are most of what the filters hold.
+  std::vector<float>().swap(response_);
+}
+
+std::vector<float> ResponseFilter::response() const {
+  if (!fused_) return response_;
+  std::vector<float> response(static_cast<std::size_t>(spectrumWidth()) * fftHeight_);
+  fused_->transform().UnarrangeResponse(arranged_.data(), response.data());
+  return response;
 }
 
 void ResponseFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,
                             SampleFormat format) const {
   const SampleTransfer transfer(format, level_);
   if (fused_) {
-    LendingPool<FusedWorkspace>::Lease workspace = workspaces_->Acquire();
+    LendingPool<FusedWorkspace>::Lease workspace = BorrowWorkspace(
+        [&] { return fused_->Borrow(); }, fftWidth_, fftHeight_, filterName_);
     ChannelRows rows(source, destination, transfer, width());
-    fused_->Filter(workspace->get(), arranged_.data(), product_, rows);
+    fused_->transform().Filter(workspace->get(), arranged_.data(), product_, rows);
     return;
   }
-  EnginePool::Lease engine = pool_->Acquire();
+  EnginePool::Lease engine =
+      BorrowWorkspace([&] { return pool_->Acquire(); }, fftWidth_, fftHeight_, filterName_);
   transfer.Load(source, width(), height(), engine->realBuffer(), fftWidth_, fftHeight_);
   engine->Forward();
   const std::ptrdiff_t bins = static_cast<std::ptrdiff_t>(engine->spectrumWidth()) * fftHeight_;

@@ -9,9 +9,8 @@
 
 #include "core/cpu_level.h"
 #include "core/fft/engine_pool.h"
-#include "core/fft/fused_transform.h"
-#include "core/fft/lending_pool.h"
 #include "core/fft/spectrum_product.h"
+#include "core/fft/transform_shares.h"
 #include "core/filter/channel_filter.h"
 
 namespace velmo {
@@ -22,51 +21,51 @@ class ResponseFilter final : public ChannelFilter {
   // the engine's transform (spectrumWidth * fftHeight, in the spectrum's order), which must
   // already include the factor 1 / (fftWidth * fftHeight) of the unnormalised transform pair.
   // engine is planned for that transform and at least as large as the picture. When its
-  // library has the fused path's entry points, every call runs the fused transform
-  // (core/fft/fused_transform.h), planned here, in a workspace of its own; otherwise it runs
-  // the engine's out-of-place pair, further engines coming from makeEngine when calls overlap.
-  // Throws FilterError "<filterName>: the FFT library could not allocate the buffers of a WxH
-  // transform" or "... could not plan a WxH transform" when the fused path cannot be set up.
-  // Every call runs the per-sample kernels of level.
+  // library has the fused path's entry points, every call runs the process's fused transform
+  // of the geometry (core/fft/transform_shares.h) in a workspace borrowed for the call;
+  // otherwise it runs the out-of-place pair on an engine of the process's pool of that size,
+  // which engine joins when the pool is new. Throws FilterError "<filterName>: the FFT library
+  // could not allocate the buffers of a WxH transform" or "... could not plan a WxH transform"
+  // when the shared transform cannot be set up. Every call runs the per-sample kernels of
+  // level.
   ResponseFilter(int width, int height, std::vector<float> response,
-                 std::unique_ptr<FftEngine> engine, EnginePool::Factory makeEngine,
-                 const char* filterName, CpuLevel level = ActiveCpuLevel());
+                 std::unique_ptr<FftEngine> engine, const char* filterName,
+                 CpuLevel level = ActiveCpuLevel());
 
   // Loads the channel, transforms it, multiplies by the response, transforms back and stores
   // the result in the channel's sample format: integers rounded (8-bit: truncated) and clamped
-  // to their range, floats as they come. Each call borrows its own workspace or engine. A
-  // sample format CheckSampleFormat refuses throws FilterError.
+  // to their range, floats as they come. Each call borrows a workspace or engine of the
+  // process's for its length. A sample format CheckSampleFormat refuses throws FilterError, as
+  // does a workspace that cannot be had.
   void Filter(const ChannelRef& source, const MutableChannelRef& destination,
               SampleFormat format) const override;
 
   int fftWidth() const { return fftWidth_; }
   int fftHeight() const { return fftHeight_; }
   int spectrumWidth() const { return fftWidth_ / 2 + 1; }
-  // The response given at construction.
-  const std::vector<float>& response() const { return response_; }
+  // The response given at construction (a copy: the fused path keeps it only in the order it
+  // reads it).
+  std::vector<float> response() const;
   // Whether calls run the fused transform rather than the out-of-place pair.
   bool fused() const { return fused_ != nullptr; }
-  // The workspaces (fused) or engines made so far: 1, plus one for each call that found every
-  // one busy.
-  std::size_t engines() const { return fused_ ? workspaces_->size() : pool_->size(); }
+  // The workspaces (fused) or engines of the geometry made so far in the process, by this
+  // filter and every other one sharing them: 1, plus one for each call that found every one
+  // busy.
+  std::size_t engines() const { return fused_ ? fused_->workspaces() : pool_->size(); }
 
  private:
   int fftWidth_;
   int fftHeight_;
-  std::vector<float> response_;
+  std::vector<float> response_;  // out-of-place path; empty on the fused path
+  const char* filterName_;  // for the messages of a call's shortage
   CpuLevel level_;
   SpectrumProduct product_;
-  // On the fused path, the first engine, its plans and buffers given back, kept for its library
-  // binding; declared before what is made with that binding, so that it is destroyed after it.
-  // The plain path keeps the first engine in its pool.
-  std::unique_ptr<FftEngine> binding_;
-  // The fused path: its plans, the response in the order it reads it, and its workspaces.
-  std::unique_ptr<FusedTransform> fused_;
+  // The process's transform of the geometry, on the path the filter runs (the other is null):
+  // the fused one's plans and workspaces, and the response in the order it reads it; or the
+  // pool of engines of the out-of-place pair. Both lend internally synchronised.
+  std::shared_ptr<const FusedShare> fused_;
   std::vector<float> arranged_;
-  // Internally synchronised; each lends each call its own workspace or engine. One of the two
-  // is made, for the path the filter runs.
-  mutable std::unique_ptr<LendingPool<FusedWorkspace>> workspaces_;
-  mutable std::unique_ptr<EnginePool> pool_;
+  std::shared_ptr<EnginePool> pool_;
 };
 
 }  // namespace velmo

@@ -115,8 +115,7 @@ std::unique_ptr<ResponseFilter> MakeRestoreFilter(const RestoreArguments& argume
   DesignMagnitudeResponse(*engine, response.data());
 
   return std::make_unique<ResponseFilter>(
-      width, height, std::move(response), std::move(engine),
-      EngineFactory(fftWidth, fftHeight, kName, kWindowsBindMessage), kName);
+      width, height, std::move(response), std::move(engine), kName);
 }
 
 }  // namespace velmo

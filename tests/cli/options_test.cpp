@@ -43,6 +43,10 @@ TEST(OptionsTest, ReadsEveryOptionInBothForms) {
   EXPECT_EQ(defaults.end, -1);
   EXPECT_EQ(defaults.threads, 0);
   EXPECT_EQ(defaults.script, "");
+  EXPECT_FALSE(defaults.noWisdom);
+  EXPECT_TRUE(Parse({"-i", "-", "--no-wisdom"}).noWisdom);
+  EXPECT_FALSE(defaults.noHeader);
+  EXPECT_TRUE(Parse({"-i", "-", "--no-header"}).noHeader);
 }
 
 TEST(OptionsTest, ReadsTheCommands) {
@@ -135,6 +139,7 @@ TEST(OptionsTest, TakesNoAbbreviationsNorClusters) {
       {{"-i", "x", "-xyz"}, "unknown option '-x'"},
       {{"-i", "x", "--raw-out=1"}, "--raw-out takes no value"},
       {{"-i", "x", "-y", "-n"}, "-y and -n cannot be combined"},
+      {{"-i", "x", "--wisdom", "w", "--no-wisdom"}, "--wisdom and --no-wisdom cannot be combined"},
       {{"-i", "x", "--help=ZvNothing"},
        "there is no script function named 'ZvNothing'; velmo --help lists them"},
   };

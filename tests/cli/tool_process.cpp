@@ -141,6 +141,25 @@ ScratchDir::ScratchDir() {
 
 ScratchDir::~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
 
+ScopedVariable::ScopedVariable(const char* name, const char* value) : name_(name) {
+  const char* before = std::getenv(name);
+  had_ = before != nullptr;
+  if (had_) before_ = before;
+  if (value != nullptr) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+ScopedVariable::~ScopedVariable() {
+  if (had_) {
+    setenv(name_, before_.c_str(), 1);
+  } else {
+    unsetenv(name_);
+  }
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;

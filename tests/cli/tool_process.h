@@ -87,6 +87,23 @@ class PipedProcess {
   std::string errPath_;
 };
 
+// Sets (or, for a null value, removes) an environment variable for the
+// programs the test starts, and puts back what it was on destruction. The
+// tests run with VELMO_WISDOM=off (tests/CMakeLists.txt); a test of the
+// wisdom sets its own here.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::string before_;
+  bool had_ = false;
+};
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 

@@ -145,6 +145,9 @@ TEST(FusedTransform, AgreesWithThePlainPair) {
     const std::vector<float> response = RandomResponse(c.fftWidth, c.fftHeight, 7);
     std::vector<float> arranged(fused.ArrangedFloats());
     fused.ArrangeResponse(response.data(), arranged.data());
+    std::vector<float> back(response.size());
+    fused.UnarrangeResponse(arranged.data(), back.data());
+    EXPECT_TRUE(back == response) << "the arranged response does not give the response back";
     TestPicture picture(c.width, c.height, 11);
     const std::vector<float> plain = PlainFilter(engine, picture, c.width, c.height, response);
     // Twice: the second run starts from what the first left in the workspace.

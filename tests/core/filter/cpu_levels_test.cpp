@@ -90,9 +90,7 @@ TEST(FiltersAtEveryCpuLevel, ZvRestoreGivesTheBytesOfTheMachinesLevel) {
     std::unique_ptr<FftEngine> engine = BindEngine("ZvRestore", "");
     PrepareEngine(*engine, design->fftWidth(), design->fftHeight(), "ZvRestore");
     return std::make_unique<ResponseFilter>(
-        kWidth, kHeight, design->response(), std::move(engine),
-        EngineFactory(design->fftWidth(), design->fftHeight(), "ZvRestore", ""), "ZvRestore",
-        level);
+        kWidth, kHeight, design->response(), std::move(engine), "ZvRestore", level);
   });
 }
 

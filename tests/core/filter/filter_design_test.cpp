@@ -23,10 +23,10 @@ std::unique_ptr<ResponseFilter> MakeBlur(int width, int height, bool line, int x
 }
 
 void ExpectFiniteNonNegative(const ResponseFilter& filter) {
-  ASSERT_EQ(filter.response().size(),
-            static_cast<size_t>(filter.spectrumWidth()) * filter.fftHeight());
-  for (size_t k = 0; k < filter.response().size(); ++k) {
-    const float v = filter.response()[k];
+  const std::vector<float> response = filter.response();
+  ASSERT_EQ(response.size(), static_cast<size_t>(filter.spectrumWidth()) * filter.fftHeight());
+  for (size_t k = 0; k < response.size(); ++k) {
+    const float v = response[k];
     ASSERT_TRUE(std::isfinite(v) && v >= 0.0f) << "bin " << k << " holds " << v;
   }
 }
@@ -80,10 +80,12 @@ TEST(ZvRestoreDesign, ZeroFrequencyGainAtScaleOne) {
 // response as top-down rows with (x, -y), not as with (x, y).
 TEST(Orientation, BottomUpLineIsDesignedMirrored) {
   auto same = [](const ResponseFilter& a, const ResponseFilter& b) {
-    if (a.response().size() != b.response().size()) return false;
-    for (size_t k = 0; k < a.response().size(); ++k) {
-      const float u = a.response()[k];
-      const float v = b.response()[k];
+    const std::vector<float> first = a.response();
+    const std::vector<float> second = b.response();
+    if (first.size() != second.size()) return false;
+    for (size_t k = 0; k < first.size(); ++k) {
+      const float u = first[k];
+      const float v = second[k];
       if (std::fabs(u - v) > 1e-6f * std::fabs(v) + 1e-12f) return false;
     }
     return true;

@@ -131,7 +131,7 @@ TEST(FusedPath, ALibraryWithoutItLeavesThePlainPair) {
   ASSERT_TRUE(engine->Allocate(12, 8));
   ASSERT_TRUE(engine->Plan());
   const std::vector<float> response(static_cast<size_t>(engine->spectrumWidth()) * 8, 1.0f);
-  const ResponseFilter filter(10, 6, response, std::move(engine), nullptr, "ZvBlur");
+  const ResponseFilter filter(10, 6, response, std::move(engine), "ZvBlur");
   EXPECT_FALSE(filter.fused());
   std::vector<uint8_t> source(60, 7);
   std::vector<uint8_t> destination(60);
