@@ -3,12 +3,9 @@
 #include "core/filter/channel_plan.h"
 #include "host/frame_properties.h"
 
-#include <cstddef>
-
 namespace velmo::avs {
 
 namespace {
-
 
 // The host's plane of the plan's plane number.
 int HostPlane(int plane) {
@@ -21,18 +18,6 @@ void CopyPlane(const PVideoFrame& source, PVideoFrame& destination, int plane,
   env->BitBlt(destination->GetWritePtr(plane), destination->GetPitch(plane),
               source->GetReadPtr(plane), source->GetPitch(plane), source->GetRowSize(plane),
               source->GetHeight(plane));
-}
-
-// Copies the sampleBytes bytes at offset of every pixel of pixelBytes bytes.
-void CopyPixelPart(const BYTE* source, int sourcePitch, BYTE* destination, int destinationPitch,
-                   int width, int height, int pixelBytes, int offset, int sampleBytes) {
-  for (int r = 0; r < height; ++r) {
-    const BYTE* s = source + static_cast<std::ptrdiff_t>(r) * sourcePitch + offset;
-    BYTE* d = destination + static_cast<std::ptrdiff_t>(r) * destinationPitch + offset;
-    for (int c = 0; c < width; ++c) {
-      for (int b = 0; b < sampleBytes; ++b) d[c * pixelBytes + b] = s[c * pixelBytes + b];
-    }
-  }
 }
 
 }  // namespace
@@ -61,9 +46,8 @@ PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
         format.sample);
   }
   if (plan.copiesPackedAlpha) {
-    CopyPixelPart(source->GetReadPtr(), source->GetPitch(), destination->GetWritePtr(),
-                  destination->GetPitch(), vi.width, vi.height, plan.alpha.step,
-                  plan.alpha.offset, plan.sampleBytes);
+    CopyPackedAlpha(plan, source->GetReadPtr(), source->GetPitch(), destination->GetWritePtr(),
+                    destination->GetPitch(), vi.width, vi.height);
   }
   return destination;
 }

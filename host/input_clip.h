@@ -1,30 +1,14 @@
 #pragma once
-// The host's colour format code (VideoInfo::pixel_type) read as a host-neutral description,
-// and the checks of a script function's input clip made on it.
+// The checks of a script function's input clip, made on the clip's VideoInfo.
 
 #include <avisynth.h>
 
-#include <optional>
-
-#include "core/filter/argument_checks.h"
-#include "core/filter/picture_format.h"
+#include "host/pixel_type.h"
 
 namespace velmo::avs {
 
-// The format pixelType names, decoded from its bits: planar, interleaved, YUV, RGB and YUVA
-// families, sample size, chroma subsampling, alpha. nullopt when the bits name no format of
-// the planar, RGB or YUY2 families, or carry a sample size or subsampling code that means
-// nothing.
-std::optional<PictureFormat> DescribePixelType(int pixelType);
-
-// The input clip of a script function, described and checked.
-struct AvsClip {
-  PictureFormat format;
-  bool bottomUp;  // rows stored bottom-up, as the host stores packed RGB
-};
-
-// Describes vi's format and makes the function's clip checks on it (CheckInputClip);
-// throws FilterError with the first failing check's message.
+// DescribeClip of vi's format, size and field flag; throws FilterError with the first failing
+// check's message.
 AvsClip DescribeClip(const VideoInfo& vi, const FunctionDescription& function);
 
 }  // namespace velmo::avs

@@ -5,6 +5,7 @@
 #include "runtime/field_filters.h"
 #include "runtime/frame.h"
 #include "runtime/frame_pool.h"
+#include "runtime/c_interface/c_plugin_entry.h"
 #include "runtime/plugin_library.h"
 
 #include <array>
@@ -21,6 +22,9 @@ namespace {
 
 using EntryPoint = const char* (*)(IScriptEnvironment* env, const AVS_Linkage* linkage);
 constexpr const char* kEntryPointName = "AvisynthPluginInit3";
+// The C interface's entry points, tried in this order when the C++ one is absent: the one
+// that takes 64-bit values first. The runtime's values are never 64-bit, so both see alike.
+constexpr const char* kCEntryPointNames[] = {"avisynth_c_plugin_init2", "avisynth_c_plugin_init"};
 
 // The interface the runtime implements: every slot up to GetEnvProperty.
 constexpr int kInterfaceVersion = 8;
@@ -68,7 +72,10 @@ struct Environment::State {
   std::map<std::array<int, 5>, std::unique_ptr<FramePool>> pools;
 };
 
-Environment::Environment() : state_(std::make_unique<State>()) { RegisterFieldFilters(*this); }
+Environment::Environment() : state_(std::make_unique<State>()) {
+  velmo_c_interface_use(AVS_linkage);
+  RegisterFieldFilters(*this);
+}
 
 Environment::~Environment() {
   // Before the modules whose code they may be go.
@@ -83,8 +90,13 @@ Environment::~Environment() {
 
 std::string Environment::LoadPlugin(const std::string& path) {
   PluginLibrary library(path);
+  // As the host does: a module with the C++ entry point is a C++ plugin, whatever else it has.
   const auto entry = reinterpret_cast<EntryPoint>(library.Find(kEntryPointName));
-  if (!entry) {
+  AVS_PluginInitFunc cEntry = nullptr;
+  for (const char* name : kCEntryPointNames) {
+    if (!entry && !cEntry) cEntry = reinterpret_cast<AVS_PluginInitFunc>(library.Find(name));
+  }
+  if (!entry && !cEntry) {
     throw Error("cannot load plugin '" + path + "': it has no entry point " + kEntryPointName);
   }
   {
@@ -92,7 +104,7 @@ std::string Environment::LoadPlugin(const std::string& path) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->libraries.push_back(std::move(library));
   }
-  const char* description = entry(this, AVS_linkage);
+  const char* description = entry ? entry(this, AVS_linkage) : velmo_c_plugin_enter(this, cEntry);
   return description ? description : "";
 }
 

@@ -18,7 +18,16 @@ std::mutex& FftPlannerLock() {
 
 std::vector<std::string> DefaultFftLibraryNames() {
 #ifdef _WIN32
-  return {"libfftw3f-3.dll", "fftw3.dll", "fftw.dll"};
+  // The plugin's own folder first, so that the DLL can sit beside it; then where Windows
+  // looks for a DLL of that name.
+  const std::vector<std::string> names = {"libfftw3f-3.dll", "fftw3.dll", "fftw.dll"};
+  std::vector<std::string> candidates;
+  const std::string folder = velmo::OwnModuleFolder();
+  if (!folder.empty()) {
+    for (const std::string& name : names) candidates.push_back(folder + name);
+  }
+  candidates.insert(candidates.end(), names.begin(), names.end());
+  return candidates;
 #else
   return {"libfftw3f.so.3", "libfftw3f.so"};
 #endif

@@ -83,8 +83,9 @@ struct FftThreadsApi {
 // Whether api holds all six entry points of the fused transform path.
 bool HasFusedEntryPoints(const FftApi& api);
 
-// The file names tried by default, in order: "libfftw3f-3.dll", "fftw3.dll", "fftw.dll" on
-// Windows; "libfftw3f.so.3", "libfftw3f.so" elsewhere.
+// The file names tried by default, in order: on Windows "libfftw3f-3.dll", "fftw3.dll" and
+// "fftw.dll" in the folder of the DLL (or program) holding this code, then the same names
+// where Windows looks for DLLs; "libfftw3f.so.3", "libfftw3f.so" elsewhere.
 std::vector<std::string> DefaultFftLibraryNames();
 
 // Binds api to the first library in fileNames that loads, trying them in order. If that

@@ -39,4 +39,17 @@ ChannelPlan PlanChannels(const PictureFormat& format, PackedRgbRows rows,
   return plan;
 }
 
+void CopyPackedAlpha(const ChannelPlan& plan, const uint8_t* source, std::ptrdiff_t sourcePitch,
+                     uint8_t* destination, std::ptrdiff_t destinationPitch, int width,
+                     int height) {
+  const int pixelBytes = plan.alpha.step;
+  for (int r = 0; r < height; ++r) {
+    const uint8_t* s = source + r * sourcePitch + plan.alpha.offset;
+    uint8_t* d = destination + r * destinationPitch + plan.alpha.offset;
+    for (int c = 0; c < width; ++c) {
+      for (int b = 0; b < plan.sampleBytes; ++b) d[c * pixelBytes + b] = s[c * pixelBytes + b];
+    }
+  }
+}
+
 }  // namespace velmo

@@ -2,6 +2,9 @@
 // Which parts of a picture the filters filter and which they copy, and which way its rows run:
 // decided once here for every format, and run by each host's frame path and by the tool.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "core/filter/picture_format.h"
 
 namespace velmo {
@@ -53,5 +56,11 @@ struct ChannelPlan {
 // rows says and planar RGB's planes in the order planarRgb says.
 ChannelPlan PlanChannels(const PictureFormat& format, PackedRgbRows rows,
                          PlanarRgbOrder planarRgb);
+
+// Copies the packed alpha samples of plan (copiesPackedAlpha) of width x height pixels from
+// source's rows to destination's, leaving every other byte of destination as it is.
+void CopyPackedAlpha(const ChannelPlan& plan, const uint8_t* source, std::ptrdiff_t sourcePitch,
+                     uint8_t* destination, std::ptrdiff_t destinationPitch, int width,
+                     int height);
 
 }  // namespace velmo

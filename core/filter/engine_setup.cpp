@@ -8,7 +8,13 @@ namespace velmo {
 std::string FftLibraryMissing([[maybe_unused]] const char* filterName,
                               [[maybe_unused]] const char* windowsMessage) {
 #ifdef _WIN32
-  return windowsMessage;
+  // The filter's own words, then where it looked.
+  const std::string folder = OwnModuleFolder();
+  std::string message = windowsMessage;
+  if (!message.empty() && message.back() != ' ') message += ' ';
+  return message + "(looked in " +
+         (folder.empty() ? std::string() : folder + " and in ") +
+         "the folders Windows searches for DLLs)";
 #else
   std::string files;
   for (const std::string& name : DefaultFftLibraryNames())

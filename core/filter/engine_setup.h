@@ -13,7 +13,8 @@
 namespace velmo {
 
 // What filterName ("ZvRestore") says when no FFT library binds. On Windows, windowsMessage,
-// the filter's own words for the DLLs it tries; elsewhere the files tried
+// the filter's own words for the DLLs it tries, and the folders tried: "(looked in
+// C:\plugins\ and in the folders Windows searches for DLLs)"; elsewhere the files tried
 // (DefaultFftLibraryNames) and the package that brings the library: "ZvRestore: Can not load
 // libfftw3f.so.3 or libfftw3f.so; install single-precision FFTW (on Debian: apt-get install
 // libfftw3-single3)".

@@ -19,9 +19,13 @@ class SharedLibrary {
   SharedLibrary& operator=(const SharedLibrary&) = delete;
 
   // Loads the library with this file name (UTF-8; all symbols resolved at once, none made
-  // visible to libraries loaded later), releasing any load held before. Returns whether it
+  // visible to libraries loaded later), releasing any load held before. On Windows a name with
+  // a folder is loaded with that folder searched first for the library's own DLLs. Returns whether it
   // loaded; if not, failure() says why.
   bool Load(const std::string& fileName);
+  // Takes a load of the library with this file name (a Linux soname, a Windows module name)
+  // only when the process has it loaded already; loads nothing. Returns whether it did.
+  bool Attach(const std::string& fileName);
   // Loads the first of fileNames that loads, trying them in order. If none does, failure()
   // holds why the first one did not.
   bool LoadFirst(const std::vector<std::string>& fileNames);
@@ -58,5 +62,11 @@ class SharedLibrary {
   std::string fileName_;
   std::string failure_;
 };
+
+#ifdef _WIN32
+// The folder of the DLL (or program) this code is linked into, ending in a backslash, in
+// UTF-8; empty when Windows does not say.
+std::string OwnModuleFolder();
+#endif
 
 }  // namespace velmo

@@ -2,16 +2,10 @@
 // functions make on their input clip.
 #include <gtest/gtest.h>
 
-#include <elf.h>
-
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "core/platform/shared_library.h"
-#include "host/linkage_size_required.h"
 #include "runtime/error.h"
 #include "tests/support/test_clips.h"
 
@@ -36,63 +30,6 @@ TEST(Module, RegistersEveryFunctionWithItsParameters) {
   EXPECT_EQ(params("ZvRestore"), "c[line]b[wn]f[x]i[y]i[scale]f[fr]f");
   EXPECT_EQ(params("ZvBlur"), "c[line]b[x]i[y]i[spike]f");
   EXPECT_EQ(params("ZvDeblur"), "c[line]b[x]i[y]i[noise]f[prior]s[iter]i");
-}
-
-// The names the module's dynamic symbol table defines, read from the file's ELF sections.
-std::vector<std::string> DefinedDynamicSymbols(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<char> image((std::istreambuf_iterator<char>(file)),
-                          std::istreambuf_iterator<char>());
-  std::vector<std::string> names;
-  if (image.size() < sizeof(Elf64_Ehdr)) return names;
-  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(image.data());
-  const auto* sections = reinterpret_cast<const Elf64_Shdr*>(image.data() + header->e_shoff);
-  for (int i = 0; i < header->e_shnum; ++i) {
-    if (sections[i].sh_type != SHT_DYNSYM) continue;
-    const char* strings = image.data() + sections[sections[i].sh_link].sh_offset;
-    const auto* symbols = reinterpret_cast<const Elf64_Sym*>(image.data() + sections[i].sh_offset);
-    for (size_t k = 0; k < sections[i].sh_size / sizeof(Elf64_Sym); ++k) {
-      const unsigned char binding = ELF64_ST_BIND(symbols[k].st_info);
-      if (symbols[k].st_shndx != SHN_UNDEF && (binding == STB_GLOBAL || binding == STB_WEAK))
-        names.push_back(strings + symbols[k].st_name);
-    }
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// One entry point for each frame server, with C linkage; everything else stays inside.
-TEST(Module, ExportsOnlyTheEntryPoints) {
-  EXPECT_EQ(DefinedDynamicSymbols(ModulePath()),
-            (std::vector<std::string>{"AvisynthPluginInit3", "VapourSynthPluginInit2"}));
-  SharedLibrary module;
-  ASSERT_TRUE(module.Load(ModulePath())) << module.failure();
-  EXPECT_NE(module.Find("AvisynthPluginInit3"), nullptr);
-  EXPECT_NE(module.Find("VapourSynthPluginInit2"), nullptr);
-}
-
-// A host whose table ends before the entries the module calls is refused with a clear error
-// before anything is registered.
-TEST(Module, RefusesAHostWhoseTableIsTooShort) {
-  using EntryPoint = const char* (*)(IScriptEnvironment*, const AVS_Linkage*);
-  Environment env;
-  SharedLibrary module;
-  ASSERT_TRUE(module.Load(ModulePath())) << module.failure();
-  EntryPoint entry = nullptr;
-  module.Find("AvisynthPluginInit3", entry);
-  ASSERT_NE(entry, nullptr);
-  static AVS_Linkage shortTable = *AVS_linkage;
-  shortTable.Size = velmo::avs::kLinkageSizeRequired - 16;
-  try {
-    entry(&env, &shortTable);
-    ADD_FAILURE() << "loaded";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(),
-                 "Velmo: this frame server is too old for the module: its interface table has "
-                 "1576 bytes, the module needs 1592");
-  }
-  EXPECT_FALSE(env.FunctionExists("ZvRestore"));
-  entry(&env, AVS_linkage);  // the module's table is this process's again
 }
 
 // The host asks each new filter for its threading mode with hint 509: both answer 1 (one

@@ -30,6 +30,24 @@ TEST(SharedLibrary, GivesItsLoadBackWhenDestroyedOrMovedOver) {
   EXPECT_FALSE(IsLoaded(kLibrary));
 }
 
+// Attaching takes a load of a library already loaded, and holds it after the first load is
+// given back; it loads nothing itself.
+TEST(SharedLibrary, AttachesOnlyToALibraryAlreadyLoaded) {
+  SharedLibrary attached;
+  EXPECT_FALSE(attached.Attach(kLibrary));
+  EXPECT_FALSE(IsLoaded(kLibrary));
+  {
+    SharedLibrary loaded;
+    ASSERT_TRUE(loaded.Load(kLibrary));
+    ASSERT_TRUE(attached.Attach(kLibrary));
+    EXPECT_EQ(attached.fileName(), kLibrary);
+  }
+  EXPECT_TRUE(IsLoaded(kLibrary));
+  EXPECT_NE(attached.Find("VelmoTestNotAnEntryPoint"), nullptr);
+  attached.Release();
+  EXPECT_FALSE(IsLoaded(kLibrary));
+}
+
 // The first name that loads is taken and named; what it exports is found, what it does not is
 // null, and the file is the one the platform found.
 TEST(SharedLibrary, LoadsTheFirstNameThatLoads) {
