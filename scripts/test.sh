@@ -26,11 +26,13 @@ echo "== Windows build and its tests under Wine" >&2
 fftw_win64=$(scripts/fftw_dll.sh)
 gtest_win64=$(scripts/gtest_win64.sh)
 scripts/wine_run.sh --init
+# FFTW's DLL goes beside velmo.dll, as a user installs it, and nowhere else on
+# the search path.
 scripts/build.sh build/mingw -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DVELMO_MODULE_ONLY=OFF -DCMAKE_BUILD_TYPE=Release -DGTest_DIR="$gtest_win64/lib/cmake/GTest" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine_run.sh"
-VELMO_WINE_DLL_PATH="$fftw_win64/bin" ctest --test-dir build/mingw --output-on-failure -j "$jobs" \
-  --no-tests=error
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine_run.sh" \
+  -DVELMO_FFTW_DLL="$fftw_win64/bin/libfftw3f-3.dll"
+ctest --test-dir build/mingw --output-on-failure -j "$jobs" --no-tests=error
 
 echo "== ThreadSanitizer build and threading tests" >&2
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_SANITIZE=thread >/dev/null

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a Windows x64 program under Wine, headless, with the folders of the DLLs
-# it loads at run time on its search path, and exits with the program's status.
+# Runs a Windows x64 program under Wine, headless, with the folders that
+# VELMO_WINE_DLL_PATH names on its DLL search path, and exits with the
+# program's status.
 #
 #   scripts/wine_run.sh PROGRAM.exe [ARGS...]
 #   scripts/wine_run.sh --init     only makes the Wine prefix (about 10 s the
@@ -12,8 +13,8 @@
 #
 # Environment:
 #   VELMO_WINE_DLL_PATH  colon-separated Linux folders put on the DLL search
-#                        path (default: the FFTW cache's bin folder that
-#                        fftw_dll.sh fills)
+#                        path (default: none; the Windows tests find FFTW's
+#                        DLL beside velmo.dll)
 #   WINEPREFIX           the Wine prefix (default: a cached one,
 #                        ${XDG_CACHE_HOME:-~/.cache}/velmo-ci/wine-prefix); it
 #                        is made on first use, under a lock so that parallel
@@ -65,7 +66,7 @@ exec 9>&-
 
 # Linux folders as Windows paths on drive Z:, which Wine maps to /.
 to_windows() { local p; p=$(realpath -m "$1"); printf 'Z:%s' "${p//\//\\}"; }
-dll_path=${VELMO_WINE_DLL_PATH:-$cache/fftw-win64/bin}
+dll_path=${VELMO_WINE_DLL_PATH:-}
 windows_path=
 IFS=: read -r -a folders <<<"$dll_path"
 for folder in "${folders[@]}"; do
