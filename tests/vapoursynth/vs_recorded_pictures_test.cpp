@@ -84,7 +84,8 @@ TEST_F(VsRecordedPictures, TheFunctionsGiveThePicturesOfTheLinuxBuild) {
       ASSERT_TRUE(out.good()) << "cannot write into " << recordTo;
       continue;
     }
-    std::ifstream in(std::string(VELMO_RECORDED_PICTURES_DIR) + "/" + c.name + ".raw", std::ios::binary);
+    std::ifstream in(std::string(VELMO_RECORDED_PICTURES_DIR) + "/" + c.name + ".raw",
+                     std::ios::binary);
     ASSERT_TRUE(in.good()) << "no record in " << VELMO_RECORDED_PICTURES_DIR;
     const std::vector<double> recorded =
         Decode(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
