@@ -32,7 +32,11 @@ scripts/build.sh build/mingw -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake
   -DVELMO_MODULE_ONLY=OFF -DCMAKE_BUILD_TYPE=Release -DGTest_DIR="$gtest_win64/lib/cmake/GTest" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine_run.sh" \
   -DVELMO_FFTW_DLL="$fftw_win64/bin/libfftw3f-3.dll"
-ctest --test-dir build/mingw --output-on-failure -j "$jobs" --no-tests=error
+# Now and then a program of the threaded C-interface tests does not exit under
+# Wine once its tests have passed (not found why; about once in a hundred runs
+# here): such a program is stopped after 120 s and run once more.
+ctest --test-dir build/mingw --output-on-failure -j "$jobs" --no-tests=error --timeout 120 \
+  --repeat after-timeout:2
 
 echo "== ThreadSanitizer build and threading tests" >&2
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_SANITIZE=thread >/dev/null
