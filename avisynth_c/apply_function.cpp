@@ -119,7 +119,9 @@ AVS_Value MakeFilterClip(AVS_ScriptEnvironment* env, const AVS_Value& args,
       host.avs_new_video_frame_p != nullptr && host.avs_check_version(env, 8) == 0;
   auto state = std::make_unique<FilterState>(
       FilterState{&function, clip.format,
-                  function.make(values, {vi.width, vi.height, clip.bottomUp}), keepProperties});
+                  function.make(values, {vi.width, vi.height, clip.bottomUp,
+                                         ChromaOf(clip.format, vi.width, vi.height)}),
+                  keepProperties});
 
   AVS_FilterInfo* fi = nullptr;
   const ClipRef filter(host.avs_new_c_filter(env, &fi, child, 1), ClipRelease{&host});

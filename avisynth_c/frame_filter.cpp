@@ -41,7 +41,9 @@ AVS_VideoFrame* FilterFrame(const HostFunctions& host, AVS_ScriptEnvironment* en
   if (host.avs_get_write_ptr_p(d, AVS_DEFAULT_PLANE) == nullptr)
     ThrowFilterError("%s: the frame server made a frame that is not writable",
                             functionName);
-  const ChannelPlan plan = PlanChannels(format, PackedRgbRows::BottomUp, PlanarRgbOrder::Gbr);
+  const ChannelFilter* const chroma = filter.chromaFilter();
+  const ChannelPlan plan = PlanChannels(format, PackedRgbRows::BottomUp, PlanarRgbOrder::Gbr,
+                                        chroma != nullptr);
   // Copied first: YUY2's chroma samples keep their values while its luma samples, every other
   // one, are overwritten by the filtered channel.
   for (int i = 0; i < plan.copiedCount; ++i) {
@@ -55,11 +57,12 @@ AVS_VideoFrame* FilterFrame(const HostFunctions& host, AVS_ScriptEnvironment* en
   for (int i = 0; i < plan.filteredCount; ++i) {
     const PlannedChannel& c = plan.filtered[i];
     const int plane = HostPlane(c.plane);
-    filter.Filter(ChannelRef{host.avs_get_read_ptr_p(source, plane) + c.offset,
-                             host.avs_get_pitch_p(source, plane), c.step},
-                  MutableChannelRef{host.avs_get_write_ptr_p(d, plane) + c.offset,
-                                    host.avs_get_pitch_p(d, plane), c.step, true},
-                  format.sample);
+    const ChannelFilter& by = IsChroma(c.role) ? *chroma : filter;
+    by.Filter(ChannelRef{host.avs_get_read_ptr_p(source, plane) + c.offset,
+                         host.avs_get_pitch_p(source, plane), c.step},
+              MutableChannelRef{host.avs_get_write_ptr_p(d, plane) + c.offset,
+                                host.avs_get_pitch_p(d, plane), c.step, true},
+              format.sample);
   }
   if (plan.copiesPackedAlpha) {
     CopyPackedAlpha(plan, host.avs_get_read_ptr_p(source, AVS_DEFAULT_PLANE),

@@ -3,9 +3,10 @@
 // fused transform path and on the plain transform pair, and the fused per-pixel pass of the
 // sparse prior in its vectorised and its plain form. The Ratios benchmark runs the filters in
 // turn within each repetition and reports the ratios of their fastest times against one
-// ZvRestore channel: smooth_ratio and sparse_ratio (iter 6) on the path the module picks for
-// the size, smooth_fused and sparse_fused on the fused path, smooth_plain and sparse_plain on
-// the plain pair.
+// ZvRestore channel: smooth_ratio, sparse_ratio (iter 6, the default) and fast_ratio (iter 0: a
+// smooth start and 3 iterations) on the path the module picks for the size,
+// smooth_fused and sparse_fused on the fused path, smooth_plain and sparse_plain on the plain
+// pair.
 //
 // Usage: deblur_bench [--wisdom FILE] [Google Benchmark options]
 // --wisdom FILE: plans with the FFTW wisdom in FILE when it exists and saves the wisdom there
@@ -106,10 +107,12 @@ void BM_Ratios(benchmark::State& state) {
   const auto sparseFused = Deblur(ch.width, ch.height, "sparse", 6, DeblurTransforms::Fused);
   const auto smoothPlain = Deblur(ch.width, ch.height, "smooth", 1, DeblurTransforms::OutOfPlace);
   const auto sparsePlain = Deblur(ch.width, ch.height, "sparse", 6, DeblurTransforms::OutOfPlace);
-  constexpr int kFilters = 5;
-  double best[kFilters] = {1e30, 1e30, 1e30, 1e30, 1e30};
-  const ChannelFilter* filters[kFilters] = {restore.get(), smoothFused.get(), sparseFused.get(),
-                                            smoothPlain.get(), sparsePlain.get()};
+  const auto sparseDefault = Deblur(ch.width, ch.height, "sparse", 0, DeblurTransforms::Auto);
+  constexpr int kFilters = 6;
+  double best[kFilters] = {1e30, 1e30, 1e30, 1e30, 1e30, 1e30};
+  const ChannelFilter* filters[kFilters] = {restore.get(),     smoothFused.get(),
+                                            sparseFused.get(), smoothPlain.get(),
+                                            sparsePlain.get(), sparseDefault.get()};
   for (auto _ : state) {
     double total = 0.0;
     for (int i = 0; i < kFilters; ++i) {
@@ -130,6 +133,7 @@ void BM_Ratios(benchmark::State& state) {
   state.counters["restore_ms"] = best[0] * 1e3;
   state.counters["smooth_ratio"] = (smoothOnFused ? best[1] : best[3]) / best[0];
   state.counters["sparse_ratio"] = (sparseOnFused ? best[2] : best[4]) / best[0];
+  state.counters["fast_ratio"] = best[5] / best[0];
   state.counters["smooth_fused"] = best[1] / best[0];
   state.counters["sparse_fused"] = best[2] / best[0];
   state.counters["smooth_plain"] = best[3] / best[0];
@@ -173,6 +177,7 @@ BENCHMARK(BM_DeblurSmooth)
     ->Args({720, 480, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeblurSparse)
+    ->Args({1920, 1080, 0, 0})
     ->Args({1920, 1080, 3, 0})
     ->Args({1920, 1080, 6, 0})
     ->Args({720, 480, 6, 0})

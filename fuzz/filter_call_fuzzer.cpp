@@ -189,9 +189,18 @@ bool IsDeblurMessage(const std::string& message) {
       "ZvDeblur: a disk needs a radius x of at least 1",
       "ZvDeblur: noise must be at most 255 (a negative value estimates it on every frame)",
       "ZvDeblur: prior must be \"sparse\" or \"smooth\"",
-      "ZvDeblur: iter must be between 1 and 20",
+      "ZvDeblur: iter must be between 0 and 20",
+      "ZvDeblur: sigma must be between 0 and 20",
+      "ZvDeblur: a kernel is the whole blur: give no line, x, y or sigma with it",
   };
-  return std::find(std::begin(exact), std::end(exact), message) != std::end(exact);
+  // A kernel file the fuzzer names (the words it picks, or random text) that is missing or
+  // no kernel: the reason follows the file's name.
+  const bool kernelFile = message.rfind("ZvDeblur: cannot open the kernel file ", 0) == 0 ||
+                          message.rfind("ZvDeblur: cannot read the kernel file ", 0) == 0 ||
+                          (message.rfind("ZvDeblur: ", 0) == 0 &&
+                           message.find(": the kernel", 10) != std::string::npos);
+  return kernelFile ||
+         std::find(std::begin(exact), std::end(exact), message) != std::end(exact);
 }
 
 // Float arguments are held to their ranges in single precision, bounds included.
@@ -221,13 +230,18 @@ bool BlurArgumentsInRange(const Given* g, const VideoInfo& vi) {
 
 bool DeblurArgumentsInRange(const Given* g) {
   const bool line = !g[0].present || g[0].line;
-  const int x = g[1].present ? g[1].integer : 2;
-  const int y = g[2].present ? g[2].integer : 2;
+  const float x = g[1].present ? static_cast<float>(g[1].real) : 2.0f;
+  const float y = g[2].present ? static_cast<float>(g[2].real) : 2.0f;
+  const float sigma = g[6].present ? static_cast<float>(g[6].real) : 0.0f;
+  // The module reads the string up to its first NUL.
+  const bool kernel = g[7].present && g[7].text.c_str()[0] != '\0';
   std::string prior = g[4].present ? g[4].text : "sparse";
   for (char& ch : prior) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return x >= 0 && x <= 50 && y >= -50 && y <= 50 && (line ? (x != 0 || y != 0) : x >= 1) &&
+  const bool shape = sigma > 0.0f || (line ? (x != 0.0f || y != 0.0f) : x >= 1.0f);
+  const bool defaults = line && x == 2.0f && y == 2.0f && sigma == 0.0f;
+  return x >= 0.0f && x <= 50.0f && y >= -50.0f && y <= 50.0f && shape &&
          (!g[3].present || g[3].real <= 255.0) && (prior == "sparse" || prior == "smooth") &&
-         WithinInt(g[5], 1, 20);
+         WithinInt(g[5], 0, 20) && sigma >= 0.0f && sigma <= 20.0f && (!kernel || defaults);
 }
 
 bool SameBytes(const PVideoFrame& a, const PVideoFrame& b, int plane) {
@@ -252,7 +266,10 @@ bool SameChannel(const PVideoFrame& a, const PVideoFrame& b, int width, int offs
   return true;
 }
 
-void CheckFrame(const PClip& source, const PClip& filtered, int n, Environment& env) {
+// chromaFiltered: the call restores YUV's chroma (ZvDeblur unless chroma=false), whose planes
+// are then not copied; alpha always is.
+void CheckFrame(const PClip& source, const PClip& filtered, int n, Environment& env,
+                bool chromaFiltered) {
   const VideoInfo& vi = source->GetVideoInfo();
   const PVideoFrame in = source->GetFrame(n, &env);
   const PVideoFrame out = filtered->GetFrame(n, &env);
@@ -263,9 +280,10 @@ void CheckFrame(const PClip& source, const PClip& filtered, int n, Environment& 
     fuzz::Require(out->GetRowSize(plane) == in->GetRowSize(plane) &&
                       out->GetHeight(plane) == in->GetHeight(plane),
                   "the filtered frame has the source's geometry");
-    if (plane != 0) fuzz::Require(SameBytes(in, out, plane), "chroma planes are copied");
+    if (plane != 0 && (i == 3 || !chromaFiltered))
+      fuzz::Require(SameBytes(in, out, plane), "chroma and alpha planes are copied");
   }
-  if (format == PixelFormat::YUY2) {
+  if (format == PixelFormat::YUY2 && !chromaFiltered) {
     fuzz::Require(
         SameChannel(in, out, vi.width / 2, 1, 4) && SameChannel(in, out, vi.width / 2, 3, 4),
         "YUY2 chroma bytes are copied");
@@ -343,6 +361,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "an accepted call had its arguments in range");
   fuzz::Require(SameVideoInfo(filtered->GetVideoInfo(), vi),
                 "the filter keeps the clip's description");
-  for (int n = 0; n < vi.num_frames; ++n) CheckFrame(source, filtered, n, env);
+  // ZvDeblur's chroma argument (given, and false, or not).
+  const bool chromaFiltered = deblur && !(given[8].present && !given[8].line);
+  for (int n = 0; n < vi.num_frames; ++n) CheckFrame(source, filtered, n, env, chromaFiltered);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "runtime/video_format.h"
 
 #include <sys/mman.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -83,6 +84,22 @@ void ReadThrough(const std::function<std::unique_ptr<Input>()>& open, IScriptEnv
       return;
     }
     RequireFrameOf(vi, frame);
+  }
+}
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+void MendPngChecksums(std::vector<uint8_t>& png) {
+  size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const uint32_t length = BigEndian32(&png[at]);
+    if (length > png.size() - at - 12) return;
+    const uLong crc = crc32(0, &png[at + 4], static_cast<uInt>(length + 4));
+    uint8_t* out = &png[at + 8 + length];
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    at += 12 + length;
   }
 }
 

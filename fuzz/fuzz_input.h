@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmo::fuzz {
 
@@ -43,5 +44,13 @@ class MemoryFile {
 // or a frame is not what an input may give.
 void ReadThrough(const std::function<std::unique_ptr<Input>()>& open, IScriptEnvironment& env,
                  int maxFrames);
+
+// The 4 bytes at p as a big-endian number, as PNG stores its lengths and sizes.
+uint32_t BigEndian32(const uint8_t* p);
+
+// Rewrites the checksum of each chunk of a PNG after its 8-byte signature, as
+// far as whole chunks go, so that mutations reach the decoding instead of
+// stopping at the checksum.
+void MendPngChecksums(std::vector<uint8_t>& png);
 
 }  // namespace velmo::fuzz

@@ -6,14 +6,16 @@ if(NOT EXISTS "${velmo_fuzzer_main}")
   message(FATAL_ERROR "libFuzzer not found at ${velmo_fuzzer_main} (libclang-rt-14-dev)")
 endif()
 
+find_package(ZLIB REQUIRED)
 add_library(velmo_fuzz_support STATIC "${VELMO_FUZZ_DIR}/fuzz_input.cpp")
-target_link_libraries(velmo_fuzz_support PUBLIC velmo_io velmo_runtime)
+# zlib mends the checksums of PNG chunks (MendPngChecksums).
+target_link_libraries(velmo_fuzz_support PUBLIC velmo_io velmo_runtime PRIVATE ZLIB::ZLIB)
 
 # Builds every fuzz target.
 add_custom_target(velmo_fuzzers)
 
 foreach(fuzzer y4m_reader_fuzzer raw_reader_fuzzer png_reader_fuzzer script_fuzzer
-               filter_call_fuzzer)
+               filter_call_fuzzer kernel_file_fuzzer)
   add_executable(${fuzzer} "${VELMO_FUZZ_DIR}/${fuzzer}.cpp")
   # libFuzzer's main comes last, after the sanitizer runtime that -shared-libsan
   # puts first in the program's library list.
@@ -22,10 +24,9 @@ foreach(fuzzer y4m_reader_fuzzer raw_reader_fuzzer png_reader_fuzzer script_fuzz
   add_dependencies(${fuzzer} velmo)
   add_dependencies(velmo_fuzzers ${fuzzer})
 endforeach()
-# What single targets need beyond that: the script parser, and zlib for the
-# PNG target, which mends the checksums of its chunks.
+# What single targets need beyond that: the script parser; the call fuzzer reads
+# the functions' parameters from their descriptions, and the kernel fuzzer calls
+# the core's kernel reader.
 target_link_libraries(script_fuzzer PRIVATE velmo_cli_lib)
-# The call fuzzer reads the functions' parameters from their descriptions.
 target_link_libraries(filter_call_fuzzer PRIVATE velmo_core)
-find_package(ZLIB REQUIRED)
-target_link_libraries(png_reader_fuzzer PRIVATE ZLIB::ZLIB)
+target_link_libraries(kernel_file_fuzzer PRIVATE velmo_core)

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/filter/channel_plan.h"
 #include "core/script/function_description.h"
 #include "host/channel_filter_clip.h"
 #include "host/host_errors.h"
@@ -40,7 +41,8 @@ AVSValue ApplyScriptFunction(AVSValue args, void* user_data, IScriptEnvironment*
     // Held until the clip is whole: a failing construction leaves nothing behind.
     auto clip = std::make_unique<ChannelFilterClip>(
         args[0].AsClip(), input.format,
-        function.make(values, {vi.width, vi.height, input.bottomUp}));
+        function.make(values, {vi.width, vi.height, input.bottomUp,
+                               velmo::ChromaOf(input.format, vi.width, vi.height)}));
     return clip.release();
   });
 }

@@ -27,8 +27,9 @@ PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
                         IScriptEnvironment* env) {
   // The first plane's write pointer is taken while this is the frame's only handle.
   PVideoFrame destination = NewFrameLike(env, vi, source);
-  const ChannelPlan plan = PlanChannels(format, PackedRgbRows::BottomUp,
-                                                 PlanarRgbOrder::Gbr);
+  const ChannelFilter* const chroma = filter.chromaFilter();
+  const ChannelPlan plan = PlanChannels(format, PackedRgbRows::BottomUp, PlanarRgbOrder::Gbr,
+                                        chroma != nullptr);
   // Copied first: YUY2's chroma samples keep their values while its luma samples, every other
   // one, are overwritten by the filtered channel.
   for (int i = 0; i < plan.copiedCount; ++i) {
@@ -39,7 +40,8 @@ PVideoFrame FilterFrame(const PVideoFrame& source, const VideoInfo& vi,
   for (int i = 0; i < plan.filteredCount; ++i) {
     const PlannedChannel& c = plan.filtered[i];
     const int plane = HostPlane(c.plane);
-    filter.Filter(
+    const ChannelFilter& by = IsChroma(c.role) ? *chroma : filter;
+    by.Filter(
         ChannelRef{source->GetReadPtr(plane) + c.offset, source->GetPitch(plane), c.step},
         MutableChannelRef{destination->GetWritePtr(plane) + c.offset,
                           destination->GetPitch(plane), c.step, true},

@@ -17,7 +17,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$velmo" -i testcard:720x480:1 -o sharp.y4m
-ffmpeg -v error -i sharp.y4m -vf "convolution=0m='1 1 1 1 1 1 1 1 1':0rdiv=1/9:0mode=row" \
+# The motion of a camera blurs the colour too: each plane at full resolution, then 4:2:0.
+box="'1 1 1 1 1 1 1 1 1'"
+ffmpeg -v error -i sharp.y4m -vf "format=yuv444p,convolution=0m=$box:1m=$box:2m=$box:0rdiv=1/9:1rdiv=1/9:2rdiv=1/9:0mode=row:1mode=row:2mode=row" \
   -pix_fmt yuv420p blurred.y4m
 # The estimate prints the script that restores the clip; run exactly that.
 "$velmo" -i blurred.y4m --estimate-blur >estimate.txt || { cat estimate.txt >&2; exit 1; }

@@ -56,7 +56,7 @@ cmake --build build/fuzz -j "$jobs" --target velmo_fuzzers
 # from its committed seeds; what they find goes to build/fuzz, never into the
 # seeds.
 fuzzers=(y4m_reader_fuzzer:4096 raw_reader_fuzzer:4096 png_reader_fuzzer:4096 script_fuzzer:256
-         filter_call_fuzzer:128)
+         filter_call_fuzzer:128 kernel_file_fuzzer:4096)
 pids=()
 for entry in "${fuzzers[@]}"; do
   target=${entry%%:*}

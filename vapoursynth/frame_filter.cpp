@@ -7,7 +7,9 @@ namespace velmo::vs {
 
 VSFrame* FilterFrame(const VSFrame* source, const VSVideoInfo& vi, const PictureFormat& format,
                      const ChannelFilter& filter, VSCore* core, const VSAPI* vsapi) {
-  const ChannelPlan plan = PlanChannels(format, PackedRgbRows::TopDown, PlanarRgbOrder::Rgb);
+  const ChannelFilter* const chroma = filter.chromaFilter();
+  const ChannelPlan plan =
+      PlanChannels(format, PackedRgbRows::TopDown, PlanarRgbOrder::Rgb, chroma != nullptr);
   // Planes filtered get fresh storage (null); the copied ones are taken from source as they
   // are.
   const VSFrame* planeSources[3] = {nullptr, nullptr, nullptr};
@@ -20,11 +22,12 @@ VSFrame* FilterFrame(const VSFrame* source, const VSVideoInfo& vi, const Picture
 
   for (int i = 0; i < plan.filteredCount; ++i) {
     const PlannedChannel& c = plan.filtered[i];
-    filter.Filter(ChannelRef{vsapi->getReadPtr(source, c.plane) + c.offset,
-                             vsapi->getStride(source, c.plane), c.step},
-                  MutableChannelRef{vsapi->getWritePtr(destination.get(), c.plane) + c.offset,
-                                    vsapi->getStride(destination.get(), c.plane), c.step},
-                  format.sample);
+    const ChannelFilter& by = IsChroma(c.role) ? *chroma : filter;
+    by.Filter(ChannelRef{vsapi->getReadPtr(source, c.plane) + c.offset,
+                         vsapi->getStride(source, c.plane), c.step},
+              MutableChannelRef{vsapi->getWritePtr(destination.get(), c.plane) + c.offset,
+                                vsapi->getStride(destination.get(), c.plane), c.step},
+              format.sample);
   }
   return destination.release();
 }

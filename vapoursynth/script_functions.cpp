@@ -64,7 +64,8 @@ void VELMO_VS_CC CreateScriptFunction(const VSMap* in, VSMap* out, void* userDat
         values[i] = Read(in, function.parameters[i].name, values[i], vsapi);
       const bool bottomUp =
           PlanChannels(*format, PackedRgbRows::TopDown, PlanarRgbOrder::Rgb).bottomUp;
-      filter = function.make(values, {vi.width, vi.height, bottomUp});
+      filter = function.make(
+          values, {vi.width, vi.height, bottomUp, ChromaOf(*format, vi.width, vi.height)});
     } catch (const CallError& e) {
       // The core's first check refuses a format it cannot describe; name the host's format.
       if (format) throw;

@@ -9,7 +9,8 @@
 namespace velmo {
 
 // Checks the picture (CheckHasPicture) and the arguments (CheckDeblurArguments) and builds
-// the filter for the clip's channels. Throws FilterError.
+// the filter for the clip's channels, with chroma=true and chroma channels in the clip a
+// filter of its chroma channels too. Throws FilterError.
 std::unique_ptr<DeblurFilter> MakeDeblurFilter(const DeblurArguments& arguments,
                                                const ClipGeometry& clip);
 

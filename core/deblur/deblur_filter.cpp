@@ -33,7 +33,30 @@ void PlacePsf(const std::vector<PsfSample>& samples, float* image, int fftWidth,
   }
 }
 
+// The PSF the filter restores: the script's kernel or its shape, mirrored top to bottom for
+// channels stored bottom-up (a line's y negated), so that a script's direction is the one on
+// screen.
+PsfGrid DrawnPsf(const DeblurSettings& settings, bool bottomUp) {
+  if (settings.kernel.rows > 0) return bottomUp ? FlipRows(settings.kernel) : settings.kernel;
+  PsfShape shape = settings.shape;
+  if (shape.line && bottomUp) shape.y = -shape.y;
+  return DrawPsfShape(shape);
+}
+
+// Lines, disks and Gaussians are point-symmetric by construction (a Gaussian's sums may differ
+// in their last bits), and so have a real spectrum; a kernel has one when it is so exactly.
+bool ComplexSpectrum(const DeblurSettings& settings) {
+  return settings.kernel.rows > 0 && !PointSymmetric(settings.kernel);
+}
+
 }  // namespace
+
+DeblurSettings ChromaSettings(const DeblurSettings& luma, int shiftX, int shiftY) {
+  DeblurSettings chroma = luma;
+  chroma.kernel = Subsample(DrawnPsf(luma, false), shiftX, shiftY);
+  chroma.chroma = false;
+  return chroma;
+}
 
 bool DeblurFusedPaysOff(int fftWidth, int fftHeight, DeblurPrior prior) {
   // About 2.1 million samples: each of the three buffers of a call (transform, estimate,
@@ -71,10 +94,12 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
     : ChannelFilter(width, height),
       settings_(settings),
       level_(level),
-      steps_(level),
+      steps_(level, ComplexSpectrum(settings)),
       gradient_(level) {
-  if (settings_.line && bottomUp) settings_.y = -settings_.y;
-  halfExtent_ = DeblurHalfExtent(settings_.line, settings_.x, settings_.y);
+  const PsfGrid psf = DrawnPsf(settings_, bottomUp);
+  const std::vector<PsfSample> samples = DeblurPsfSamples(psf);
+  complexKernel_ = ComplexSpectrum(settings_);
+  halfExtent_ = DeblurHalfExtent(samples);
   fftWidth_ = DeblurTransformSide(width, halfExtent_);
   fftHeight_ = DeblurTransformSide(height, halfExtent_);
   if (fftWidth_ == 0 || fftHeight_ == 0)
@@ -82,11 +107,9 @@ DeblurFilter::DeblurFilter(int width, int height, bool bottomUp, const DeblurSet
   bins_ = static_cast<size_t>(fftWidth_ / 2 + 1) * static_cast<size_t>(fftHeight_);
   rowAxis_ = MakeExtensionAxis(fftHeight_, height);
   columnAxis_ = MakeExtensionAxis(fftWidth_, width);
-  const std::vector<PsfSample> samples =
-      DeblurPsfSamples(settings_.line, settings_.x, settings_.y);
   blend_ = std::make_unique<EdgeBlend>(width, height, samples, level);
   if (settings_.prior == DeblurPrior::Sparse) {
-    betas_ = BetaSchedule(settings_.iterations);
+    betas_ = settings_.iterations == 0 ? WarmStartSchedule() : BetaSchedule(settings_.iterations);
     for (double beta : betas_) tables_.push_back(MakeShrinkTable(beta));
   }
 
@@ -130,21 +153,28 @@ void DeblurFilter::FitBuffers(DeblurBuffers& buffers) const {
 }
 
 void DeblurFilter::DesignOutOfPlace(FftEngine& engine, const std::vector<PsfSample>& samples) {
-  // K: the transform of the PSF. The PSF is point-symmetric, so K is real; the imaginary parts
-  // are rounding noise.
+  // K: the transform of the PSF. A point-symmetric PSF has a real K, whose imaginary parts
+  // are rounding noise; any other keeps them.
   PlacePsf(samples, engine.realBuffer(), fftWidth_, fftHeight_);
   engine.Forward();
   kernel_.resize(bins_);
   for (size_t k = 0; k < bins_; ++k) kernel_[k] = engine.spectrum()[2 * k];
+  if (complexKernel_) {
+    imaginary_.resize(bins_);
+    for (size_t k = 0; k < bins_; ++k) imaginary_[k] = engine.spectrum()[2 * k + 1];
+  }
   DesignAxes();
 }
 
 void DeblurFilter::DesignFused(float* transform, const std::vector<PsfSample>& samples) {
   kernel_.assign(fused_->transform().ArrangedFloats(), 0.0f);
+  if (complexKernel_) imaginary_.assign(fused_->transform().ArrangedFloats(), 0.0f);
   std::vector<float> psf(static_cast<size_t>(fftWidth_) * fftHeight_);
   PlacePsf(samples, psf.data(), fftWidth_, fftHeight_);
   auto real = EachBlockRow(fftWidth_ / 2 + 1, [&](const BlockRow& row) {
     for (int i = 0; i < row.n; ++i) kernel_[row.at + i] = row.bins[2 * i];
+    if (!complexKernel_) return;
+    for (int i = 0; i < row.n; ++i) imaginary_[row.at + i] = row.bins[2 * i + 1];
   });
   ImageRows rows(psf.data(), fftWidth_, fftHeight_);
   fused_->transform().Forward(transform, real, rows);
@@ -164,7 +194,9 @@ void DeblurFilter::DesignAxes() {
 }
 
 BinTerms DeblurFilter::Terms(const float* kernel, int row, int column, int n) const {
-  return {kernel, across_.data() + column, down_[row], reciprocal_, n};
+  const float* const imaginary =
+      imaginary_.empty() ? nullptr : imaginary_.data() + (kernel - kernel_.data());
+  return {kernel, across_.data() + column, down_[row], reciprocal_, n, imaginary};
 }
 
 void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& destination,
@@ -245,9 +277,14 @@ void DeblurFilter::SolveOutOfPlace(Workspace& ws, const DeblurWeights& weights) 
     return;
   }
   float* const data = ws.buffers.data.data();
+  const bool warm = settings_.iterations == 0;
+  const float warmLambda = static_cast<float>(kWarmStartWeight * weights.smooth);
   eachRow([&](float* bins, const BinTerms& terms, size_t offset) {
     steps_.CorrelateRow(bins, terms, data + 2 * offset);
+    if (warm) steps_.SolveSmoothRow(bins, terms, warmLambda);
   });
+  // The estimate starts as the data, or as the smooth solution from them.
+  if (warm) engine.Inverse();
   const double transformSamples = static_cast<double>(fftWidth_) * fftHeight_;
   for (size_t i = 0; i < betas_.size(); ++i) {
     gradient_.ShrinkDivergence(buffer, fftWidth_, fftHeight_, tables_[i], ws.buffers.rows.data());
@@ -269,7 +306,8 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
   const int spectrumWidth = fftWidth_ / 2 + 1;
   auto terms = [&](const ColumnBlock& block) {
     return BlockTerms{kernel_.data() + block.at, block.columns, across_.data() + block.column,
-                      down_.data(), reciprocal_, block.n, block.rows};
+                      down_.data(), reciprocal_, block.n, block.rows,
+                      imaginary_.empty() ? nullptr : imaginary_.data() + block.at};
   };
   if (settings_.prior == DeblurPrior::Smooth) {
     const float lambda = static_cast<float>(weights.smooth);
@@ -283,13 +321,21 @@ void DeblurFilter::SolveFused(Workspace& ws, const DeblurWeights& weights,
     return;
   }
   float* const data = ws.buffers.data.data();
+  const bool warm = settings_.iterations == 0;
+  const float warmLambda = static_cast<float>(kWarmStartWeight * weights.smooth);
   auto correlate = EachBlock(spectrumWidth, [&](const ColumnBlock& block) {
     steps_.CorrelateBlock(block.bins, block.binStride, terms(block), data + 2 * block.at);
+    if (warm) steps_.SolveSmoothBlock(block.bins, block.binStride, terms(block), warmLambda);
   });
   ImageRows dataRows(ws.buffers.image.data(), fftWidth_, fftHeight_);
   if (dataInPlace_) dataRows.LoadInPlace();
-  fused_->transform().Forward(transform, correlate, dataRows);
-  // The estimate starts as the data, which the image now holds.
+  // The estimate starts as the data, which the image now holds, or as the smooth solution
+  // from them, which the inverse transform puts there.
+  if (warm) {
+    fused_->transform().Filter(transform, correlate, dataRows);
+  } else {
+    fused_->transform().Forward(transform, correlate, dataRows);
+  }
   const double transformSamples = static_cast<double>(fftWidth_) * fftHeight_;
   for (size_t i = 0; i < betas_.size(); ++i) {
     const double gamma = betas_[i] / weights.sparse;

@@ -1,8 +1,9 @@
 #pragma once
-// The deblurring filter: restores a true (phase-carrying) line or disk blur by a regularised
+// The deblurring filter: restores a true (phase-carrying) blur, a line or disk of real size
+// (optionally with an optical Gaussian) or a kernel of the script's own, by a regularised
 // deconvolution of each channel on a periodic extension of it, with either a smooth prior
 // (Tikhonov on the gradient, one transform pair) or a sparse |grad|^(2/3) prior (half-quadratic
-// splitting, one transform pair per iteration).
+// splitting, one transform pair per iteration, by default from a smooth start).
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "core/deblur/noise_weights.h"
 #include "core/deblur/shrink_table.h"
 #include "core/deblur/spectral_step.h"
+#include "core/design/psf_shape.h"
 #include "core/fft/engine_pool.h"
 #include "core/fft/lending_pool.h"
 #include "core/fft/transform_shares.h"
@@ -54,13 +56,18 @@ bool DeblurFusedPaysOff(int fftWidth, int fftHeight, DeblurPrior prior);
 
 // What a script asks for, in the form CheckDeblurArguments accepts.
 struct DeblurSettings {
-  bool line = true;
-  int x = 2;
-  int y = 2;
+  PsfShape shape;  // the blur, unless a kernel is given
+  PsfGrid kernel;  // a PSF of the script's own, rows top-down, normalised; rows 0: none
   double noise = -1.0;  // sigma in 8-bit levels; negative: estimated on every channel
   DeblurPrior prior = DeblurPrior::Sparse;
-  int iterations = 6;
+  int iterations = 0;  // 0: a smooth start, then WarmStartSchedule; else BetaSchedule's
+  bool chroma = true;  // restore YUV's chroma too, the PSF brought to its grid
 };
+
+// The settings of the filter of a YUV picture's chroma channels, subsampled by 2^shiftX along
+// the rows and 2^shiftY down the columns: the luma's PSF brought to their grid (Subsample), as
+// a kernel.
+DeblurSettings ChromaSettings(const DeblurSettings& luma, int shiftX, int shiftY);
 
 class DeblurFilter final : public ChannelFilter {
  public:
@@ -85,6 +92,10 @@ class DeblurFilter final : public ChannelFilter {
   // FilterError when a workspace cannot be made, or the format is none the module carries.
   void Filter(const ChannelRef& source, const MutableChannelRef& destination,
               SampleFormat format) const override;
+
+  const ChannelFilter* chromaFilter() const override { return chroma_.get(); }
+  // Makes this filter restore a YUV picture's chroma too, with the filter given.
+  void SetChromaFilter(std::unique_ptr<const DeblurFilter> chroma) { chroma_ = std::move(chroma); }
 
   int fftWidth() const { return fftWidth_; }
   int fftHeight() const { return fftHeight_; }
@@ -120,7 +131,7 @@ class DeblurFilter final : public ChannelFilter {
   // The factor from the units the solver works in to 8-bit levels.
   float ToLevels() const { return settings_.prior == DeblurPrior::Sparse ? 255.0f : 1.0f; }
 
-  DeblurSettings settings_;  // y as drawn (negated for bottom-up channels)
+  DeblurSettings settings_;
   CpuLevel level_;
   SpectralSteps steps_;
   GradientPass gradient_;
@@ -136,6 +147,8 @@ class DeblurFilter final : public ChannelFilter {
   // (FusedTransform::ArrangeResponse), and the two axes' parts of the gradient term: the
   // spectral steps compute every term they need from these as they go.
   std::vector<float> kernel_;
+  std::vector<float> imaginary_;  // K's imaginary parts, in kernel_'s order; empty: K is real
+  bool complexKernel_ = false;    // whether the PSF lacks point symmetry
   std::vector<float> across_;  // per column of the half spectrum
   std::vector<float> down_;    // per row
   float reciprocal_ = 0.0f;     // 1 / (fftWidth_ * fftHeight_)
@@ -151,6 +164,7 @@ class DeblurFilter final : public ChannelFilter {
   bool dataInPlace_ = false;
   // The process's other buffers of calls of this transform size; internally synchronised.
   std::shared_ptr<LendingPool<DeblurBuffers>> buffers_;
+  std::unique_ptr<const DeblurFilter> chroma_;  // null: the chroma is copied
 };
 
 }  // namespace velmo

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/design/psf.h"
 #include "core/fft/transform_size.h"
 
 namespace velmo {
@@ -25,7 +24,11 @@ int Reflect(long long j, int n) {
 
 }  // namespace
 
-int DeblurHalfExtent(bool line, int x, int y) { return line ? std::max(x, std::abs(y)) : x; }
+int DeblurHalfExtent(const std::vector<PsfSample>& samples) {
+  int extent = 0;
+  for (const PsfSample& s : samples) extent = std::max({extent, std::abs(s.dx), std::abs(s.dy)});
+  return extent;
+}
 
 int DeblurTransformSide(int n, int halfExtent) {
   const int margin = std::max(32, 2 * halfExtent + 8);
@@ -34,18 +37,12 @@ int DeblurTransformSide(int n, int halfExtent) {
   return ChooseTransformSize(n + 2 * margin, factorScratch);
 }
 
-std::vector<PsfSample> DeblurPsfSamples(bool line, int x, int y) {
-  // Drawn into the smallest buffer that holds it, centred at (rows / 2, columns / 2).
-  const int ey = line ? std::abs(y) : x;
-  const int columns = 2 * x + 1;
-  const int rows = 2 * ey + 1;
-  std::vector<float> grid(static_cast<size_t>(columns) * rows);
-  BuildPsf(x, grid.data(), line, y, columns, rows, 0.0f);
+std::vector<PsfSample> DeblurPsfSamples(const PsfGrid& psf) {
   std::vector<PsfSample> samples;
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      const float v = grid[static_cast<size_t>(r) * columns + c];
-      if (v != 0.0f) samples.push_back({r - ey, c - x, v});
+  for (int r = 0; r < psf.rows; ++r) {
+    for (int c = 0; c < psf.columns; ++c) {
+      const float v = static_cast<float>(psf.at(r, c));
+      if (v != 0.0f) samples.push_back({r - psf.rows / 2, c - psf.columns / 2, v});
     }
   }
   return samples;

@@ -5,10 +5,9 @@
 
 #include <vector>
 
-namespace velmo {
+#include "core/design/psf_shape.h"
 
-// The blur's half-extent e: max(x, |y|) for a line, the radius x for a disk.
-int DeblurHalfExtent(bool line, int x, int y);
+namespace velmo {
 
 // The transform side for a picture side of n samples: the project's transform size of
 // n + 2P with P = max(32, 2e + 8), so that the picture has a margin of at least P on both
@@ -22,9 +21,12 @@ struct PsfSample {
   float weight;
 };
 
-// The non-zero samples BuildPsf draws for a line of extent (x, y) or a disk of radius x, y
-// taken as given (the caller negates it for bottom-up storage). Same preconditions as BuildPsf.
-std::vector<PsfSample> DeblurPsfSamples(bool line, int x, int y);
+// The non-zero samples of the grid, row after row, each weight rounded to single precision.
+std::vector<PsfSample> DeblurPsfSamples(const PsfGrid& psf);
+
+// The blur's half-extent e: the farthest sample from the centre along the rows or the
+// columns (max(x, |y|) for a line of whole size, the radius x for a disk).
+int DeblurHalfExtent(const std::vector<PsfSample>& samples);
 
 // How one axis of the transform buffer is filled from an axis of n picture samples: the
 // picture at 0..n-1, then over the gap of g = size - n positions a mirror of its far end

@@ -68,4 +68,6 @@ std::vector<double> BetaSchedule(int iterations) {
   return betas;
 }
 
+std::vector<double> WarmStartSchedule() { return {16.0, 56.0, 196.0}; }
+
 }  // namespace velmo

@@ -44,4 +44,12 @@ float Shrink(const ShrinkTable& table, float v);
 // 32^(1 / (iterations - 1))) so that the last reaches at least 256; [8] for one iteration.
 std::vector<double> BetaSchedule(int iterations);
 
+// The betas of the schedule that starts from a lightly regularised smooth solution
+// (kWarmStartWeight): 16, 56, 196 (16 x 3.5^i). Three iterations from there match or pass
+// BetaSchedule(6) from the data, at about half its transforms.
+std::vector<double> WarmStartSchedule();
+
+// The smooth prior's weight for noise sigma, times this, gives the warm start's.
+constexpr double kWarmStartWeight = 0.1;
+
 }  // namespace velmo

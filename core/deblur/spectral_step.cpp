@@ -17,7 +17,42 @@ struct Terms {
 
 // Row r of a block.
 BinTerms RowTerms(const BlockTerms& t, int r) {
-  return {t.kernel + r * t.kernelStride, t.across, t.down[r], t.reciprocal, t.n};
+  return {t.kernel + r * t.kernelStride, t.across, t.down[r], t.reciprocal, t.n,
+          t.imaginary ? t.imaginary + r * t.kernelStride : nullptr};
+}
+
+// The steps with a complex K, bin by bin: conj(K) (scaled) times the bin, over |K|^2 plus the
+// gradient term.
+void SolveSmoothRowComplex(float* bins, const BinTerms& t, float lambda) {
+  for (int i = 0; i < t.n; ++i) {
+    const float kr = t.kernel[i];
+    const float ki = t.imaginary[i];
+    const float scale = t.reciprocal / (kr * kr + ki * ki + lambda * (t.across[i] + t.down));
+    const float re = bins[2 * i];
+    const float im = bins[2 * i + 1];
+    bins[2 * i] = (kr * re + ki * im) * scale;
+    bins[2 * i + 1] = (kr * im - ki * re) * scale;
+  }
+}
+
+void CorrelateRowComplex(const float* bins, const BinTerms& t, float* data) {
+  for (int i = 0; i < t.n; ++i) {
+    const float kr = t.kernel[i] * t.reciprocal;
+    const float ki = t.imaginary[i] * t.reciprocal;
+    data[2 * i] = kr * bins[2 * i] + ki * bins[2 * i + 1];
+    data[2 * i + 1] = kr * bins[2 * i + 1] - ki * bins[2 * i];
+  }
+}
+
+void SolveSparseRowComplex(float* bins, const float* data, const BinTerms& t, float gamma,
+                           float gammaScaled) {
+  for (int i = 0; i < t.n; ++i) {
+    const float kr = t.kernel[i];
+    const float ki = t.imaginary[i];
+    const float inverse = 1.0f / (kr * kr + ki * ki + gamma * (t.across[i] + t.down));
+    bins[2 * i] = (data[2 * i] + gammaScaled * bins[2 * i]) * inverse;
+    bins[2 * i + 1] = (data[2 * i + 1] + gammaScaled * bins[2 * i + 1]) * inverse;
+  }
 }
 
 Terms TermsAt(const BinTerms& t, int i) {
@@ -171,38 +206,49 @@ void SolveSparseRowPortable(float* bins, const float* data, const BinTerms& term
 
 namespace {
 
-void SolveSmoothBlockPortable(float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
-                              float lambda) {
+// The block forms of the row forms below the Avx2 level: each row of the block in turn.
+template <void (*Row)(float*, const BinTerms&, float)>
+void SolveSmoothBlockOf(float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
+                        float lambda) {
+  for (int r = 0; r < terms.rows; ++r) Row(bins + 2 * r * binStride, RowTerms(terms, r), lambda);
+}
+
+template <void (*Row)(const float*, const BinTerms&, float*)>
+void CorrelateBlockOf(const float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
+                      float* data) {
   for (int r = 0; r < terms.rows; ++r) {
-    SolveSmoothRowPortable(bins + 2 * r * binStride, RowTerms(terms, r), lambda);
+    Row(bins + 2 * r * binStride, RowTerms(terms, r), data + 2 * r * terms.kernelStride);
   }
 }
 
-void CorrelateBlockPortable(const float* bins, std::ptrdiff_t binStride, const BlockTerms& terms,
-                            float* data) {
+template <void (*Row)(float*, const float*, const BinTerms&, float, float)>
+void SolveSparseBlockOf(float* bins, std::ptrdiff_t binStride, const float* data,
+                        const BlockTerms& terms, float gamma, float gammaScaled) {
   for (int r = 0; r < terms.rows; ++r) {
-    CorrelateRowPortable(bins + 2 * r * binStride, RowTerms(terms, r),
-                         data + 2 * r * terms.kernelStride);
-  }
-}
-
-void SolveSparseBlockPortable(float* bins, std::ptrdiff_t binStride, const float* data,
-                              const BlockTerms& terms, float gamma, float gammaScaled) {
-  for (int r = 0; r < terms.rows; ++r) {
-    SolveSparseRowPortable(bins + 2 * r * binStride, data + 2 * r * terms.kernelStride,
-                           RowTerms(terms, r), gamma, gammaScaled);
+    Row(bins + 2 * r * binStride, data + 2 * r * terms.kernelStride, RowTerms(terms, r), gamma,
+        gammaScaled);
   }
 }
 
 }  // namespace
 
-SpectralSteps::SpectralSteps(CpuLevel level)
+SpectralSteps::SpectralSteps(CpuLevel level, bool complexKernel)
     : solveSmoothRow_(SolveSmoothRowPortable),
-      solveSmoothBlock_(SolveSmoothBlockPortable),
+      solveSmoothBlock_(SolveSmoothBlockOf<SolveSmoothRowPortable>),
       correlateRow_(CorrelateRowPortable),
-      correlateBlock_(CorrelateBlockPortable),
+      correlateBlock_(CorrelateBlockOf<CorrelateRowPortable>),
       solveSparseRow_(SolveSparseRowPortable),
-      solveSparseBlock_(SolveSparseBlockPortable) {
+      solveSparseBlock_(SolveSparseBlockOf<SolveSparseRowPortable>) {
+  if (complexKernel) {
+    // A rare case (a kernel of the script's own): the portable complex forms at every level.
+    solveSmoothRow_ = SolveSmoothRowComplex;
+    solveSmoothBlock_ = SolveSmoothBlockOf<SolveSmoothRowComplex>;
+    correlateRow_ = CorrelateRowComplex;
+    correlateBlock_ = CorrelateBlockOf<CorrelateRowComplex>;
+    solveSparseRow_ = SolveSparseRowComplex;
+    solveSparseBlock_ = SolveSparseBlockOf<SolveSparseRowComplex>;
+    return;
+  }
 #if VELMO_AVX2
   if (level >= CpuLevel::Avx2) {
     solveSmoothRow_ = SolveSmoothRowAvx2;

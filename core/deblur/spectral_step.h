@@ -1,7 +1,8 @@
 #pragma once
 // The per-bin steps of the deblurring solvers, one row of a half spectrum at a time: bins two
-// floats each, real part first. Each step derives the terms it needs from the PSF's (real)
-// spectrum K and the two axes' parts of the gradient term as it goes, in single precision:
+// floats each, real part first. Each step derives the terms it needs from the PSF's spectrum K
+// (real for a point-symmetric PSF; else complex, see BinTerms::imaginary) and the two axes'
+// parts of the gradient term as it goes, in single precision:
 // K / (the transform's sample count) as K times the reciprocal, K^2, and
 // G = |Dx|^2 + |Dy|^2 of the periodic forward differences as the sum of the two parts (each
 // computed in double and rounded to float once per instance).
@@ -14,12 +15,16 @@ namespace velmo {
 
 // The terms of n bins of one row: kernel holds K of each bin, across |Dx|^2 of each bin's
 // column, down is |Dy|^2 of the row, reciprocal 1 / (the transform's sample count).
+// imaginary, when not null, holds the imaginary part of each bin's K (a PSF without point
+// symmetry), and the steps use the whole complex K: its conjugate where K alone stands and
+// |K|^2 for K^2.
 struct BinTerms {
   const float* kernel;
   const float* across;
   float down;
   float reciprocal;
   int n;
+  const float* imaginary = nullptr;
 };
 
 // The terms of a block of `rows` rows of n bins each: row r's K at kernel + r * kernelStride,
@@ -32,13 +37,16 @@ struct BlockTerms {
   float reciprocal;
   int n;
   int rows;
+  const float* imaginary = nullptr;  // as in BinTerms, row r's at imaginary + r * kernelStride
 };
 
 // The per-bin steps in the forms of one CPU level (eight bins a vector from the Avx2 level
-// on); every level's give the values of the portable forms below.
+// on); every level's give the values of the portable forms below. complexKernel: the terms
+// carry K's imaginary parts, and the steps use the whole complex K (bin by bin at every
+// level).
 class SpectralSteps {
  public:
-  explicit SpectralSteps(CpuLevel level);
+  explicit SpectralSteps(CpuLevel level, bool complexKernel = false);
 
   // Smooth prior: bin *= (K / samples) / (K^2 + lambda G), the Tikhonov solution with the
   // gradient energy weighted by lambda, normalised for the inverse transform.

@@ -60,6 +60,11 @@ class ChannelFilter {
   int width() const { return width_; }
   int height() const { return height_; }
 
+  // The filter of a YUV picture's chroma channels, of their size, when this filter restores
+  // them too (the frame paths then plan them as filtered: PlanChannels); null when they are
+  // copied. Owned by this filter.
+  virtual const ChannelFilter* chromaFilter() const { return nullptr; }
+
  protected:
   ChannelFilter(int width, int height) : width_(width), height_(height) {}
 

@@ -5,7 +5,7 @@
 namespace velmo {
 
 ChannelPlan PlanChannels(const PictureFormat& format, PackedRgbRows rows,
-                         PlanarRgbOrder planarRgb) {
+                         PlanarRgbOrder planarRgb, bool chroma) {
   constexpr ColorRole kBgr[3] = {ColorRole::Blue, ColorRole::Green, ColorRole::Red};
   constexpr ColorRole kGbr[3] = {ColorRole::Green, ColorRole::Blue, ColorRole::Red};
   constexpr ColorRole kRgb[3] = {ColorRole::Red, ColorRole::Green, ColorRole::Blue};
@@ -17,8 +17,13 @@ ChannelPlan PlanChannels(const PictureFormat& format, PackedRgbRows rows,
   };
   auto copy = [&](int plane) { plan.copied[plan.copiedCount++] = plane; };
   if (format.packed && format.family == ColorFamily::Yuv) {
+    // Y0 U Y1 V: the luma every other sample, each chroma every fourth.
     copy(0);
     filter(0, 0, 2 * bytes, ColorRole::Luma);
+    if (chroma) {
+      filter(0, bytes, 4 * bytes, ColorRole::Cb);
+      filter(0, 3 * bytes, 4 * bytes, ColorRole::Cr);
+    }
   } else if (format.packed) {
     const int pixelBytes = (format.alpha ? 4 : 3) * bytes;
     for (int i = 0; i < 3; ++i) filter(0, i * bytes, pixelBytes, kBgr[i]);
@@ -30,7 +35,10 @@ ChannelPlan PlanChannels(const PictureFormat& format, PackedRgbRows rows,
     for (int plane = 0; plane < 3; ++plane) filter(plane, 0, bytes, roles[plane]);
   } else {
     filter(0, 0, bytes, ColorRole::Luma);
-    if (format.family == ColorFamily::Yuv) {
+    if (format.family == ColorFamily::Yuv && chroma) {
+      filter(1, 0, bytes, ColorRole::Cb);
+      filter(2, 0, bytes, ColorRole::Cr);
+    } else if (format.family == ColorFamily::Yuv) {
       copy(1);
       copy(2);
     }
@@ -50,6 +58,15 @@ void CopyPackedAlpha(const ChannelPlan& plan, const uint8_t* source, std::ptrdif
       for (int b = 0; b < plan.sampleBytes; ++b) d[c * pixelBytes + b] = s[c * pixelBytes + b];
     }
   }
+}
+
+ChromaGeometry ChromaOf(const PictureFormat& format, int width, int height) {
+  if (format.family != ColorFamily::Yuv) return {};
+  auto divided = [](int side, int shift) {
+    return static_cast<int>((static_cast<long long>(side) + (1LL << shift) - 1) >> shift);
+  };
+  return {divided(width, format.subsamplingWidth), divided(height, format.subsamplingHeight),
+          format.subsamplingWidth, format.subsamplingHeight};
 }
 
 }  // namespace velmo

@@ -16,8 +16,13 @@ enum class PackedRgbRows { BottomUp, TopDown };
 // How a host orders the planes of planar RGB: G, B, R (AviSynth+), or R, G, B (VapourSynth).
 enum class PlanarRgbOrder { Gbr, Rgb };
 
-// What a channel carries: the luma of YUV and grey, one of RGB's colours, or opacity.
-enum class ColorRole { Luma, Blue, Green, Red, Alpha };
+// What a channel carries: the luma of YUV and grey, one of YUV's chroma channels, one of RGB's
+// colours, or opacity.
+enum class ColorRole { Luma, Cb, Cr, Blue, Green, Red, Alpha };
+
+// Whether the role is one of YUV's chroma channels, which a filter's chroma filter filters
+// (ChannelFilter::chromaFilter).
+inline bool IsChroma(ColorRole role) { return role == ColorRole::Cb || role == ColorRole::Cr; }
 
 // Planes in the hosts' common order: 0 the luma, the grey plane, the one plane of a packed
 // format or the first plane of planar RGB; 1 and 2 the chroma planes, or the other two colour
@@ -35,7 +40,8 @@ struct PlannedChannel {
 struct ChannelPlan {
   // The channels that carry the picture, each filtered on its own: the luma of YUV and grey
   // (YUY2's every other sample), the three colour channels of RGB (packed RGB's in the order
-  // B, G, R; planar RGB's in its planes' order).
+  // B, G, R; planar RGB's in its planes' order), and when the chroma is filtered YUV's chroma
+  // channels (planar YUV's planes 1 and 2, YUY2's U and V samples).
   int filteredCount = 0;
   PlannedChannel filtered[3] = {};
   // Whole planes the picture takes unchanged: the chroma planes of planar YUV, the alpha plane
@@ -53,9 +59,20 @@ struct ChannelPlan {
 };
 
 // The plan of a format IsSupportedFormat takes, for a host that stores packed RGB's rows as
-// rows says and planar RGB's planes in the order planarRgb says.
+// rows says and planar RGB's planes in the order planarRgb says. chroma: the filter restores
+// YUV's chroma too (ChannelFilter::chromaFilter), instead of copying it.
 ChannelPlan PlanChannels(const PictureFormat& format, PackedRgbRows rows,
-                         PlanarRgbOrder planarRgb);
+                         PlanarRgbOrder planarRgb, bool chroma = false);
+
+// The chroma channels of a YUV picture of width x height: their size, each side divided by its
+// subsampling 2^shift and rounded up (YUY2: half the width); 0 x 0 for Gray and RGB.
+struct ChromaGeometry {
+  int width = 0;
+  int height = 0;
+  int shiftX = 0;
+  int shiftY = 0;
+};
+ChromaGeometry ChromaOf(const PictureFormat& format, int width, int height);
 
 // Copies the packed alpha samples of plan (copiesPackedAlpha) of width x height pixels from
 // source's rows to destination's, leaving every other byte of destination as it is.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/filter/channel_filter.h"
+#include "core/filter/channel_plan.h"
 #include "core/filter/filter_error.h"
 
 namespace velmo {
@@ -31,11 +32,13 @@ struct CallMessage {
   const char* avisynth = nullptr;
 };
 
-// The picture the filter is made for: width x height, rows stored bottom-up (packed RGB).
+// The picture the filter is made for: width x height, rows stored bottom-up (packed RGB), and
+// its chroma channels (ChromaOf; 0 x 0 without chroma).
 struct ClipGeometry {
   int width = 0;
   int height = 0;
   bool bottomUp = false;
+  ChromaGeometry chroma = {};
 };
 
 // A check beyond a parameter's range, over several parameters or the picture size; throws

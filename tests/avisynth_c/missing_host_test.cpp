@@ -51,7 +51,7 @@ TEST(CModuleOnAnOlderHost, RefusesEveryCallSayingWhatIsMissing) {
     const char* params;
   } expected[] = {{"ZvRestore", "c[line]b[wn]f[x]i[y]i[scale]f[fr]f"},
                   {"ZvBlur", "c[line]b[x]i[y]i[spike]f"},
-                  {"ZvDeblur", "c[line]b[x]i[y]i[noise]f[prior]s[iter]i"}};
+                  {"ZvDeblur", "c[line]b[x]f[y]f[noise]f[prior]s[iter]i[sigma]f[kernel]s[chroma]b"}};
   ASSERT_EQ(registrations()->size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     const FakeRegistration& r = (*registrations())[i];

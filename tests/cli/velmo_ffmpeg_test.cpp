@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -183,7 +184,7 @@ TEST_F(VelmoFfmpegTest, OddSizedYuv420FromFfmpegPassesAndDeblurs) {
   }
 
   const std::string deblurred = dir_.File("deblurred.y4m");
-  Run(VELMO_TOOL_FILE, {"-i", y4m, "-o", deblurred, "ZvDeblur(x=3, y=1)"});
+  Run(VELMO_TOOL_FILE, {"-i", y4m, "-o", deblurred, "ZvDeblur(x=3, y=1, chroma=false)"});
   const std::string out = Decode({"-i", deblurred}, "yuv420p");
   const std::string source = ReadFile(raw);
   ASSERT_EQ(out.size(), source.size());
@@ -191,6 +192,23 @@ TEST_F(VelmoFfmpegTest, OddSizedYuv420FromFfmpegPassesAndDeblurs) {
     SCOPED_TRACE("frame " + std::to_string(n));
     EXPECT_NE(out.substr(n * frame, luma), source.substr(n * frame, luma));
     EXPECT_EQ(out.substr(n * frame + luma, frame - luma),
+              source.substr(n * frame + luma, frame - luma));
+  }
+  // With its chroma restored too (planes of 49x33), the luma is the same (within the level
+  // by which two runs' plans may differ).
+  const std::string coloured = dir_.File("coloured.y4m");
+  Run(VELMO_TOOL_FILE, {"-i", y4m, "-o", coloured, "ZvDeblur(x=3, y=1)"});
+  const std::string both = Decode({"-i", coloured}, "yuv420p");
+  ASSERT_EQ(both.size(), source.size());
+  for (int n = 0; n < 2; ++n) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    int worst = 0;
+    for (size_t i = n * frame; i < n * frame + luma; ++i) {
+      worst = std::max(worst, std::abs(static_cast<unsigned char>(both[i]) -
+                                       static_cast<unsigned char>(out[i])));
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_NE(both.substr(n * frame + luma, frame - luma),
               source.substr(n * frame + luma, frame - luma));
   }
   const ProcessResult restore =

@@ -44,8 +44,10 @@ TEST_P(FrameFormats, FilterOnlyWhatTheFormatFilters) {
   for (const FormatCase& f : kFormats) {
     SCOPED_TRACE(f.name);
     PClip source = MakeClip(module.env, f.format, 64, 48, 3, NoiseByte);
-    PClip output = Call(module.env, GetParam(),  source,
-                        std::string(GetParam()) == "ZvRestore" ? kRestoreArgs : kBlurArgs);
+    // ZvDeblur restores YUV's chroma too unless told not to (ZvDeblurModule tests that).
+    std::vector<Argument> args = std::string(GetParam()) == "ZvRestore" ? kRestoreArgs : kBlurArgs;
+    if (std::string(GetParam()) == "ZvDeblur") args.push_back({"chroma", false});
+    PClip output = Call(module.env, GetParam(), source, args);
 
     const VideoInfo& in = source->GetVideoInfo();
     const VideoInfo& out = output->GetVideoInfo();

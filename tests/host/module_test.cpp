@@ -29,7 +29,7 @@ TEST(Module, RegistersEveryFunctionWithItsParameters) {
   };
   EXPECT_EQ(params("ZvRestore"), "c[line]b[wn]f[x]i[y]i[scale]f[fr]f");
   EXPECT_EQ(params("ZvBlur"), "c[line]b[x]i[y]i[spike]f");
-  EXPECT_EQ(params("ZvDeblur"), "c[line]b[x]i[y]i[noise]f[prior]s[iter]i");
+  EXPECT_EQ(params("ZvDeblur"), "c[line]b[x]f[y]f[noise]f[prior]s[iter]i[sigma]f[kernel]s[chroma]b");
 }
 
 // The host asks each new filter for its threading mode with hint 509: both answer 1 (one

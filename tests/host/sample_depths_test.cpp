@@ -83,6 +83,7 @@ TEST_P(SampleDepths, WideFormatsGiveTheNarrowResultAndKeepChromaAndAlpha) {
   std::vector<Argument> args{{"x", 3}, {"y", 1}};
   if (function == "ZvRestore") args.push_back({"scale", 0.9f});
   if (function == "ZvDeblur") args.push_back({"noise", 2.0f});
+  if (function == "ZvDeblur") args.push_back({"chroma", false});
   for (const DepthCase& c : kCases) {
     SCOPED_TRACE(FormatName(c.wide));
     const PClip narrowSource = MakeClip(module.env, c.narrow, kWidth, kHeight, 1, NoiseByte);

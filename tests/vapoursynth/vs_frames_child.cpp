@@ -32,7 +32,7 @@ TEST_F(VsFramesChild, WritesTheChainsFrames) {
   CallResult blurred = Call("Blur", restored.node.get(), [](Map& a) { a.Int("x", 3); });
   ASSERT_EQ(blurred.error, "");
   CallResult deblurred =
-      Call("Deblur", blurred.node.get(), [](Map& a) { a.Int("x", 3).Int("y", 0).Int("iter", 2); });
+      Call("Deblur", blurred.node.get(), [](Map& a) { a.Float("x", 3).Float("y", 0).Int("iter", 2); });
   ASSERT_EQ(deblurred.error, "");
 
   // Thread t makes frames t, t + threadCount, ...

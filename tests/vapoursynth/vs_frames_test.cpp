@@ -75,7 +75,7 @@ std::vector<FilterCase> Filters() {
     {"ZvBlur", "Blur", {{"line", false}, {"x", 3}, {"spike", 0.2f}},
      [](Map& a) { a.Int("line", 0).Int("x", 3).Float("spike", 0.2f); }},
     {"ZvDeblur", "Deblur", {{"x", 3}, {"y", 1}, {"iter", 2}},
-     [](Map& a) { a.Int("x", 3).Int("y", 1).Int("iter", 2); }},
+     [](Map& a) { a.Float("x", 3).Float("y", 1).Int("iter", 2); }},
   };
 }
 
@@ -207,7 +207,7 @@ TEST_F(VsFrames, DeblurGivesTheSameLevelsAtEveryDepth) {
                                          format.bitsPerSample);
       });
       CallResult deblurred =
-          Call("Deblur", source.get(), [](Map& a) { a.Int("x", 3).Int("y", 1); });
+          Call("Deblur", source.get(), [](Map& a) { a.Float("x", 3).Float("y", 1); });
       ASSERT_EQ(deblurred.error, "");
       FrameRef out = GetFrame(deblurred.node.get(), 0);
       ASSERT_NE(out, nullptr);

@@ -27,8 +27,8 @@ TEST_F(VsModuleTest, DeclaresThePluginAndRegistersItsFunctions) {
        "clip:vnode;line:int:opt;wn:float:opt;x:int:opt;y:int:opt;scale:float:opt;fr:float:opt;"},
       {"Blur", "clip:vnode;line:int:opt;x:int:opt;y:int:opt;spike:float:opt;"},
       {"Deblur",
-       "clip:vnode;line:int:opt;x:int:opt;y:int:opt;noise:float:opt;prior:data:opt;"
-       "iter:int:opt;"},
+       "clip:vnode;line:int:opt;x:float:opt;y:float:opt;noise:float:opt;prior:data:opt;"
+       "iter:int:opt;sigma:float:opt;kernel:data:opt;chroma:int:opt;"},
   };
   ASSERT_EQ(plugin->functions.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -108,7 +108,9 @@ const ArgumentCase kArgumentCases[] = {
     {"spike NaN", "Blur", [](Map& a) { a.Float("spike", kNaN); },
      "Blur: value of spike must be 0.0 to 0.5 only"},
     {"Deblur defaults", "Deblur", [](Map&) {}, ""},
-    {"Deblur x 51", "Deblur", [](Map& a) { a.Int("x", 51); },
+    {"Deblur x 51", "Deblur", [](Map& a) { a.Float("x", 51); },
+     "Deblur: x must be between 0 and 50"},
+    {"Deblur x 50.01", "Deblur", [](Map& a) { a.Float("x", 50.01); },
      "Deblur: x must be between 0 and 50"},
     {"Deblur prior in capitals", "Deblur", [](Map& a) { a.Data("prior", "SMOOTH"); }, ""},
     {"Deblur prior unknown", "Deblur", [](Map& a) { a.Data("prior", "fancy"); },
@@ -116,8 +118,16 @@ const ArgumentCase kArgumentCases[] = {
     {"Deblur prior with a NUL", "Deblur",
      [](Map& a) { a.Data("prior", std::string("smooth\0x", 8)); },
      "Deblur: prior must be \"sparse\" or \"smooth\""},
-    {"Deblur iter 0", "Deblur", [](Map& a) { a.Int("iter", 0); },
-     "Deblur: iter must be between 1 and 20"},
+    {"Deblur iter 0", "Deblur", [](Map& a) { a.Int("iter", 0); }, ""},
+    {"Deblur iter -1", "Deblur", [](Map& a) { a.Int("iter", -1); },
+     "Deblur: iter must be between 0 and 20"},
+    {"Deblur fractional sizes and sigma", "Deblur",
+     [](Map& a) { a.Float("x", 3.5).Float("y", -0.5).Float("sigma", 1.0); }, ""},
+    {"Deblur x given as an int", "Deblur", [](Map& a) { a.Int("x", 3); },
+     "Deblur: argument x is not of the correct type"},
+    {"Deblur kernel with a line", "Deblur",
+     [](Map& a) { a.Data("kernel", "k.png").Float("x", 4.0); },
+     "Deblur: a kernel is the whole blur: give no line, x, y or sigma with it"},
     {"Deblur prior given as a number", "Deblur", [](Map& a) { a.Int("prior", 1); },
      "Deblur: argument prior is not of the correct type"},
 };

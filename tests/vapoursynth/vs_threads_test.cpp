@@ -23,7 +23,7 @@ TEST_F(VsFilterThreads, OneNodeServesManyThreadsAtOnce) {
   const Case cases[] = {
       {"Restore", pfYUV420P8, [](Map& a) { a.Int("x", 3).Int("y", 1).Float("scale", 0.4); }},
       {"Blur", pfRGB24, [](Map& a) { a.Int("line", 0).Int("x", 3).Float("spike", 0.2); }},
-      {"Deblur", pfGray16, [](Map& a) { a.Int("x", 3).Int("y", 1).Int("iter", 2); }},
+      {"Deblur", pfGray16, [](Map& a) { a.Float("x", 3).Float("y", 1).Int("iter", 2); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.function);

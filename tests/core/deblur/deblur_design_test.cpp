@@ -26,8 +26,11 @@ TEST(DeblurDesign, TransformSizes) {
     EXPECT_EQ(DeblurTransformSide(c.width, c.halfExtent), c.fftWidth);
     EXPECT_EQ(DeblurTransformSide(c.height, c.halfExtent), c.fftHeight);
   }
-  EXPECT_EQ(DeblurHalfExtent(true, 3, -8), 8);
-  EXPECT_EQ(DeblurHalfExtent(false, 6, -30), 6);
+  EXPECT_EQ(DeblurHalfExtent(DeblurPsfSamples(DrawPsfShape({true, 3, -8, 0.0}))), 8);
+  EXPECT_EQ(DeblurHalfExtent(DeblurPsfSamples(DrawPsfShape({false, 6, -30, 0.0}))), 6);
+  // A fractional line reaches its partial end samples; a Gaussian adds ceil(4 sigma).
+  EXPECT_EQ(DeblurHalfExtent(DeblurPsfSamples(DrawPsfShape({true, 3.5, 0, 0.0}))), 4);
+  EXPECT_EQ(DeblurHalfExtent(DeblurPsfSamples(DrawPsfShape({true, 3, 0, 1.5}))), 9);
   // No transform side fits an int beyond this.
   EXPECT_EQ(DeblurTransformSide(2147483600, 2), 0);
 }
@@ -143,7 +146,7 @@ TEST(DeblurDesign, TableShrinkMatchesExactMinimiser) {
 
 TEST(DeblurDesign, PsfSamplesAreBuildPsfsLine) {
   // The line x = 2, y = 1: 0.2 at both ends and the centre, 0.1 split around the others.
-  const std::vector<PsfSample> samples = DeblurPsfSamples(true, 2, 1);
+  const std::vector<PsfSample> samples = DeblurPsfSamples(DrawPsfShape({true, 2, 1, 0.0}));
   const PsfSample expected[] = {{-1, -2, 0.2f}, {-1, -1, 0.1f}, {0, -1, 0.1f}, {0, 0, 0.2f},
                                 {0, 1, 0.1f},   {1, 1, 0.1f},   {1, 2, 0.2f}};
   ASSERT_EQ(samples.size(), 7u);
@@ -152,7 +155,7 @@ TEST(DeblurDesign, PsfSamplesAreBuildPsfsLine) {
     EXPECT_EQ(samples[i].dx, expected[i].dx) << i;
     EXPECT_FLOAT_EQ(samples[i].weight, expected[i].weight) << i;
   }
-  EXPECT_EQ(DeblurPsfSamples(false, 6, 0).size(), 113u);
+  EXPECT_EQ(DeblurPsfSamples(DrawPsfShape({false, 6, 0, 0.0})).size(), 113u);
 }
 
 TEST(DeblurDesign, ExtensionMirrorsAndFades) {

@@ -22,11 +22,13 @@ namespace {
 constexpr SampleFormat kUInt8{SampleType::UInt8, 8};
 constexpr SampleFormat kFloat{SampleType::Float32, 32};
 
-DeblurSettings Settings(bool line, int x, int y, DeblurPrior prior, double noise = -1.0) {
+// The sparse prior runs 6 iterations from the data, unless iterations says otherwise (0: the
+// warm-started schedule).
+DeblurSettings Settings(bool line, int x, int y, DeblurPrior prior, double noise = -1.0,
+                        int iterations = 6) {
   DeblurSettings s;
-  s.line = line;
-  s.x = x;
-  s.y = y;
+  s.iterations = iterations;
+  s.shape = {line, static_cast<double>(x), static_cast<double>(y), 0.0};
   s.prior = prior;
   s.noise = noise;
   return s;
@@ -50,7 +52,7 @@ TEST(DeblurFilter, FlatPicturesComeBackUnchanged) {
       for (const auto& blur : {Settings(true, 6, 2, prior), Settings(false, 5, 0, prior),
                                Settings(true, 0, -9, prior, 0.0)}) {
         SCOPED_TRACE(testing::Message() << "prior " << static_cast<int>(prior) << " value "
-                                        << value << " x " << blur.x);
+                                        << value << " x " << blur.shape.x);
         const DeblurFilter filter(37, 23, false, blur);
         const std::vector<uint8_t> in(37 * 23, static_cast<uint8_t>(value));
         EXPECT_EQ(Deblur(filter, in), in);
@@ -71,8 +73,8 @@ TEST(DeblurFilter, TinyFramesAndExtremeBlursStayFiniteAndBounded) {
     for (const DeblurSettings& blur : blurs) {
       const int w = size[0];
       const int h = size[1];
-      SCOPED_TRACE(testing::Message() << w << "x" << h << " line " << blur.line << " x "
-                                      << blur.x << " y " << blur.y);
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " line " << blur.shape.line << " x "
+                                      << blur.shape.x << " y " << blur.shape.y);
       const DeblurFilter filter(w, h, false, blur);
       EXPECT_LE(filter.fftWidth(), 250);
       EXPECT_LE(filter.fftHeight(), 250);
@@ -110,15 +112,33 @@ struct Blurred {
   std::vector<uint8_t> frame;
 };
 
-Blurred TrueBlur(bool line, int x, int y, bool noisy) {
+// An L-shaped 7x7 kernel, without point symmetry: its spectrum is complex.
+PsfGrid LKernel() {
+  PsfGrid k;
+  k.rows = 7;
+  k.columns = 7;
+  k.weights.assign(49, 0.0);
+  for (int i = 0; i < 7; ++i) k.weights[i * 7] = k.weights[42 + i] = 1.0 / 13;
+  return k;
+}
+
+DeblurSettings KernelSettings(DeblurPrior prior, const PsfGrid& kernel = LKernel()) {
+  DeblurSettings s;
+  s.kernel = kernel;
+  s.prior = prior;
+  return s;
+}
+
+Blurred TrueBlur(const PsfGrid& drawn, bool noisy) {
   const int h = 48, w = 64, margin = 16;
   const int bigWidth = w + 2 * margin;
   const std::vector<double> big = Sharp(h + 2 * margin, bigWidth);
+  const std::vector<PsfSample> psf = DeblurPsfSamples(drawn);
   Blurred b;
   for (int r = 0; r < h; ++r) {
     for (int c = 0; c < w; ++c) {
       double sum = 0.0;
-      for (const PsfSample& s : DeblurPsfSamples(line, x, y)) {
+      for (const PsfSample& s : psf) {
         sum += s.weight * big[static_cast<size_t>(r + margin - s.dy) * bigWidth + c + margin - s.dx];
       }
       // A deterministic, uneven pattern of -3..3 levels as noise.
@@ -128,6 +148,11 @@ Blurred TrueBlur(bool line, int x, int y, bool noisy) {
     }
   }
   return b;
+}
+
+Blurred TrueBlur(bool line, int x, int y, bool noisy) {
+  return TrueBlur(DrawPsfShape({line, static_cast<double>(x), static_cast<double>(y), 0.0}),
+                  noisy);
 }
 
 TEST(DeblurFilter, TrueBlurRestoredAsTheReferenceRestoresIt) {
@@ -157,6 +182,120 @@ TEST(DeblurFilter, TrueBlurRestoredAsTheReferenceRestoresIt) {
   }
 }
 
+// The warm-started schedule (a smooth start, three iterations) restores about as well as six
+// iterations from the data, on both transform paths. This small synthetic frame without noise
+// is among its harder cases (on photographs it gains 0.09 dB on average): a few tenths of a dB
+// below at worst.
+TEST(DeblurFilter, WarmStartMatchesSixIterations) {
+  double sum = 0.0;
+  int count = 0;
+  for (bool line : {true, false}) {
+    for (bool noisy : {false, true}) {
+      const int x = line ? 5 : 3;
+      const int y = line ? 2 : 0;
+      SCOPED_TRACE(testing::Message() << "line " << line << " noisy " << noisy);
+      const Blurred b = TrueBlur(line, x, y, noisy);
+      const DeblurFilter six(64, 48, false, Settings(line, x, y, DeblurPrior::Sparse));
+      const double reference = Psnr(b.truth, Deblur(six, b.frame));
+      for (DeblurTransforms path : {DeblurTransforms::Fused, DeblurTransforms::OutOfPlace}) {
+        const DeblurFilter warm(64, 48, false, Settings(line, x, y, DeblurPrior::Sparse, -1.0, 0),
+                                path);
+        const double restored = Psnr(b.truth, Deblur(warm, b.frame));
+        EXPECT_GT(restored, reference - 1.0);
+        sum += restored - reference;
+        ++count;
+      }
+    }
+  }
+  EXPECT_GT(sum / count, -0.3);
+}
+
+// A kernel without point symmetry is restored with its whole complex spectrum: far above the
+// blurred input with either prior, and far above the same kernel turned by half a turn (whose
+// spectrum is the conjugate: what the real part alone would half-confuse with it).
+TEST(DeblurFilter, KernelWithoutSymmetryUsesItsWholeSpectrum) {
+  PsfGrid turned = LKernel();
+  std::reverse(turned.weights.begin(), turned.weights.end());
+  for (bool noisy : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "noisy " << noisy);
+    const Blurred b = TrueBlur(LKernel(), noisy);
+    const double blurred = Psnr(b.truth, b.frame);
+    for (DeblurPrior prior : {DeblurPrior::Smooth, DeblurPrior::Sparse}) {
+      const DeblurFilter right(64, 48, false, KernelSettings(prior));
+      const DeblurFilter wrong(64, 48, false, KernelSettings(prior, turned));
+      const double restored = Psnr(b.truth, Deblur(right, b.frame));
+      EXPECT_GT(restored, blurred + 2.0);
+      EXPECT_GT(restored, Psnr(b.truth, Deblur(wrong, b.frame)) + 3.0);
+    }
+  }
+}
+
+// A colour blur of the full picture seen on 4:2:0 chroma (the blurred picture averaged over
+// 2x2 blocks): the chroma filter, the luma's PSF brought to the chroma grid, restores it well
+// above the blurred chroma, for a line of whole and of fractional size, a disk and a kernel.
+TEST(DeblurFilter, ChromaRestoredOnItsOwnGrid) {
+  const int h = 96, w = 128, margin = 24;
+  const int bigWidth = w + 2 * margin;
+  const std::vector<double> big = Sharp(h + 2 * margin, bigWidth);
+  auto kernelOf = [](const PsfGrid& g) {
+    DeblurSettings s;
+    s.kernel = g;
+    s.iterations = 6;
+    return s;
+  };
+  DeblurSettings fractional;
+  fractional.iterations = 6;
+  fractional.shape = {true, 4.5, -2.0, 0.0};
+  const DeblurSettings blurs[] = {Settings(true, 6, 2, DeblurPrior::Sparse),
+                                  Settings(false, 4, 0, DeblurPrior::Sparse), fractional,
+                                  kernelOf(LKernel())};
+  for (const DeblurSettings& luma : blurs) {
+    SCOPED_TRACE(testing::Message() << "line " << luma.shape.line << " x " << luma.shape.x
+                                    << " kernel " << luma.kernel.rows);
+    const std::vector<PsfSample> psf = DeblurPsfSamples(
+        luma.kernel.rows > 0 ? luma.kernel : DrawPsfShape(luma.shape));
+    std::vector<double> blurred(static_cast<size_t>(h) * w);
+    for (int r = 0; r < h; ++r) {
+      for (int c = 0; c < w; ++c) {
+        double sum = 0.0;
+        for (const PsfSample& s : psf) {
+          sum += s.weight *
+                 big[static_cast<size_t>(r + margin - s.dy) * bigWidth + c + margin - s.dx];
+        }
+        blurred[static_cast<size_t>(r) * w + c] = sum;
+      }
+    }
+    std::vector<double> truth;
+    std::vector<uint8_t> chroma;
+    for (int r = 0; r < h; r += 2) {
+      for (int c = 0; c < w; c += 2) {
+        double b = 0.0, t = 0.0;
+        for (int k = 0; k < 4; ++k) {
+          b += blurred[static_cast<size_t>(r + k / 2) * w + c + k % 2];
+          t += big[static_cast<size_t>(r + k / 2 + margin) * bigWidth + c + k % 2 + margin];
+        }
+        chroma.push_back(static_cast<uint8_t>(std::lround(b / 4)));
+        truth.push_back(t / 4);
+      }
+    }
+    const DeblurFilter filter(w / 2, h / 2, false, ChromaSettings(luma, 1, 1));
+    const std::vector<uint8_t> restored = Deblur(filter, chroma);
+    // Measured inside the outer 8 samples: what sloped lines leave at the edges at noise 0 is
+    // the edges' own matter, on luma as on chroma.
+    std::vector<double> innerTruth;
+    std::vector<uint8_t> innerBlurred, innerRestored;
+    for (int r = 8; r < h / 2 - 8; ++r) {
+      for (int c = 8; c < w / 2 - 8; ++c) {
+        const size_t i = static_cast<size_t>(r) * (w / 2) + c;
+        innerTruth.push_back(truth[i]);
+        innerBlurred.push_back(chroma[i]);
+        innerRestored.push_back(restored[i]);
+      }
+    }
+    EXPECT_GT(Psnr(innerTruth, innerRestored), Psnr(innerTruth, innerBlurred) + 2.0);
+  }
+}
+
 // The fused transform path against the plain two-dimensional pair, on pictures of sizes
 // whose transform rows do (48x64: 128 rows, the data built in the transform's own buffer)
 // and do not divide into the fused path's row groups, both priors, a line and a disk: within
@@ -166,7 +305,8 @@ TEST(DeblurFilter, FusedAndPlainTransformsAgree) {
   const DeblurSettings blurs[] = {
       Settings(true, 5, 2, DeblurPrior::Sparse), Settings(true, 5, 2, DeblurPrior::Smooth),
       Settings(false, 3, 0, DeblurPrior::Sparse), Settings(false, 3, 0, DeblurPrior::Smooth, 2.0),
-      Settings(true, 1, -7, DeblurPrior::Sparse, 0.0)};
+      Settings(true, 1, -7, DeblurPrior::Sparse, 0.0), KernelSettings(DeblurPrior::Sparse),
+      KernelSettings(DeblurPrior::Smooth)};
   for (const auto& size : sizes) {
     const int w = size[0];
     const int h = size[1];
@@ -179,8 +319,8 @@ TEST(DeblurFilter, FusedAndPlainTransformsAgree) {
       floats[i] = in[i] / 255.0f;
     }
     for (const DeblurSettings& blur : blurs) {
-      SCOPED_TRACE(testing::Message() << w << "x" << h << " line " << blur.line << " x "
-                                      << blur.x << " y " << blur.y << " prior "
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " line " << blur.shape.line << " x "
+                                      << blur.shape.x << " y " << blur.shape.y << " prior "
                                       << static_cast<int>(blur.prior));
       const DeblurFilter fused(w, h, false, blur, DeblurTransforms::Fused);
       const DeblurFilter plain(w, h, false, blur, DeblurTransforms::OutOfPlace);

@@ -3,6 +3,7 @@
 // nothing written past the row.
 #include <gtest/gtest.h>
 
+#include <complex>
 #include <random>
 #include <vector>
 
@@ -11,6 +12,56 @@
 
 namespace velmo {
 namespace {
+
+// With a complex K (a PSF without point symmetry) the steps use its conjugate: smooth
+// conj(K) Y / (|K|^2 + lambda G), the data term conj(K) Y, and |K|^2 in the sparse step's
+// denominator, against the same formulas in double; rows of a block, row by row.
+TEST(SpectralStepComplex, UsesTheConjugateOfK) {
+  const SpectralSteps steps(MachineCpuLevel(), true);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  const int n = 11;
+  const int rows = 2;
+  std::vector<float> re(n * rows), im(n * rows), across(n), down = {0.3f, 1.7f};
+  for (int i = 0; i < n * rows; ++i) {
+    re[i] = value(rng);
+    im[i] = value(rng);
+  }
+  for (int i = 0; i < n; ++i) across[i] = static_cast<float>(DifferenceEnergy(i, 2 * n));
+  const float reciprocal = 1.0f / 64.0f;
+  const float lambda = 0.05f, gamma = 0.7f, gammaScaled = 0.7f / 64.0f;
+  std::vector<float> bins(2 * n * rows), data(2 * n * rows);
+  for (float& b : bins) b = 100.0f * value(rng);
+  for (float& d : data) d = value(rng);
+  const BlockTerms terms{re.data(), n, across.data(), down.data(), reciprocal, n, rows, im.data()};
+  std::vector<float> smooth = bins, correlated(bins.size()), sparse = bins;
+  steps.SolveSmoothBlock(smooth.data(), n, terms, lambda);
+  steps.CorrelateBlock(bins.data(), n, terms, correlated.data());
+  steps.SolveSparseBlock(sparse.data(), n, data.data(), terms, gamma, gammaScaled);
+  for (int r = 0; r < rows; ++r) {
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(testing::Message() << "row " << r << " bin " << i);
+      const size_t k = static_cast<size_t>(r) * n + i;
+      const std::complex<double> K(re[k], im[k]);
+      const std::complex<double> Y(bins[2 * k], bins[2 * k + 1]);
+      const std::complex<double> D(data[2 * k], data[2 * k + 1]);
+      const double g = static_cast<double>(across[i]) + down[r];
+      const std::complex<double> expectSmooth =
+          std::conj(K) * Y * static_cast<double>(reciprocal) / (std::norm(K) + lambda * g);
+      const std::complex<double> expectData = std::conj(K) * Y * static_cast<double>(reciprocal);
+      const std::complex<double> expectSparse =
+          (D + static_cast<double>(gammaScaled) * Y) / (std::norm(K) + gamma * g);
+      const auto near = [](const std::complex<double>& expected, const float* got) {
+        const double tolerance = 1e-5 * (1.0 + std::abs(expected));
+        EXPECT_NEAR(got[0], expected.real(), tolerance);
+        EXPECT_NEAR(got[1], expected.imag(), tolerance);
+      };
+      near(expectSmooth, &smooth[2 * k]);
+      near(expectData, &correlated[2 * k]);
+      near(expectSparse, &sparse[2 * k]);
+    }
+  }
+}
 
 class SpectralStep : public testing::TestWithParam<CpuLevel> {};
 

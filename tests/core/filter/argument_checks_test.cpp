@@ -152,7 +152,7 @@ TEST(EmptyPicture, EveryFilterFactoryRefusesItFirst) {
               "ZvBlur: the clip has no picture " + size);
     // An x out of its range would be refused next.
     EXPECT_EQ(Refusal([&] {
-                MakeDeblurFilter({true, 99, 2, -1.0, "sparse", 6}, {s.width, s.height, false});
+                MakeDeblurFilter({true, 99, 2, -1.0, "sparse", 6, 0.0, "", true}, {s.width, s.height, false});
               }),
               "ZvDeblur: the clip has no picture " + size);
   }

@@ -90,5 +90,53 @@ TEST(ChannelPlan, NamesTheColourOfEachFilteredChannelInTheHostsOrder) {
   }
 }
 
+// With the chroma filtered too, YUV's chroma channels are planned as filtered (roles Cb, Cr)
+// instead of copied: planar YUV's planes, YUY2's U and V samples after its copied plane; alpha
+// stays copied, and grey and RGB are as without. The chroma's size follows the subsampling,
+// rounded up.
+TEST(ChannelPlan, FilteredChromaAndItsSize) {
+  constexpr SampleFormat k8{SampleType::UInt8, 8};
+  constexpr SampleFormat k16{SampleType::UInt16, 16};
+  constexpr ColorRole Y = ColorRole::Luma, U = ColorRole::Cb, V = ColorRole::Cr;
+  struct ChromaCase {
+    const char* name;
+    PictureFormat format;
+    std::vector<std::vector<int>> filtered;
+    std::vector<ColorRole> roles;
+    std::vector<int> copied;
+    ChromaGeometry chroma;  // of a 101x51 picture
+  };
+  const ChromaCase cases[] = {
+      {"YUV 4:2:0", {ColorFamily::Yuv, false, false, k8, 1, 1}, {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}},
+       {Y, U, V}, {}, {51, 26, 1, 1}},
+      {"16-bit YUVA 4:2:2", {ColorFamily::Yuv, false, true, k16, 1, 0},
+       {{0, 0, 2}, {1, 0, 2}, {2, 0, 2}}, {Y, U, V}, {kAlphaPlane}, {51, 51, 1, 0}},
+      {"YUV 4:1:1", {ColorFamily::Yuv, false, false, k8, 2, 0}, {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}},
+       {Y, U, V}, {}, {26, 51, 2, 0}},
+      {"YUY2", {ColorFamily::Yuv, true, false, k8, 1, 0}, {{0, 0, 2}, {0, 1, 4}, {0, 3, 4}},
+       {Y, U, V}, {0}, {51, 51, 1, 0}},
+      {"grey", {ColorFamily::Gray, false, false, k8, 0, 0}, {{0, 0, 1}}, {Y}, {}, {0, 0, 0, 0}},
+  };
+  for (const ChromaCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChannelPlan plan =
+        PlanChannels(c.format, PackedRgbRows::BottomUp, PlanarRgbOrder::Gbr, true);
+    std::vector<std::vector<int>> filtered;
+    std::vector<ColorRole> roles;
+    for (int i = 0; i < plan.filteredCount; ++i) {
+      const PlannedChannel& f = plan.filtered[i];
+      filtered.push_back({f.plane, f.offset, f.step});
+      roles.push_back(f.role);
+    }
+    EXPECT_EQ(filtered, c.filtered);
+    EXPECT_EQ(roles, c.roles);
+    EXPECT_EQ(std::vector<int>(plan.copied, plan.copied + plan.copiedCount), c.copied);
+    const ChromaGeometry g = ChromaOf(c.format, 101, 51);
+    EXPECT_EQ(std::vector<int>({g.width, g.height, g.shiftX, g.shiftY}),
+              std::vector<int>({c.chroma.width, c.chroma.height, c.chroma.shiftX,
+                                c.chroma.shiftY}));
+  }
+}
+
 }  // namespace
 }  // namespace velmo

@@ -100,8 +100,8 @@ TEST(FiltersAtEveryCpuLevel, ZvDeblurGivesTheBytesOfTheMachinesLevel) {
       SCOPED_TRACE(testing::Message() << "fused " << (transforms == DeblurTransforms::Fused)
                                       << " prior " << static_cast<int>(prior));
       DeblurSettings settings;
-      settings.x = 4;
-      settings.y = -1;
+      settings.shape.x = 4;
+      settings.shape.y = -1;
       settings.prior = prior;
       ExpectSameBytesAtEveryLevel([&](CpuLevel level) -> std::unique_ptr<ChannelFilter> {
         return std::make_unique<DeblurFilter>(kWidth, kHeight, false, settings, transforms,

@@ -23,9 +23,9 @@ TEST(FunctionDescription, SignaturesOfEveryHost) {
        "clip:vnode;line:int:opt;wn:float:opt;x:int:opt;y:int:opt;scale:float:opt;fr:float:opt;"},
       {"ZvBlur", "Blur", "c[line]b[x]i[y]i[spike]f",
        "clip:vnode;line:int:opt;x:int:opt;y:int:opt;spike:float:opt;"},
-      {"ZvDeblur", "Deblur", "c[line]b[x]i[y]i[noise]f[prior]s[iter]i",
-       "clip:vnode;line:int:opt;x:int:opt;y:int:opt;noise:float:opt;prior:data:opt;"
-       "iter:int:opt;"},
+      {"ZvDeblur", "Deblur", "c[line]b[x]f[y]f[noise]f[prior]s[iter]i[sigma]f[kernel]s[chroma]b",
+       "clip:vnode;line:int:opt;x:float:opt;y:float:opt;noise:float:opt;prior:data:opt;"
+       "iter:int:opt;sigma:float:opt;kernel:data:opt;chroma:int:opt;"},
   };
   ASSERT_EQ(ModuleFunctions().size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
