@@ -39,7 +39,7 @@ const RecordedCase kCases[] = {
     {"blur_rgb24_line", "Blur", pfRGB24, [](Map& a) { a.Int("x", 3).Int("y", -2); }},
     {"blur_gray16_disk", "Blur", pfGray16,
      [](Map& a) { a.Int("line", 0).Int("x", 3).Float("spike", 0.2); }},
-    {"deblur_yuv420p8", "Deblur", pfYUV420P8, [](Map& a) { a.Int("x", 3).Int("y", 1); }},
+    {"deblur_yuv420p8", "Deblur", pfYUV420P8, [](Map& a) { a.Float("x", 3).Float("y", 1); }},
 };
 
 std::vector<uint8_t> Encode(const std::vector<double>& samples) {
