@@ -29,9 +29,9 @@ int Alignment(int align) {
 }  // namespace
 
 Frame* Frame::Allocate(int alignment, int size) {
-  // size is a multiple of the alignment, as aligned_alloc requires.
-  std::unique_ptr<BYTE, FreeDeleter> data(
-      static_cast<BYTE*>(std::aligned_alloc(alignment, static_cast<std::size_t>(size))));
+  // size is a multiple of the alignment, as AllocateAligned requires.
+  std::unique_ptr<BYTE, AlignedDeleter> data(
+      static_cast<BYTE*>(AllocateAligned(alignment, static_cast<std::size_t>(size))));
   if (!data) throw std::bad_alloc();
   Frame* frame = new Frame;
   frame->buffer_.data = data.get();

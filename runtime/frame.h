@@ -4,11 +4,11 @@
 
 #include <avisynth.h>
 
+#include "core/platform/aligned_memory.h"
 #include "runtime/frame_properties.h"
 
 #include <atomic>
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
 
 namespace velmo {
@@ -92,14 +92,11 @@ class Frame : public VideoFrame {
   const AVSMap& Properties() const { return properties_; }
 
  private:
-  struct FreeDeleter {
-    void operator()(BYTE* p) const { std::free(p); }
-  };
   // The frame's one allocation, or the memory it borrows, as GetFrameBuffer shows it.
   struct Buffer : VideoFrameBuffer {
     BYTE* data = nullptr;
-    std::unique_ptr<BYTE, FreeDeleter> owned;  // data, when the frame owns it
-    std::shared_ptr<const void> lender;        // keeps borrowed data alive
+    std::unique_ptr<BYTE, AlignedDeleter> owned;  // data, when the frame owns it
+    std::shared_ptr<const void> lender;           // keeps borrowed data alive
     int size = 0;
     int sequence = 0;  // counts the pictures the buffer held before (see FramePool)
   };

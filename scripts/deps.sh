@@ -5,15 +5,17 @@
 #   scripts/deps.sh --test [extra packages...]
 #       that, and what the tests, the benchmarks and the test command use:
 #       GoogleTest, Google Benchmark, the FFTW headers (benchmarks), the
-#       mingw-w64 cross-compiler, clang with its sanitizer and fuzzer
-#       runtimes, ffmpeg, and GNU parallel (the split-and-join test)
+#       mingw-w64 cross-compiler, Wine (the Windows tests) and dpkg-source
+#       (which unpacks the FFTW sources they build for Windows), clang with
+#       its sanitizer and fuzzer runtimes, ffmpeg, and GNU parallel (the
+#       split-and-join test)
 set -euo pipefail
 
 packages=(cmake g++ make libfftw3-single3 libpng-dev)
 if [[ ${1:-} == --test ]]; then
   shift
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev g++-mingw-w64-x86-64
-             clang libclang-rt-14-dev ffmpeg parallel)
+             wine64 dpkg-dev debian-archive-keyring clang libclang-rt-14-dev ffmpeg parallel)
 fi
 packages+=("$@")
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the normal
 # build, a build with AddressSanitizer and UndefinedBehaviorSanitizer, a
-# cross-compile of the module for Windows, the threading tests built with
-# ThreadSanitizer, and a bounded run of each fuzz target.
+# cross-compile for Windows whose tests run the DLL under Wine, the threading
+# tests built with ThreadSanitizer, and a bounded run of each fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,9 +20,23 @@ echo "== sanitizer build and tests" >&2
 scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_SANITIZE=address,undefined
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan --output-on-failure -j "$jobs" --no-tests=error
 
-echo "== Windows cross-compile of the module" >&2
+echo "== Windows build and its tests under Wine" >&2
+# FFTW's DLL and GoogleTest for Windows are built once into ~/.cache/velmo-ci;
+# the Wine prefix is made there too, before ctest's test discovery needs it.
+fftw_win64=$(scripts/fftw_dll.sh)
+gtest_win64=$(scripts/gtest_win64.sh)
+scripts/wine_run.sh --init
+# FFTW's DLL goes beside velmo.dll, as a user installs it, and nowhere else on
+# the search path.
 scripts/build.sh build/mingw -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DVELMO_MODULE_ONLY=ON -DCMAKE_BUILD_TYPE=Release
+  -DVELMO_MODULE_ONLY=OFF -DCMAKE_BUILD_TYPE=Release -DGTest_DIR="$gtest_win64/lib/cmake/GTest" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine_run.sh" \
+  -DVELMO_FFTW_DLL="$fftw_win64/bin/libfftw3f-3.dll"
+# Now and then a program of the threaded C-interface tests does not exit under
+# Wine once its tests have passed (not found why; about once in a hundred runs
+# here): such a program is stopped after 120 s and run once more.
+ctest --test-dir build/mingw --output-on-failure -j "$jobs" --no-tests=error --timeout 120 \
+  --repeat after-timeout:2
 
 echo "== ThreadSanitizer build and threading tests" >&2
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_SANITIZE=thread >/dev/null

@@ -1,7 +1,5 @@
 #include "tests/vapoursynth/test_host.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -9,10 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <numeric>
 #include <thread>
 #include <utility>
+
+#include "core/platform/aligned_memory.h"
+#include "core/platform/shared_library.h"
 
 namespace velmo::vs {
 namespace {
@@ -56,17 +58,17 @@ struct PlaneBuffer {
       : width(w), height(h), rowBytes(static_cast<ptrdiff_t>(w) * bytesPerSample) {
     stride = (rowBytes + kStrideAlign - 1) / kStrideAlign * kStrideAlign + kStrideSlack;
     size = static_cast<size_t>(stride) * (h + 2);  // a multiple of the alignment
-    base = static_cast<uint8_t*>(std::aligned_alloc(kStrideAlign, size));
+    base = static_cast<uint8_t*>(AllocateAligned(kStrideAlign, size));
     std::memset(base, kGuardByte, size);
     for (int r = 0; r < h; ++r) std::memset(row(r), kFreshByte, rowBytes);
   }
   PlaneBuffer(const PlaneBuffer& o)
       : width(o.width), height(o.height), rowBytes(o.rowBytes), stride(o.stride), size(o.size),
-        base(static_cast<uint8_t*>(std::aligned_alloc(kStrideAlign, o.size))) {
+        base(static_cast<uint8_t*>(AllocateAligned(kStrideAlign, o.size))) {
     std::memcpy(base, o.base, size);
   }
   PlaneBuffer& operator=(const PlaneBuffer&) = delete;
-  ~PlaneBuffer() { std::free(base); }
+  ~PlaneBuffer() { FreeAligned(base); }
 
   uint8_t* row(int r) const { return base + stride * (r + 1); }
   bool GuardsIntact() const {
@@ -268,7 +270,7 @@ struct VSPlugin {
   std::vector<Function> functions;
   int configCalls = 0;
   bool loading = true;
-  void* library = nullptr;
+  SharedLibrary library;
 };
 
 namespace {
@@ -924,8 +926,7 @@ TestHost::TestHost() : state_(new State) {
 }
 
 TestHost::~TestHost() {
-  for (auto& plugin : state_->plugins)
-    if (plugin->library != nullptr) dlclose(plugin->library);
+  state_->plugins.clear();
   std::lock_guard<std::mutex> hold(g_misuseLock);
   g_misuses = nullptr;
 }
@@ -934,18 +935,16 @@ const VSAPI* TestHost::api() const { return Api(); }
 VSCore* TestHost::core() const { return Core(); }
 
 std::string TestHost::LoadPlugin(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  const std::string file = real ? real : path;
-  std::free(real);
-  void* library = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  if (library == nullptr) return "Failed to load " + file + ". Error given: " + dlerror();
-  auto init = reinterpret_cast<VSInitPlugin>(dlsym(library, "VapourSynthPluginInit2"));
-  if (init == nullptr) {
-    dlclose(library);
-    return "No entry point found in " + file;
-  }
+  std::error_code failed;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(path, failed);
+  const std::string file = failed ? path : real.string();
+  SharedLibrary library;
+  if (!library.Load(file)) return "Failed to load " + file + ". Error given: " + library.failure();
+  VSInitPlugin init;
+  library.Find("VapourSynthPluginInit2", init);
+  if (init == nullptr) return "No entry point found in " + file;
   auto plugin = std::make_unique<VSPlugin>();
-  plugin->library = library;
+  plugin->library = std::move(library);
   plugin->record.path = file;
   init(plugin.get(), &kPluginApi);
   plugin->loading = false;
@@ -972,10 +971,7 @@ std::string TestHost::LoadPlugin(const std::string& path) {
       }
     }
   }
-  if (!error.empty()) {
-    dlclose(library);
-    return error;
-  }
+  if (!error.empty()) return error;
   state_->plugins.push_back(std::move(plugin));
   return "";
 }
