@@ -20,7 +20,10 @@ struct ResolvedHost {
 };
 
 ResolvedHost& Resolved() {
-  static ResolvedHost host;
+  // Never destroyed: the host's library outlives the module, and giving back a reference to
+  // it while the module is unloaded (FreeLibrary under Windows' loader lock) can hang the
+  // process at exit.
+  static ResolvedHost& host = *new ResolvedHost;
   static std::once_flag once;
   std::call_once(once, [] {
     if (!host.library.Attach(kHostLibrary)) {

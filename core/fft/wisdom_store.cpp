@@ -123,7 +123,9 @@ struct ProcessWisdom {
 };
 
 ProcessWisdom& TheProcessWisdom() {
-  static ProcessWisdom wisdom;
+  // Never destroyed: it lives as long as the process, and releasing its FFTW binding while the
+  // module is unloaded (FreeLibrary under Windows' loader lock) can hang the process at exit.
+  static ProcessWisdom& wisdom = *new ProcessWisdom;
   return wisdom;
 }
 
