@@ -42,8 +42,8 @@ echo "== ThreadSanitizer build and threading tests" >&2
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_SANITIZE=thread >/dev/null
 # Only the programs holding the threading tests, whose names contain "Thread"
 # (velmo_tool_test runs the tool at several thread counts).
-cmake --build build/tsan -j "$jobs" --target runtime_test filter_tests frame_filter_tests frame_filter_tests_c cli_test \
-  velmo_tool_test vs_module_test deblur_tests
+cmake --build build/tsan -j "$jobs" --target runtime_test filter_tests frame_filter_tests \
+  frame_filter_tests_c cli_test velmo_tool_test vs_module_test deblur_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
   -R Thread --no-tests=error
 
