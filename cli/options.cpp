@@ -273,19 +273,19 @@ GetoptTable MakeGetoptTable() {
   const char* const suffix[] = {"", ":", "::"};
   const int hasArgument[] = {no_argument, required_argument, optional_argument};
   for (const OptionGroup& group : OptionTable()) {
-    for (const OptionSpec& spec : group.options) {
-      int code = spec.shortName;
-      if (spec.shortName != 0) {
-        t.shortOptions += spec.shortName;
-        t.shortOptions += suffix[static_cast<size_t>(spec.argument)];
+    for (const OptionSpec& entry : group.options) {
+      int code = entry.shortName;
+      if (entry.shortName != 0) {
+        t.shortOptions += entry.shortName;
+        t.shortOptions += suffix[static_cast<size_t>(entry.argument)];
       } else {
         code = static_cast<int>(t.byCode.size());
         t.byCode.push_back(nullptr);
       }
-      t.byCode[code] = &spec;
-      if (spec.longName != nullptr) {
+      t.byCode[code] = &entry;
+      if (entry.longName != nullptr) {
         t.longOptions.push_back(
-            {spec.longName, hasArgument[static_cast<size_t>(spec.argument)], nullptr, code});
+            {entry.longName, hasArgument[static_cast<size_t>(entry.argument)], nullptr, code});
       }
     }
   }
@@ -302,8 +302,8 @@ std::string TypedName(const char* word) {
 
 const OptionSpec* FindLong(const std::string& typed) {
   for (const OptionGroup& group : OptionTable()) {
-    for (const OptionSpec& spec : group.options) {
-      if (spec.longName != nullptr && typed == std::string("--") + spec.longName) return &spec;
+    for (const OptionSpec& entry : group.options) {
+      if (entry.longName != nullptr && typed == std::string("--") + entry.longName) return &entry;
     }
   }
   return nullptr;
@@ -332,24 +332,24 @@ Options ParseOptions(int argc, const char* const* argv) {
         code == '?' && word[1] != '-' ? std::string("-") + static_cast<char>(optopt)
                                       : TypedName(word);
     // A long name is taken only whole, never abbreviated.
-    const OptionSpec* spec = word[1] == '-' ? FindLong(typed) : nullptr;
-    if (word[1] == '-' && spec == nullptr) throw UsageError("unknown option '" + typed + "'");
+    const OptionSpec* entry = word[1] == '-' ? FindLong(typed) : nullptr;
+    if (word[1] == '-' && entry == nullptr) throw UsageError("unknown option '" + typed + "'");
     if (code == '?') {
-      if (spec != nullptr) throw UsageError(typed + " takes no value");
+      if (entry != nullptr) throw UsageError(typed + " takes no value");
       throw UsageError("unknown option '" + typed + "'");
     }
     if (code == ':') throw UsageError(typed + " needs a value");
-    spec = table.byCode[code];
+    entry = table.byCode[code];
     // A short option without a value is a word of its own: "-px" is no pair of options.
-    if (spec->argument == Argument::None && optind == at) {
+    if (entry->argument == Argument::None && optind == at) {
       throw UsageError(typed + " takes no value");
     }
     const char* value = optarg;
-    if (spec->argument == Argument::Optional && value == nullptr && optind < argc &&
+    if (entry->argument == Argument::Optional && value == nullptr && optind < argc &&
         argv[optind][0] != '-' && argv[optind][0] != '\0') {
       value = argv[optind++];
     }
-    spec->apply(p, typed, value);
+    entry->apply(p, typed, value);
   }
   if (p.finished) return p.options;
   for (int i = optind; i < argc; ++i) TakeScript(p, argv[i]);
@@ -372,16 +372,16 @@ script the input passes through unchanged.
   for (const OptionGroup& group : OptionTable()) {
     text += group.title;
     text += ":\n";
-    for (const OptionSpec& spec : group.options) {
-      std::string names = spec.shortName != 0 ? std::string("  -") + spec.shortName : "    ";
-      if (spec.longName != nullptr) {
-        names += spec.shortName != 0 ? ", --" : "  --";
-        names += spec.longName;
+    for (const OptionSpec& entry : group.options) {
+      std::string names = entry.shortName != 0 ? std::string("  -") + entry.shortName : "    ";
+      if (entry.longName != nullptr) {
+        names += entry.shortName != 0 ? ", --" : "  --";
+        names += entry.longName;
       }
-      if (spec.argumentName != nullptr) {
-        names += spec.argument == Argument::Optional
-                     ? std::string(" [") + spec.argumentName + "]"
-                     : std::string(" ") + spec.argumentName;
+      if (entry.argumentName != nullptr) {
+        names += entry.argument == Argument::Optional
+                     ? std::string(" [") + entry.argumentName + "]"
+                     : std::string(" ") + entry.argumentName;
       }
       text += names;
       if (names.size() + 2 <= kHelpColumn) {
@@ -389,9 +389,9 @@ script the input passes through unchanged.
       } else {
         text += '\n' + std::string(kHelpColumn, ' ');
       }
-      for (const char* line = spec.help; *line != '\0';) {
+      for (const char* line = entry.help; *line != '\0';) {
         const char* end = std::strchr(line, '\n') + 1;
-        if (line != spec.help) text += std::string(kHelpColumn, ' ');
+        if (line != entry.help) text += std::string(kHelpColumn, ' ');
         text.append(line, end);
         line = end;
       }
