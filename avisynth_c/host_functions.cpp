@@ -20,10 +20,13 @@ struct ResolvedHost {
 };
 
 ResolvedHost& Resolved() {
-  // Never destroyed: the host's library outlives the module, and giving back a reference to
-  // it while the module is unloaded (FreeLibrary under Windows' loader lock) can hang the
-  // process at exit.
+#ifdef _WIN32
+  // Never destroyed on Windows: the host's library outlives the module, and giving back a
+  // reference to it while the module is unloaded would call FreeLibrary under the loader lock.
   static ResolvedHost& host = *new ResolvedHost;
+#else
+  static ResolvedHost host;
+#endif
   static std::once_flag once;
   std::call_once(once, [] {
     if (!host.library.Attach(kHostLibrary)) {

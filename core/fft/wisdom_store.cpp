@@ -123,9 +123,13 @@ struct ProcessWisdom {
 };
 
 ProcessWisdom& TheProcessWisdom() {
-  // Never destroyed: it lives as long as the process, and releasing its FFTW binding while the
-  // module is unloaded (FreeLibrary under Windows' loader lock) can hang the process at exit.
+#ifdef _WIN32
+  // Never destroyed on Windows: releasing its FFTW binding while the module is unloaded would
+  // call FreeLibrary under the loader lock.
   static ProcessWisdom& wisdom = *new ProcessWisdom;
+#else
+  static ProcessWisdom wisdom;
+#endif
   return wisdom;
 }
 
