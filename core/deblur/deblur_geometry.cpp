@@ -13,6 +13,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// A line whose smaller component is below this many samples ends within a sixteenth of a
+// sample of the axis-aligned line, whose straight mirror keeps it; a skewed mirror for it
+// would need shears beyond any picture (2 L / x rows per column as x goes to 0).
+constexpr double kAlignedLine = 1.0 / 16;
+
 }  // namespace
 
 int MirrorIndex(long long j, int n) {
@@ -75,7 +80,7 @@ double MirrorOffset(double shear, long long p, int n) {
 }
 
 MirrorShears LineMirrorShears(bool line, double x, double y) {
-  if (!line || x == 0.0 || y == 0.0) return {};
+  if (!line || std::fabs(x) < kAlignedLine || std::fabs(y) < kAlignedLine) return {};
   return {-2.0 * y / x, -2.0 * x / y};
 }
 

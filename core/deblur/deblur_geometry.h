@@ -61,7 +61,8 @@ double MirrorOffset(double shear, long long p, int n);
 // the mirror along the line's own direction maps the line onto itself. Its shear across the
 // columns is -2 y / x (rows per column), across the rows -2 x / y. Both are 0 (the plain
 // mirror, under which an axis-aligned line, a disk and any symmetric blur keep their shape)
-// unless the blur is a line with x and y both non-zero.
+// unless the blur is a line with x and y both non-zero; a component below a sixteenth of a
+// sample counts as zero.
 struct MirrorShears {
   double columns = 0.0;  // for the column axis: rows moved per column from the edge
   double rows = 0.0;     // for the row axis: columns moved per row from the edge

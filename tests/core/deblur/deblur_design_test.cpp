@@ -185,7 +185,8 @@ TEST(DeblurDesign, SkewedMirrorShearsOnlySlopedLines) {
     bool line;
     double x, y, columns, rows;
   } cases[] = {{true, 4, 0, 0, 0},  {true, 0, 5, 0, 0},    {false, 3, 0, 0, 0},
-               {true, 2, 1, -1, -4}, {true, 3, -3, 2, 2}, {true, 3.5, -2, 8 / 7.0, 3.5}};
+               {true, 2, 1, -1, -4}, {true, 3, -3, 2, 2}, {true, 3.5, -2, 8 / 7.0, 3.5},
+               {true, 1e-30, 40, 0, 0}, {true, -0.06, 3, 0, 0}, {true, 0.0625, 3, -96, -1 / 24.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "line " << c.line << " x " << c.x << " y " << c.y);
     const MirrorShears shears = LineMirrorShears(c.line, c.x, c.y);
