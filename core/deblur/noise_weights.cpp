@@ -46,8 +46,10 @@ double EstimateNoise(const uint8_t* base, ptrdiff_t pitch, int step, int width, 
     Sample v;
     std::memcpy(&v, row + static_cast<ptrdiff_t>(c) * step, sizeof v);
     if constexpr (std::is_floating_point_v<Sample>) {
-      // The clamp keeps NaN and the out-of-range at an end.
-      return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+      // Chroma is centred on 0, so the range kept is -1 to 1; NaN counts as 0, and the
+      // infinities at the ends.
+      if (std::isnan(v)) return 0.0;
+      return std::clamp(v, -1.0f, 1.0f);
     } else {
       return static_cast<long>(v);
     }

@@ -24,7 +24,8 @@ constexpr size_t kNoiseBins = 511;
 // level around their values, as the 8-bit blocks are taken, and the estimate moves smoothly
 // with the samples instead of jumping where a block crosses a bin's edge.
 // Sample (r, c) is the value at base + r * pitch + c * step bytes, of type Sample (uint8_t,
-// uint16_t, or float clamped to 0..1, NaN as 0), worth levelsPerUnit 8-bit levels a unit.
+// uint16_t, or float clamped to -1..1 (chroma is centred on 0), NaN as 0), worth levelsPerUnit
+// 8-bit levels a unit.
 template <typename Sample>
 double EstimateNoise(const uint8_t* base, ptrdiff_t pitch, int step, int width, int height,
                      double levelsPerUnit);

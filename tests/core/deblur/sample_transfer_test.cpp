@@ -53,5 +53,21 @@ TEST(SampleTransfer, NoiseEstimateIsTheSameAtEveryDepth) {
   }
 }
 
+// Float chroma is centred on 0: the same picture moved down by half the range reads the same
+// noise (a clamp at 0 read about half the blocks as flat).
+TEST(SampleTransfer, FloatChromaReadsTheNoiseOfItsLevels) {
+  const std::vector<float> levels = test::NoisyBlurredFrame(kWidth, kHeight, 1.0, 8);
+  std::vector<float> centred(levels.size());
+  for (size_t i = 0; i < levels.size(); ++i) centred[i] = (levels[i] - 128.0f) / 255.0f;
+  const std::vector<uint8_t> bytes = test::StoredSamples(levels, 8);
+  const double expected = SampleTransfer(kBytes, MachineCpuLevel())
+                              .EstimateNoise({bytes.data(), kWidth, 1}, kWidth, kHeight);
+  const double sigma =
+      SampleTransfer(kFloats, MachineCpuLevel())
+          .EstimateNoise({reinterpret_cast<const uint8_t*>(centred.data()), kWidth * 4, 4},
+                         kWidth, kHeight);
+  EXPECT_NEAR(sigma, expected, 0.02);
+}
+
 }  // namespace
 }  // namespace velmo
