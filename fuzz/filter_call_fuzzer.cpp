@@ -233,9 +233,9 @@ bool DeblurArgumentsInRange(const Given* g) {
   const float x = g[1].present ? static_cast<float>(g[1].real) : 2.0f;
   const float y = g[2].present ? static_cast<float>(g[2].real) : 2.0f;
   const float sigma = g[6].present ? static_cast<float>(g[6].real) : 0.0f;
-  // The module reads the string up to its first NUL.
+  // The module reads a string up to its first NUL.
   const bool kernel = g[7].present && g[7].text.c_str()[0] != '\0';
-  std::string prior = g[4].present ? g[4].text : "sparse";
+  std::string prior = g[4].present ? g[4].text.c_str() : "sparse";
   for (char& ch : prior) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   const bool shape = sigma > 0.0f || (line ? (x != 0.0f || y != 0.0f) : x >= 1.0f);
   const bool defaults = line && x == 2.0f && y == 2.0f && sigma == 0.0f;
