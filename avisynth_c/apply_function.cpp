@@ -113,14 +113,19 @@ AVS_Value MakeFilterClip(AVS_ScriptEnvironment* env, const AVS_Value& args,
   const avs::AvsClip clip = avs::DescribeClip(
       vi.pixel_type, vi.width, vi.height, (vi.image_type & AVS_IT_FIELDBASED) != 0, function);
   ArgumentValues values = function.defaults();
-  for (size_t i = 0; i < values.size(); ++i) values[i] = Read(args.d.array[i + 1], values[i]);
+  GivenArguments given(values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    values[i] = Read(args.d.array[i + 1], values[i]);
+    given[i] = args.d.array[i + 1].type != AVS_TYPE_VOID;
+  }
   // Held until the filter owns it: a failing construction leaves nothing behind.
   const bool keepProperties =
       host.avs_new_video_frame_p != nullptr && host.avs_check_version(env, 8) == 0;
   auto state = std::make_unique<FilterState>(
       FilterState{&function, clip.format,
-                  function.make(values, {vi.width, vi.height, clip.bottomUp,
-                                         ChromaOf(clip.format, vi.width, vi.height)}),
+                  MakeCallFilter(function, values, given,
+                                 {vi.width, vi.height, clip.bottomUp,
+                                  ChromaOf(clip.format, vi.width, vi.height)}),
                   keepProperties});
 
   AVS_FilterInfo* fi = nullptr;

@@ -238,10 +238,11 @@ bool DeblurArgumentsInRange(const Given* g) {
   std::string prior = g[4].present ? g[4].text.c_str() : "sparse";
   for (char& ch : prior) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   const bool shape = sigma > 0.0f || (line ? (x != 0.0f || y != 0.0f) : x >= 1.0f);
-  const bool defaults = line && x == 2.0f && y == 2.0f && sigma == 0.0f;
+  // With a kernel, the shape is left out altogether: named at its default it is refused too.
+  const bool shapeGiven = g[0].present || g[1].present || g[2].present || g[6].present;
   return x >= 0.0f && x <= 50.0f && y >= -50.0f && y <= 50.0f && shape &&
          (!g[3].present || g[3].real <= 255.0) && (prior == "sparse" || prior == "smooth") &&
-         WithinInt(g[5], 0, 20) && sigma >= 0.0f && sigma <= 20.0f && (!kernel || defaults);
+         WithinInt(g[5], 0, 20) && sigma >= 0.0f && sigma <= 20.0f && (!kernel || !shapeGiven);
 }
 
 bool SameBytes(const PVideoFrame& a, const PVideoFrame& b, int plane) {

@@ -36,13 +36,18 @@ AVSValue ApplyScriptFunction(AVSValue args, void* user_data, IScriptEnvironment*
   return ReportingFilterErrors(env, [&]() -> AVSValue {
     const AvsClip input = DescribeClip(vi, function);
     ArgumentValues values = function.defaults();
-    for (size_t i = 0; i < values.size(); ++i)
-      values[i] = Read(args[static_cast<int>(i) + 1], values[i]);
+    GivenArguments given(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+      const AVSValue& arg = args[static_cast<int>(i) + 1];
+      values[i] = Read(arg, values[i]);
+      given[i] = arg.Defined();
+    }
     // Held until the clip is whole: a failing construction leaves nothing behind.
     auto clip = std::make_unique<ChannelFilterClip>(
         args[0].AsClip(), input.format,
-        function.make(values, {vi.width, vi.height, input.bottomUp,
-                               velmo::ChromaOf(input.format, vi.width, vi.height)}));
+        MakeCallFilter(function, values, given,
+                       {vi.width, vi.height, input.bottomUp,
+                        velmo::ChromaOf(input.format, vi.width, vi.height)}));
     return clip.release();
   });
 }

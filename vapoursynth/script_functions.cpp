@@ -60,12 +60,16 @@ void VELMO_VS_CC CreateScriptFunction(const VSMap* in, VSMap* out, void* userDat
       // The clip tells nothing of fields; its frames' own marks are checked frame by frame.
       CheckInputClip(function, format, near.c_str(), vi.width, vi.height, true);
       ArgumentValues values = function.defaults();
-      for (size_t i = 0; i < values.size(); ++i)
-        values[i] = Read(in, function.parameters[i].name, values[i], vsapi);
+      GivenArguments given(values.size());
+      for (size_t i = 0; i < values.size(); ++i) {
+        const char* key = function.parameters[i].name;
+        values[i] = Read(in, key, values[i], vsapi);
+        given[i] = vsapi->mapNumElements(in, key) > 0;
+      }
       const bool bottomUp =
           PlanChannels(*format, PackedRgbRows::TopDown, PlanarRgbOrder::Rgb).bottomUp;
-      filter = function.make(
-          values, {vi.width, vi.height, bottomUp, ChromaOf(*format, vi.width, vi.height)});
+      filter = MakeCallFilter(function, values, given,
+                              {vi.width, vi.height, bottomUp, ChromaOf(*format, vi.width, vi.height)});
     } catch (const CallError& e) {
       // The core's first check refuses a format it cannot describe; name the host's format.
       if (format) throw;

@@ -48,13 +48,17 @@ void CheckShape(const ArgumentValues& values, const ClipGeometry&) {
     ThrowCallError(DeblurFunction(), {"a disk needs a radius x of at least 1"});
 }
 
-// A kernel is the whole PSF: the shape's arguments stay at their defaults.
+constexpr CallMessage kKernelIsTheWholeBlur = {
+    "a kernel is the whole blur: give no line, x, y or sigma with it"};
+
+// A kernel is the whole PSF: the shape's arguments stay at their defaults (a call that names
+// them at all is refused by the function's exclusion).
 void CheckKernel(const ArgumentValues& values, const ClipGeometry&) {
   const DeblurArguments a = ArgumentsOf(values);
   const DeblurArguments defaults;
   if (!a.kernel.empty() && (a.line != defaults.line || a.x != defaults.x ||
                             a.y != defaults.y || a.sigma != defaults.sigma))
-    ThrowCallError(DeblurFunction(), {"a kernel is the whole blur: give no line, x, y or sigma with it"});
+    ThrowCallError(DeblurFunction(), kKernelIsTheWholeBlur);
 }
 
 // Only bounded above: any negative value asks for the estimate. Tested as "inside", so that
@@ -154,6 +158,8 @@ const FunctionDescription& DeblurFunction() {
       {},
       {},
       nullptr,
+      // kernel against line, x, y and sigma.
+      {{7, {0, 1, 2, 6}, kKernelIsTheWholeBlur}},
   };
   return function;
 }

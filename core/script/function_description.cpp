@@ -57,6 +57,22 @@ void CheckArguments(const FunctionDescription& function, const ArgumentValues& v
   }
 }
 
+std::unique_ptr<const ChannelFilter> MakeCallFilter(const FunctionDescription& function,
+                                                    const ArgumentValues& values,
+                                                    const GivenArguments& given,
+                                                    const ClipGeometry& clip) {
+  const ArgumentValues defaults = function.defaults();
+  for (const ArgumentExclusion& e : function.exclusions) {
+    if (!given[e.parameter] || values[e.parameter] == defaults[e.parameter]) continue;
+    for (size_t excluded : e.excluded) {
+      if (!given[excluded]) continue;
+      CheckArguments(function, values, clip);
+      ThrowCallError(function, e.refusal);
+    }
+  }
+  return function.make(values, clip);
+}
+
 const char* TypeName(ParameterType type) {
   switch (type) {
     case ParameterType::Bool: return "bool";

@@ -70,6 +70,14 @@ struct ParameterDescription {
   ParameterDescription WithCheck(ArgumentCheck check) const;
 };
 
+// A parameter that, given with a value other than its default, leaves no room for others: a
+// call that gives it and any of those (whatever their values) is refused.
+struct ArgumentExclusion {
+  size_t parameter;
+  std::vector<size_t> excluded;
+  CallMessage refusal;
+};
+
 struct FunctionDescription {
   const char* avisynthName;                      // "ZvRestore"
   const char* vapoursynthName;                   // "Restore", in the plugin's namespace
@@ -91,6 +99,7 @@ struct FunctionDescription {
   // How the AviSynth+ refusal of an unknown colour format spells the name; null:
   // avisynthName.
   const char* unknownFormatName;
+  std::vector<ArgumentExclusion> exclusions = {};
 };
 
 // The error of a refused call: what() is the AviSynth+ message, vapoursynthText() what follows
@@ -115,6 +124,17 @@ class CallError : public FilterError {
 // includes pass, and the next float beyond a bound does not. The test is "inside", so NaN is
 // refused, and so is every value beyond the float range.
 bool InSinglePrecisionRange(double value, double low, double high);
+
+// Which of a function's parameters a call gives, in parameter order.
+using GivenArguments = std::vector<bool>;
+
+// Makes the filter of a call, whose values hold the defaults of what it leaves out (given says
+// which): refuses a call that gives arguments its exclusions rule out, after the checks of
+// every value (so that a value out of range is named first), then calls function.make.
+std::unique_ptr<const ChannelFilter> MakeCallFilter(const FunctionDescription& function,
+                                                    const ArgumentValues& values,
+                                                    const GivenArguments& given,
+                                                    const ClipGeometry& clip);
 
 // Each parameter in order: its range, then its check. Throws the first refusal.
 void CheckArguments(const FunctionDescription& function, const ArgumentValues& values,

@@ -78,8 +78,13 @@ TEST(ZvDeblurModule, KernelFromAFile) {
   const std::string missing = dir + "missing.png";
   EXPECT_EQ(CallError(module.env, "ZvDeblur", clip, {{"kernel", missing.c_str()}}),
             "ZvDeblur: cannot open the kernel file " + missing + ": No such file or directory");
-  EXPECT_EQ(CallError(module.env, "ZvDeblur", clip, {{"kernel", l.c_str()}, {"x", 3}}),
-            "ZvDeblur: a kernel is the whole blur: give no line, x, y or sigma with it");
+  // Any shape argument named beside a kernel, at its default too; an empty kernel is none.
+  for (const Argument& shape : std::vector<Argument>{{"x", 3}, {"x", 2.0f}, {"line", true}}) {
+    SCOPED_TRACE(shape.name);
+    EXPECT_EQ(CallError(module.env, "ZvDeblur", clip, {{"kernel", l.c_str()}, shape}),
+              "ZvDeblur: a kernel is the whole blur: give no line, x, y or sigma with it");
+  }
+  EXPECT_NO_THROW(Call(module.env, "ZvDeblur", clip, {{"kernel", ""}, {"x", 2.0f}}));
   std::remove(l.c_str());
   std::remove(turned.c_str());
 }

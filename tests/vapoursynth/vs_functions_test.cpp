@@ -128,6 +128,9 @@ const ArgumentCase kArgumentCases[] = {
     {"Deblur kernel with a line", "Deblur",
      [](Map& a) { a.Data("kernel", "k.png").Float("x", 4.0); },
      "Deblur: a kernel is the whole blur: give no line, x, y or sigma with it"},
+    {"Deblur kernel with sigma at its default", "Deblur",
+     [](Map& a) { a.Data("kernel", "k.png").Float("sigma", 0.0); },
+     "Deblur: a kernel is the whole blur: give no line, x, y or sigma with it"},
     {"Deblur prior given as a number", "Deblur", [](Map& a) { a.Int("prior", 1); },
      "Deblur: argument prior is not of the correct type"},
 };

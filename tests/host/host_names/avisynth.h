@@ -85,6 +85,7 @@ class AVSValue {
   AVSValue(const AVSValue& v);
   ~AVSValue();
   const AVSValue& operator[](int index) const;
+  bool Defined() const;
   PClip AsClip() const;
   bool AsBool(bool def) const;
   int AsInt(int def) const;
