@@ -63,10 +63,18 @@ bool ComplexSpectrum(const DeblurSettings& settings) {
 
 }  // namespace
 
+double SparseNoiseShare(const DeblurSettings& settings) {
+  const PsfShape& s = settings.shape;
+  const bool whole = settings.kernel.rows == 0 && s.sigma == 0.0 && s.x == std::floor(s.x) &&
+                     s.y == std::floor(s.y);
+  return whole ? 1.0 : 0.65;
+}
+
 DeblurSettings ChromaSettings(const DeblurSettings& luma, int shiftX, int shiftY) {
   DeblurSettings chroma = luma;
   chroma.kernel = Subsample(DrawnPsf(luma, false), shiftX, shiftY);
   chroma.chroma = false;
+  chroma.sparseNoiseShare = 1.0;
   return chroma;
 }
 
@@ -248,7 +256,11 @@ void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& des
   const double sum =
       transfer.LoadScaled(source, width(), height(), 1.0f / ToLevels(), buffer, pitch);
   PrepareData(ws, buffer, pitch, sum);
-  const DeblurWeights weights = WeightsForNoise(EffectiveSigma(sigma, halfExtent_));
+  DeblurWeights weights = WeightsForNoise(EffectiveSigma(sigma, halfExtent_));
+  if (settings_.sparseNoiseShare != 1.0) {
+    weights.sparse =
+        WeightsForNoise(EffectiveSigma(sigma * settings_.sparseNoiseShare, halfExtent_)).sparse;
+  }
   if (fused_) {
     SolveFused(ws, weights, destination, transfer);
     return;
