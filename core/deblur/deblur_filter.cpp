@@ -63,18 +63,18 @@ bool ComplexSpectrum(const DeblurSettings& settings) {
 
 }  // namespace
 
-double SparseNoiseShare(const DeblurSettings& settings) {
+double SparseGain(const DeblurSettings& settings) {
   const PsfShape& s = settings.shape;
   const bool whole = settings.kernel.rows == 0 && s.sigma == 0.0 && s.x == std::floor(s.x) &&
                      s.y == std::floor(s.y);
-  return whole ? 1.0 : 0.65;
+  return whole ? 1.0 : 2.4;
 }
 
 DeblurSettings ChromaSettings(const DeblurSettings& luma, int shiftX, int shiftY) {
   DeblurSettings chroma = luma;
   chroma.kernel = Subsample(DrawnPsf(luma, false), shiftX, shiftY);
   chroma.chroma = false;
-  chroma.sparseNoiseShare = 1.0;
+  chroma.sparseGain = 1.0;
   return chroma;
 }
 
@@ -256,11 +256,8 @@ void DeblurFilter::Filter(const ChannelRef& source, const MutableChannelRef& des
   const double sum =
       transfer.LoadScaled(source, width(), height(), 1.0f / ToLevels(), buffer, pitch);
   PrepareData(ws, buffer, pitch, sum);
-  DeblurWeights weights = WeightsForNoise(EffectiveSigma(sigma, halfExtent_));
-  if (settings_.sparseNoiseShare != 1.0) {
-    weights.sparse =
-        WeightsForNoise(EffectiveSigma(sigma * settings_.sparseNoiseShare, halfExtent_)).sparse;
-  }
+  const DeblurWeights weights =
+      WeightsForNoise(EffectiveSigma(sigma, halfExtent_), settings_.sparseGain);
   if (fused_) {
     SolveFused(ws, weights, destination, transfer);
     return;

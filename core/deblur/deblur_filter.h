@@ -62,21 +62,20 @@ struct DeblurSettings {
   DeblurPrior prior = DeblurPrior::Sparse;
   int iterations = 0;  // 0: a smooth start, then WarmStartSchedule; else BetaSchedule's
   bool chroma = true;  // restore YUV's chroma too, the PSF brought to its grid
-  // The share of the noise level the sparse prior's data weight assumes (see
-  // SparseNoiseShare).
-  double sparseNoiseShare = 1.0;
+  // The factor on the sparse prior's data weight (see SparseGain and WeightsForNoise).
+  double sparseGain = 1.0;
 };
 
-// The sparse prior's noise share for a blur: 1 for a whole-number line or disk without a
-// Gaussian, whose weight stays as it always was; 0.65 for the rest (fractional sizes, a
-// Gaussian, a kernel), where a weight that assumes less noise than the estimate restores
-// measurably sharper (0.2 to 0.4 dB on average over photographs, test pictures and every kind
-// of blur and noise level).
-double SparseNoiseShare(const DeblurSettings& settings);
+// The sparse prior's gain for a blur: 1 for a whole-number line or disk without a Gaussian,
+// whose weight stays as it always was; 2.4 for the rest (fractional sizes, a Gaussian, a
+// kernel), where a data weight above the noise's own restores measurably sharper (0.2 to
+// 0.5 dB on average over photographs and test pictures, on every kind of blur and at every
+// noise level).
+double SparseGain(const DeblurSettings& settings);
 
 // The settings of the filter of a YUV picture's chroma channels, subsampled by 2^shiftX along
 // the rows and 2^shiftY down the columns: the luma's PSF brought to their grid (Subsample), as
-// a kernel, with the whole noise share (chroma, of little contrast, restores best with it).
+// a kernel, with a gain of 1 (chroma, of little contrast, restores best with it).
 DeblurSettings ChromaSettings(const DeblurSettings& luma, int shiftX, int shiftY);
 
 class DeblurFilter final : public ChannelFilter {

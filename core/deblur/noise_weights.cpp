@@ -130,9 +130,10 @@ double EffectiveSigma(double sigma, int halfExtent) {
   return std::max(sigma, (halfExtent - 12) / 6.0);
 }
 
-DeblurWeights WeightsForNoise(double sigma) {
+DeblurWeights WeightsForNoise(double sigma, double sparseGain) {
   const double s2 = sigma * sigma + 0.25;
-  return {std::clamp(2.5e-3 * s2, 3e-4, 0.1), std::clamp(65025.0 / (6.0 * s2), 300.0, 1e5)};
+  return {std::clamp(2.5e-3 * s2, 3e-4, 0.1),
+          std::clamp(sparseGain * 65025.0 / (6.0 * s2), 300.0, 1e5)};
 }
 
 }  // namespace velmo

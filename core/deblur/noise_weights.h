@@ -43,11 +43,11 @@ double EffectiveSigma(double sigma, int halfExtent);
 // The weights for noise sigma (8-bit levels), with s2 = sigma^2 + 0.25 (the variance the
 // rounding to 8 bits adds): the smooth prior's weight on the gradient energy,
 // clamp(2.5e-3 s2, 3e-4, 0.1), and the sparse prior's data weight in [0, 1] units,
-// clamp(255^2 / (6 s2), 300, 1e5).
+// clamp(sparseGain 255^2 / (6 s2), 300, 1e5).
 struct DeblurWeights {
   double smooth;
   double sparse;
 };
-DeblurWeights WeightsForNoise(double sigma);
+DeblurWeights WeightsForNoise(double sigma, double sparseGain = 1.0);
 
 }  // namespace velmo

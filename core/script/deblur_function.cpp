@@ -91,7 +91,7 @@ DeblurSettings CheckDeblurArguments(const DeblurArguments& a) {
   settings.noise = a.noise;
   settings.prior = *PriorOf(a.prior);
   settings.iterations = a.iter;
-  settings.sparseNoiseShare = SparseNoiseShare(settings);
+  settings.sparseGain = SparseGain(settings);
   return settings;
 }
 

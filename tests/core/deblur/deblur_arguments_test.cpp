@@ -108,27 +108,27 @@ TEST(DeblurArguments, RealSizesSigmaAndKernel) {
   EXPECT_EQ(s.shape.sigma, 1.25);
   EXPECT_EQ(s.kernel.rows, 0);
 
-  // Whole-number lines and disks keep the sparse prior's weight; the new shapes, and chroma's
-  // kernels, assume their own shares of the noise.
+  // Whole-number lines and disks keep the sparse prior's weight, and so does chroma; the
+  // other shapes raise it.
   const struct {
     DeblurArguments arguments;
-    double share;
-  } shares[] = {
-      {with(3, -2, true, 0.0, ""), 1.0},     {with(4, 0, false, 0.0, ""), 1.0},
-      {with(3.5, 0, true, 0.0, ""), 0.65},   {with(3, 0.5, true, 0.0, ""), 0.65},
-      {with(2.5, 0, false, 0.0, ""), 0.65},  {with(3, 0, false, 1.0, ""), 0.65},
+    double gain;
+  } gains[] = {
+      {with(3, -2, true, 0.0, ""), 1.0},   {with(4, 0, false, 0.0, ""), 1.0},
+      {with(3.5, 0, true, 0.0, ""), 2.4},  {with(3, 0.5, true, 0.0, ""), 2.4},
+      {with(2.5, 0, false, 0.0, ""), 2.4}, {with(3, 0, false, 1.0, ""), 2.4},
   };
-  for (const auto& c : shares) {
+  for (const auto& c : gains) {
     SCOPED_TRACE(testing::Message() << c.arguments.x << "," << c.arguments.y << " sigma "
                                     << c.arguments.sigma);
     const DeblurSettings settings = CheckDeblurArguments(c.arguments);
-    EXPECT_EQ(settings.sparseNoiseShare, c.share);
-    EXPECT_EQ(ChromaSettings(settings, 1, 1).sparseNoiseShare, 1.0);
+    EXPECT_EQ(settings.sparseGain, c.gain);
+    EXPECT_EQ(ChromaSettings(settings, 1, 1).sparseGain, 1.0);
   }
   DeblurSettings kernel;
   kernel.kernel.rows = kernel.kernel.columns = 3;
   kernel.kernel.weights.assign(9, 1.0 / 9);
-  EXPECT_EQ(SparseNoiseShare(kernel), 0.65);
+  EXPECT_EQ(SparseGain(kernel), 2.4);
 }
 
 TEST(DeblurArguments, SettingsCarryTheArguments) {

@@ -94,6 +94,10 @@ TEST(DeblurDesign, WeightsFromNoise) {
     EXPECT_NEAR(w.sparse, c.sparse, 1e-6);
   }
   EXPECT_EQ(WeightsForNoise(0.0).sparse, 43350.0);
+  // A gain scales the sparse weight alone, within its clamps.
+  EXPECT_NEAR(WeightsForNoise(1.0, 2.4).sparse, 20808.0, 1e-6);
+  EXPECT_EQ(WeightsForNoise(1.0, 2.4).smooth, WeightsForNoise(1.0).smooth);
+  EXPECT_EQ(WeightsForNoise(0.0, 2.4).sparse, 1e5);
   EXPECT_NEAR(EffectiveSigma(0.3, 50), 6.3333333, 1e-6);
   EXPECT_EQ(EffectiveSigma(0.3, 12), 0.3);
   EXPECT_EQ(EffectiveSigma(2.0, 18), 2.0);
