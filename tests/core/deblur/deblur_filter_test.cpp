@@ -386,9 +386,10 @@ TEST(DeblurFilter, FusedAndPlainTransformsAgree) {
         worstFloat = std::max(worstFloat, std::abs(static_cast<double>(fa[i]) - fb[i]));
       }
       // The sparse prior's shrink jumps at its threshold, so a gradient within rounding of it
-      // may go either way on the two paths and move the samples around it by about a tenth
-      // of a level (measured: up to 0.12 on the sloped line at noise 0).
-      EXPECT_LT(worstFloat, 0.25 / 255);
+      // may go either way on the two paths and move the samples around it by a fraction of a
+      // level (measured over many runs, each planning its own transforms: up to 0.36 on the
+      // sloped line at noise 0, in about one run in ten).
+      EXPECT_LT(worstFloat, 0.5 / 255);
     }
   }
 }
