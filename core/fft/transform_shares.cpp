@@ -26,6 +26,8 @@ std::shared_ptr<const FusedShare> ShareFused(int fftWidth, int fftHeight, int pi
         share->transform_ = std::make_unique<FusedTransform>(api);
         if (!share->transform_->Plan(fftWidth, fftHeight, pictureRows, first->get()))
           throw TransformShortage{true};
+        share->design_ = std::make_unique<DesignTransform>(api);
+        if (!share->design_->Plan(fftWidth, fftHeight, first->get())) throw TransformShortage{true};
         // Further workspaces need no planning: every one runs the plans made on the first.
         share->workspaces_ =
             std::make_unique<LendingPool<FusedWorkspace>>(std::move(first), std::move(allocate));

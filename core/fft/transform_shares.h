@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "core/fft/design_transform.h"
 #include "core/fft/engine_pool.h"
 #include "core/fft/fused_transform.h"
 #include "core/fft/lending_pool.h"
@@ -26,6 +27,9 @@ struct TransformShortage {
 class FusedShare {
  public:
   const FusedTransform& transform() const { return *transform_; }
+  // The row-column transform the filters of this geometry design their responses with, in
+  // workspaces borrowed from here.
+  const DesignTransform& design() const { return *design_; }
   // A workspace (FusedTransform::WorkspaceFloats floats, contents undefined) for one call;
   // throws TransformShortage when a new one is needed and cannot be allocated.
   LendingPool<FusedWorkspace>::Lease Borrow() const { return workspaces_->Acquire(); }
@@ -43,12 +47,13 @@ class FusedShare {
   // the plans).
   FftApi api_;
   std::unique_ptr<FusedTransform> transform_;
+  std::unique_ptr<DesignTransform> design_;
   std::unique_ptr<LendingPool<FusedWorkspace>> workspaces_;
 };
 
 // The process's fused transform of a fftWidth x fftHeight area with the picture in its first
-// pictureRows rows, planned (measuring) on the first call for that geometry while no filter
-// holds it; *made (when given) says whether this call planned it. Requires the library, found
+// pictureRows rows, and its design transform, planned (measuring) on the first call for that
+// geometry while no filter holds it; *made (when given) says whether this call planned it. Requires the library, found
 // by the default file names, to have the fused path's entry points (HasFusedEntryPoints).
 // Throws TransformShortage when the library cannot be bound (as a lack of memory), has no
 // memory for the first workspace, or cannot make the plans.

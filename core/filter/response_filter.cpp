@@ -6,6 +6,7 @@
 #include "core/filter/engine_setup.h"
 #include "core/filter/filter_error.h"
 #include "core/filter/sample_transfer.h"
+#include "core/platform/task_team.h"
 
 namespace velmo {
 
@@ -19,17 +20,34 @@ ResponseFilter::ResponseFilter(int width, int height, std::vector<float> respons
       filterName_(filterName),
       level_(level),
       product_(SpectrumProductFor(level)) {
-  if (!HasFusedEntryPoints(engine->api())) {
-    pool_ = SharePlainTransform(fftWidth_, fftHeight_, std::move(engine), filterName);
-    return;
+  pool_ = SharePlainTransform(fftWidth_, fftHeight_, std::move(engine), filterName);
+}
+
+ResponseFilter::ResponseFilter(int width, int height, std::shared_ptr<const FusedShare> share,
+                               std::vector<float> arranged, const char* filterName,
+                               CpuLevel level)
+    : ChannelFilter(width, height),
+      fftWidth_(share->transform().fftWidth()),
+      fftHeight_(share->transform().fftHeight()),
+      filterName_(filterName),
+      level_(level),
+      product_(SpectrumProductFor(level)),
+      fused_(std::move(share)),
+      arranged_(std::move(arranged)) {}
+
+std::unique_ptr<ResponseFilter> DesignFusedFilter(
+    int width, int height, int fftWidth, int fftHeight, const char* filterName,
+    const std::function<void(const DesignArea& area, float* arranged)>& design) {
+  std::shared_ptr<const FusedShare> share =
+      ShareFusedTransform(fftWidth, fftHeight, height, filterName);
+  std::vector<float> arranged(share->transform().ArrangedFloats());
+  {
+    LendingPool<FusedWorkspace>::Lease workspace = BorrowWorkspace(
+        [&] { return share->Borrow(); }, fftWidth, fftHeight, filterName);
+    design(DesignArea{share->design(), workspace->get(), CreationThreads()}, arranged.data());
   }
-  // The design's transform is done with.
-  engine.reset();
-  fused_ = ShareFusedTransform(fftWidth_, fftHeight_, height, filterName);
-  arranged_.resize(fused_->transform().ArrangedFloats());
-  fused_->transform().ArrangeResponse(response_.data(), arranged_.data());
-  // One copy per filter: in a long chain the responses are most of what the filters hold.
-  std::vector<float>().swap(response_);
+  return std::make_unique<ResponseFilter>(width, height, std::move(share), std::move(arranged),
+                                          filterName);
 }
 
 std::vector<float> ResponseFilter::response() const {
