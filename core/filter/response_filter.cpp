@@ -24,7 +24,7 @@ ResponseFilter::ResponseFilter(int width, int height, std::vector<float> respons
 }
 
 ResponseFilter::ResponseFilter(int width, int height, std::shared_ptr<const FusedShare> share,
-                               std::vector<float> arranged, const char* filterName,
+                               std::unique_ptr<float[]> arranged, const char* filterName,
                                CpuLevel level)
     : ChannelFilter(width, height),
       fftWidth_(share->transform().fftWidth()),
@@ -40,11 +40,13 @@ std::unique_ptr<ResponseFilter> DesignFusedFilter(
     const std::function<void(const DesignArea& area, float* arranged)>& design) {
   std::shared_ptr<const FusedShare> share =
       ShareFusedTransform(fftWidth, fftHeight, height, filterName);
-  std::vector<float> arranged(share->transform().ArrangedFloats());
+  // Left uninitialised: the design writes every float, spreading the first touch of the
+  // pages over its threads.
+  std::unique_ptr<float[]> arranged(new float[share->transform().ArrangedFloats()]);
   {
     LendingPool<FusedWorkspace>::Lease workspace = BorrowWorkspace(
         [&] { return share->Borrow(); }, fftWidth, fftHeight, filterName);
-    design(DesignArea{share->design(), workspace->get(), CreationThreads()}, arranged.data());
+    design(DesignArea{share->design(), workspace->get(), CreationThreads()}, arranged.get());
   }
   return std::make_unique<ResponseFilter>(width, height, std::move(share), std::move(arranged),
                                           filterName);
@@ -53,7 +55,7 @@ std::unique_ptr<ResponseFilter> DesignFusedFilter(
 std::vector<float> ResponseFilter::response() const {
   if (!fused_) return response_;
   std::vector<float> response(static_cast<std::size_t>(spectrumWidth()) * fftHeight_);
-  fused_->transform().UnarrangeResponse(arranged_.data(), response.data());
+  fused_->transform().UnarrangeResponse(arranged_.get(), response.data());
   return response;
 }
 
@@ -64,7 +66,7 @@ void ResponseFilter::Filter(const ChannelRef& source, const MutableChannelRef& d
     LendingPool<FusedWorkspace>::Lease workspace = BorrowWorkspace(
         [&] { return fused_->Borrow(); }, fftWidth_, fftHeight_, filterName_);
     ChannelRows rows(source, destination, transfer, width());
-    fused_->transform().Filter(workspace->get(), arranged_.data(), product_, rows);
+    fused_->transform().Filter(workspace->get(), arranged_.get(), product_, rows);
     return;
   }
   EnginePool::Lease engine =

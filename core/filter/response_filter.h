@@ -32,9 +32,10 @@ class ResponseFilter final : public ChannelFilter {
                  CpuLevel level = ActiveCpuLevel());
   // The same filter on the fused path: every call runs share's fused transform (the process's
   // of the geometry, core/fft/transform_shares.h; its picture rows height) in a workspace
-  // borrowed for the call, with arranged, the response in the order ArrangeResponse writes.
+  // borrowed for the call, with arranged, the response in the order ArrangeResponse writes
+  // (ArrangedFloats floats).
   ResponseFilter(int width, int height, std::shared_ptr<const FusedShare> share,
-                 std::vector<float> arranged, const char* filterName,
+                 std::unique_ptr<float[]> arranged, const char* filterName,
                  CpuLevel level = ActiveCpuLevel());
 
   // Loads the channel, transforms it, multiplies by the response, transforms back and stores
@@ -69,7 +70,7 @@ class ResponseFilter final : public ChannelFilter {
   // the fused one's plans and workspaces, and the response in the order it reads it; or the
   // pool of engines of the out-of-place pair. Both lend internally synchronised.
   std::shared_ptr<const FusedShare> fused_;
-  std::vector<float> arranged_;
+  std::unique_ptr<float[]> arranged_;
   std::shared_ptr<EnginePool> pool_;
 };
 
