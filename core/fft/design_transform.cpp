@@ -36,30 +36,35 @@ bool DesignTransform::Plan(int fftWidth, int fftHeight, float* workspace) {
                             workspace, plans_);
 }
 
+float* DesignTransform::GroupRows(float* workspace, int group) const {
+  return workspace + 2 * static_cast<std::ptrdiff_t>(binStride_) * group * rowGroup_;
+}
+
+fftwf_complex* DesignTransform::BlockColumns(float* workspace, int block) const {
+  return reinterpret_cast<fftwf_complex*>(workspace) +
+         static_cast<std::ptrdiff_t>(block) * columnBlock_;
+}
+
 void DesignTransform::ForwardRows(float* workspace, int group) const {
-  float* const rows =
-      workspace + 2 * static_cast<std::ptrdiff_t>(binStride_) * group * rowGroup_;
-  api_.fused.fftwf_execute_dft_r2c(plans_.forwardRows, rows, reinterpret_cast<fftwf_complex*>(rows));
+  float* const rows = GroupRows(workspace, group);
+  api_.fused.fftwf_execute_dft_r2c(plans_.forwardRows, rows,
+                                   reinterpret_cast<fftwf_complex*>(rows));
 }
 
 void DesignTransform::InverseRows(float* workspace, int group) const {
-  float* const rows =
-      workspace + 2 * static_cast<std::ptrdiff_t>(binStride_) * group * rowGroup_;
-  api_.fused.fftwf_execute_dft_c2r(plans_.inverseRows, reinterpret_cast<fftwf_complex*>(rows), rows);
+  float* const rows = GroupRows(workspace, group);
+  api_.fused.fftwf_execute_dft_c2r(plans_.inverseRows, reinterpret_cast<fftwf_complex*>(rows),
+                                   rows);
 }
 
 void DesignTransform::ForwardColumns(float* workspace, int block) const {
-  fftwf_complex* const column =
-      reinterpret_cast<fftwf_complex*>(workspace) + static_cast<std::ptrdiff_t>(block) *
-                                                        columnBlock_;
-  api_.fused.fftwf_execute_dft(plans_.forwardColumns, column, column);
+  fftwf_complex* const columns = BlockColumns(workspace, block);
+  api_.fused.fftwf_execute_dft(plans_.forwardColumns, columns, columns);
 }
 
 void DesignTransform::InverseColumns(float* workspace, int block) const {
-  fftwf_complex* const column =
-      reinterpret_cast<fftwf_complex*>(workspace) + static_cast<std::ptrdiff_t>(block) *
-                                                        columnBlock_;
-  api_.fused.fftwf_execute_dft(plans_.inverseColumns, column, column);
+  fftwf_complex* const columns = BlockColumns(workspace, block);
+  api_.fused.fftwf_execute_dft(plans_.inverseColumns, columns, columns);
 }
 
 }  // namespace velmo

@@ -60,6 +60,10 @@ class DesignTransform {
   int columnBlocks() const { return binStride_ / columnBlock_; }
 
  private:
+  // The first row of a group, and the first bin of a block in row 0.
+  float* GroupRows(float* workspace, int group) const;
+  fftwf_complex* BlockColumns(float* workspace, int block) const;
+
   const FftApi& api_;
   int fftWidth_ = 0;
   int fftHeight_ = 0;

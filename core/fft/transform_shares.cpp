@@ -7,6 +7,19 @@
 
 namespace velmo {
 
+const DesignTransform& FusedShare::Design(float* workspace, bool* made) const {
+  std::lock_guard<std::mutex> hold(designMutex_);
+  *made = false;
+  if (!design_) {
+    auto design = std::make_unique<DesignTransform>(api_);
+    if (!design->Plan(transform_->fftWidth(), transform_->fftHeight(), workspace))
+      throw TransformShortage{true};
+    design_ = std::move(design);
+    *made = true;
+  }
+  return *design_;
+}
+
 std::shared_ptr<const FusedShare> ShareFused(int fftWidth, int fftHeight, int pictureRows,
                                              bool* made) {
   static SharedRegistry<std::tuple<int, int, int>, const FusedShare> registry;
@@ -26,8 +39,6 @@ std::shared_ptr<const FusedShare> ShareFused(int fftWidth, int fftHeight, int pi
         share->transform_ = std::make_unique<FusedTransform>(api);
         if (!share->transform_->Plan(fftWidth, fftHeight, pictureRows, first->get()))
           throw TransformShortage{true};
-        share->design_ = std::make_unique<DesignTransform>(api);
-        if (!share->design_->Plan(fftWidth, fftHeight, first->get())) throw TransformShortage{true};
         // Further workspaces need no planning: every one runs the plans made on the first.
         share->workspaces_ =
             std::make_unique<LendingPool<FusedWorkspace>>(std::move(first), std::move(allocate));

@@ -46,7 +46,8 @@ std::unique_ptr<ResponseFilter> DesignFusedFilter(
   {
     LendingPool<FusedWorkspace>::Lease workspace = BorrowWorkspace(
         [&] { return share->Borrow(); }, fftWidth, fftHeight, filterName);
-    design(DesignArea{share->design(), workspace->get(), CreationThreads()}, arranged.get());
+    const DesignTransform& transform = ShareDesignTransform(*share, workspace->get(), filterName);
+    design(DesignArea{transform, workspace->get(), CreationThreads()}, arranged.get());
   }
   return std::make_unique<ResponseFilter>(width, height, std::move(share), std::move(arranged),
                                           filterName);

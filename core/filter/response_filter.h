@@ -76,9 +76,10 @@ class ResponseFilter final : public ChannelFilter {
 
 // A filter of width x height channels on the fused path of a fftWidth x fftHeight transform:
 // the process's shared transform of the geometry (ShareFusedTransform), and the response that
-// design(area, arranged) writes in that transform's order, designed in a workspace borrowed
-// from it on CreationThreads() threads. Requires the library's fused entry points. Throws
-// FilterError as ShareFusedTransform and BorrowWorkspace word a shortage.
+// design(area, arranged) writes in that transform's order, designed on its design transform
+// (ShareDesignTransform) in a workspace borrowed from it on CreationThreads() threads.
+// Requires the library's fused entry points. Throws FilterError as ShareFusedTransform,
+// ShareDesignTransform and BorrowWorkspace word a shortage.
 std::unique_ptr<ResponseFilter> DesignFusedFilter(
     int width, int height, int fftWidth, int fftHeight, const char* filterName,
     const std::function<void(const DesignArea& area, float* arranged)>& design);
