@@ -132,14 +132,16 @@ void DesignRestoreResponse(const DesignArea& area, const BlurShape& blur, float 
   const Regularization regularization =
       RegularizationFor(*std::max_element(largest.begin(), largest.end()), wn, scale,
                         static_cast<std::ptrdiff_t>(transform.spectrumWidth()) * rows);
+  // One row of gains for each block, made here: a task allocates nothing.
+  std::vector<float> rowGains(static_cast<std::size_t>(transform.binStride()));
   RunTasks(transform.columnBlocks(), area.threads, [&](int block) {
     const int first = block * columns;
     const int known = KnownColumns(transform, block);
-    std::vector<float> gains(static_cast<std::size_t>(known));
+    float* const gains = rowGains.data() + first;
     for (int r = 0; r < rows; ++r) {
       float* const bins = RowBins(area, r) + 2 * first;
-      InverseMagnitudes(bins, known, regularization, gains.data());
-      CentreBins(gains.data(), bins, r, first, known);
+      InverseMagnitudes(bins, known, regularization, gains);
+      CentreBins(gains, bins, r, first, known);
       std::fill(bins + 2 * known, bins + 2 * columns, 0.0f);
     }
     transform.InverseColumns(area.workspace, block);
