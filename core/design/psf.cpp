@@ -65,13 +65,23 @@ void DrawDisk(float* buffer, int width, int cy, int cx, int radius, float spike)
 
 void BuildPsf(int x, float* buffer, bool line, int y, int width, int height, float spike) {
   std::fill_n(buffer, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0.0f);
+  DrawPsf(x, buffer, width, line, y, width, height, spike);
+}
+
+void DrawPsf(int x, float* buffer, int pitch, bool line, int y, int width, int height,
+             float spike) {
   const int cy = height / 2;
   const int cx = width / 2;
   if (line) {
-    DrawLine(buffer, width, cy, cx, x, y);
+    DrawLine(buffer, pitch, cy, cx, x, y);
   } else {
-    DrawDisk(buffer, width, cy, cx, x, spike);
+    DrawDisk(buffer, pitch, cy, cx, x, spike);
   }
+}
+
+PsfRows RowsOfPsf(int x, bool line, int y, int height) {
+  const int extent = line ? std::abs(y) : x;
+  return {height / 2 - extent, height / 2 + extent + 1};
 }
 
 }  // namespace velmo

@@ -14,4 +14,16 @@
 namespace velmo {
 void BuildPsf(int x, float* buffer, bool line, int y, int width, int height, float spike);
 
+// BuildPsf's drawing without the clearing, in a buffer whose rows are pitch floats apart
+// (pitch >= width): only the drawn samples are written.
+void DrawPsf(int x, float* buffer, int pitch, bool line, int y, int width, int height,
+             float spike);
+
+// The rows first .. last - 1 that BuildPsf's drawing may write; every other row stays zero.
+struct PsfRows {
+  int first;
+  int last;
+};
+PsfRows RowsOfPsf(int x, bool line, int y, int height);
+
 }  // namespace velmo

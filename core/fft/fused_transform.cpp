@@ -9,11 +9,6 @@ namespace velmo {
 
 namespace {
 
-// The library's FFTW_MEASURE planner flag and its transform directions.
-constexpr unsigned kMeasure = 0;
-constexpr int kForward = -1;
-constexpr int kBackward = 1;
-
 // Rows per group of the row passes: sixteen rows of a 1920-wide picture's transform (128 KiB)
 // are still in the level-2 cache when their transforms follow their load.
 constexpr int kRowGroup = 16;
@@ -75,12 +70,7 @@ int FusedTransform::Stride(int fftWidth, int fftHeight) {
 
 int FusedTransform::RowGroup(int pictureRows) { return std::min(kRowGroup, pictureRows); }
 
-FusedTransform::~FusedTransform() {
-  std::lock_guard<std::mutex> hold(FftPlannerLock());
-  for (fftwf_plan plan : {forwardRows_, forwardColumns_, inverseColumns_, inverseRows_}) {
-    if (plan != nullptr) api_.fftwf_destroy_plan(plan);
-  }
-}
+FusedTransform::~FusedTransform() { DestroyRowColumnPlans(api_, plans_); }
 
 template <class Each>
 void FusedTransform::ForRowGroups(Each each) const {
@@ -95,7 +85,6 @@ bool FusedTransform::Plan(int fftWidth, int fftHeight, int pictureRows, float* w
     return false;
   }
   std::lock_guard<std::mutex> hold(FftPlannerLock());
-  const FftFusedEntryPoints& f = api_.fused;
   planned_ = true;
   fftWidth_ = fftWidth;
   fftHeight_ = fftHeight;
@@ -104,22 +93,8 @@ bool FusedTransform::Plan(int fftWidth, int fftHeight, int pictureRows, float* w
   Layout(fftWidth, fftHeight, &binStride_, &columnBlock_);
   rowGroup_ = RowGroup(pictureRows);
 
-  // Each plan is made on the first group or block and runs on every one: they all start on a
-  // 64-byte boundary, as the library requires of arrays given to a plan made on others.
-  const int stride = 2 * binStride_;
-  fftwf_complex* const bins = reinterpret_cast<fftwf_complex*>(workspace);
-  forwardRows_ = f.fftwf_plan_many_dft_r2c(1, &fftWidth_, rowGroup_, workspace, nullptr, 1, stride,
-                                           bins, nullptr, 1, binStride_, kMeasure);
-  if (forwardRows_ == nullptr) return false;
-  inverseRows_ = f.fftwf_plan_many_dft_c2r(1, &fftWidth_, rowGroup_, bins, nullptr, 1, binStride_,
-                                           workspace, nullptr, 1, stride, kMeasure);
-  if (inverseRows_ == nullptr) return false;
-  forwardColumns_ = f.fftwf_plan_many_dft(1, &fftHeight_, columnBlock_, bins, nullptr, binStride_,
-                                          1, bins, nullptr, binStride_, 1, kForward, kMeasure);
-  if (forwardColumns_ == nullptr) return false;
-  inverseColumns_ = f.fftwf_plan_many_dft(1, &fftHeight_, columnBlock_, bins, nullptr, binStride_,
-                                          1, bins, nullptr, binStride_, 1, kBackward, kMeasure);
-  return inverseColumns_ != nullptr;
+  return MakeRowColumnPlans(api_, fftWidth, fftHeight, binStride_, rowGroup_, columnBlock_,
+                            workspace, plans_);
 }
 
 template <class Step>
@@ -129,7 +104,7 @@ void FusedTransform::Run(float* workspace, Step step, PictureRows& rows, bool in
   ForRowGroups([&](int first, int) {
     float* const real = workspace + first * stride;
     rows.Load(first, rowGroup_, real, static_cast<int>(stride));
-    f.fftwf_execute_dft_r2c(forwardRows_, real, reinterpret_cast<fftwf_complex*>(real));
+    f.fftwf_execute_dft_r2c(plans_.forwardRows, real, reinterpret_cast<fftwf_complex*>(real));
   });
   fftwf_complex* const bins = reinterpret_cast<fftwf_complex*>(workspace);
   for (int first = 0; first < binStride_; first += columnBlock_) {
@@ -140,16 +115,16 @@ void FusedTransform::Run(float* workspace, Step step, PictureRows& rows, bool in
       std::memset(column + static_cast<std::ptrdiff_t>(r) * binStride_, 0,
                   sizeof(fftwf_complex) * static_cast<std::size_t>(columnBlock_));
     }
-    f.fftwf_execute_dft(forwardColumns_, column, column);
+    f.fftwf_execute_dft(plans_.forwardColumns, column, column);
     step(first, workspace + 2 * static_cast<std::ptrdiff_t>(first));
-    if (inverse) f.fftwf_execute_dft(inverseColumns_, column, column);
+    if (inverse) f.fftwf_execute_dft(plans_.inverseColumns, column, column);
   }
   if (!inverse) return;
   // A last group that reaches back into the one before it turns rows back that are already
   // stored; only its fresh rows are stored again.
   ForRowGroups([&](int first, int fresh) {
     float* const real = workspace + first * stride;
-    f.fftwf_execute_dft_c2r(inverseRows_, reinterpret_cast<fftwf_complex*>(real), real);
+    f.fftwf_execute_dft_c2r(plans_.inverseRows, reinterpret_cast<fftwf_complex*>(real), real);
     rows.Store(fresh, first + rowGroup_ - fresh, real + (fresh - first) * stride,
                static_cast<int>(stride));
   });
@@ -212,16 +187,16 @@ void FusedTransform::Transforms(float* workspace) const {
   const std::ptrdiff_t stride = 2 * binStride_;
   ForRowGroups([&](int first, int) {
     float* const real = workspace + first * stride;
-    f.fftwf_execute_dft_r2c(forwardRows_, real, reinterpret_cast<fftwf_complex*>(real));
+    f.fftwf_execute_dft_r2c(plans_.forwardRows, real, reinterpret_cast<fftwf_complex*>(real));
   });
   fftwf_complex* const bins = reinterpret_cast<fftwf_complex*>(workspace);
   for (int first = 0; first < binStride_; first += columnBlock_) {
-    f.fftwf_execute_dft(forwardColumns_, bins + first, bins + first);
-    f.fftwf_execute_dft(inverseColumns_, bins + first, bins + first);
+    f.fftwf_execute_dft(plans_.forwardColumns, bins + first, bins + first);
+    f.fftwf_execute_dft(plans_.inverseColumns, bins + first, bins + first);
   }
   ForRowGroups([&](int first, int) {
     float* const real = workspace + first * stride;
-    f.fftwf_execute_dft_c2r(inverseRows_, reinterpret_cast<fftwf_complex*>(real), real);
+    f.fftwf_execute_dft_c2r(plans_.inverseRows, reinterpret_cast<fftwf_complex*>(real), real);
   });
 }
 

@@ -21,6 +21,7 @@
 #include <cstddef>
 
 #include "core/fft/fft_api.h"
+#include "core/fft/row_column_plans.h"
 #include "core/fft/spectrum_product.h"
 
 namespace velmo {
@@ -147,9 +148,10 @@ class FusedTransform {
   int fftHeight() const { return fftHeight_; }
   int pictureRows() const { return pictureRows_; }
 
- private:
   // Complex bins per row of the buffer and per column block, for a fftWidth x fftHeight area.
   static void Layout(int fftWidth, int fftHeight, int* binStride, int* columnBlock);
+
+ private:
 
   // The row groups in order, all rowGroup_ rows long: calls each(first, fresh) for the group of
   // rows first .. first + rowGroup_ - 1, of which rows fresh .. are in no group before it (the
@@ -173,10 +175,7 @@ class FusedTransform {
   int rowGroup_ = 0;
   int columnBlock_ = 0;
   // One plan each, made on the first group or block and run on all of them.
-  fftwf_plan forwardRows_ = nullptr;
-  fftwf_plan forwardColumns_ = nullptr;
-  fftwf_plan inverseColumns_ = nullptr;
-  fftwf_plan inverseRows_ = nullptr;
+  RowColumnPlans plans_;
   bool planned_ = false;
 };
 

@@ -7,6 +7,19 @@
 
 namespace velmo {
 
+const DesignTransform& FusedShare::Design(float* workspace, bool* made) const {
+  std::lock_guard<std::mutex> hold(designMutex_);
+  *made = false;
+  if (!design_) {
+    auto design = std::make_unique<DesignTransform>(api_);
+    if (!design->Plan(transform_->fftWidth(), transform_->fftHeight(), workspace))
+      throw TransformShortage{true};
+    design_ = std::move(design);
+    *made = true;
+  }
+  return *design_;
+}
+
 std::shared_ptr<const FusedShare> ShareFused(int fftWidth, int fftHeight, int pictureRows,
                                              bool* made) {
   static SharedRegistry<std::tuple<int, int, int>, const FusedShare> registry;

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 
+#include "core/fft/design_transform.h"
 #include "core/fft/engine_pool.h"
 #include "core/fft/fused_transform.h"
 #include "core/fft/lending_pool.h"
@@ -22,10 +24,16 @@ struct TransformShortage {
 };
 
 // The fused transform of one geometry and the workspaces it runs in. Immutable but for the
-// lending of workspaces, which is internally synchronised.
+// lending of workspaces and the planning of the design transform, which are internally
+// synchronised.
 class FusedShare {
  public:
   const FusedTransform& transform() const { return *transform_; }
+  // The row-column transform the filters of this geometry design their responses with, in
+  // workspaces borrowed from here: planned (measuring) by the first call on workspace, one
+  // borrowed from here, which planning then overwrites. *made says whether this call planned
+  // it. Throws TransformShortage when the plans cannot be made; a later call tries again.
+  const DesignTransform& Design(float* workspace, bool* made) const;
   // A workspace (FusedTransform::WorkspaceFloats floats, contents undefined) for one call;
   // throws TransformShortage when a new one is needed and cannot be allocated.
   LendingPool<FusedWorkspace>::Lease Borrow() const { return workspaces_->Acquire(); }
@@ -43,6 +51,9 @@ class FusedShare {
   // the plans).
   FftApi api_;
   std::unique_ptr<FusedTransform> transform_;
+  // Made on first need: filters that design no response (or the same one twice) never plan it.
+  mutable std::mutex designMutex_;
+  mutable std::unique_ptr<DesignTransform> design_;
   std::unique_ptr<LendingPool<FusedWorkspace>> workspaces_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/design/magnitude_response.h"
 #include "core/design/psf.h"
+#include "core/design/row_column_design.h"
 #include "core/fft/transform_size.h"
 #include "core/filter/argument_checks.h"
 #include "core/filter/engine_setup.h"
@@ -44,6 +45,15 @@ std::unique_ptr<ResponseFilter> MakeBlurFilter(const BlurArguments& arguments,
   }
   if (line && clip.bottomUp) y = -y;
 
+  if (HasFusedEntryPoints(engine->api())) {
+    const BlurShape blur{line, x, y, spike};
+    return DesignFusedFilter(width, height, fftWidth, fftHeight, kName,
+                             [&](const DesignArea& area, float* arranged) {
+                               DesignBlurResponse(area, blur, arranged);
+                             });
+  }
+
+  // Without the fused path, the design runs on the engine's two-dimensional pair.
   PrepareEngine(*engine, fftWidth, fftHeight, kName);
   std::vector<float> response(static_cast<std::size_t>(engine->spectrumWidth()) * fftHeight);
   BuildPsf(x, engine->realBuffer(), line, y, fftWidth, fftHeight, spike);

@@ -67,6 +67,16 @@ std::shared_ptr<const FusedShare> ShareFusedTransform(int fftWidth, int fftHeigh
   return share;
 }
 
+const DesignTransform& ShareDesignTransform(const FusedShare& share, float* workspace,
+                                            const char* filterName) {
+  bool made = false;
+  const DesignTransform* design = BorrowWorkspace(
+      [&] { return &share.Design(workspace, &made); }, share.transform().fftWidth(),
+      share.transform().fftHeight(), filterName);
+  if (made) ExportProcessWisdom();
+  return *design;
+}
+
 std::shared_ptr<EnginePool> SharePlainTransform(int fftWidth, int fftHeight,
                                                 std::unique_ptr<FftEngine> first,
                                                 const char* filterName) {

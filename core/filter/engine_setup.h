@@ -44,6 +44,11 @@ std::shared_ptr<EnginePool> SharePlainTransform(int fftWidth, int fftHeight,
                                                 std::unique_ptr<FftEngine> first,
                                                 const char* filterName);
 
+// share's design transform (FusedShare::Design) on workspace, borrowed from share, in the
+// filter's words as ShareFusedTransform; a call that planned it writes the wisdom back.
+const DesignTransform& ShareDesignTransform(const FusedShare& share, float* workspace,
+                                            const char* filterName);
+
 // borrow() (a pool's Acquire), with a TransformShortage it throws turned into the FilterError
 // above for a fftWidth x fftHeight transform.
 template <class Borrow>

@@ -6,6 +6,7 @@
 #include "core/filter/engine_setup.h"
 #include "core/filter/filter_error.h"
 #include "core/filter/sample_transfer.h"
+#include "core/platform/task_team.h"
 
 namespace velmo {
 
@@ -19,23 +20,43 @@ ResponseFilter::ResponseFilter(int width, int height, std::vector<float> respons
       filterName_(filterName),
       level_(level),
       product_(SpectrumProductFor(level)) {
-  if (!HasFusedEntryPoints(engine->api())) {
-    pool_ = SharePlainTransform(fftWidth_, fftHeight_, std::move(engine), filterName);
-    return;
+  pool_ = SharePlainTransform(fftWidth_, fftHeight_, std::move(engine), filterName);
+}
+
+ResponseFilter::ResponseFilter(int width, int height, std::shared_ptr<const FusedShare> share,
+                               std::unique_ptr<float[]> arranged, const char* filterName,
+                               CpuLevel level)
+    : ChannelFilter(width, height),
+      fftWidth_(share->transform().fftWidth()),
+      fftHeight_(share->transform().fftHeight()),
+      filterName_(filterName),
+      level_(level),
+      product_(SpectrumProductFor(level)),
+      fused_(std::move(share)),
+      arranged_(std::move(arranged)) {}
+
+std::unique_ptr<ResponseFilter> DesignFusedFilter(
+    int width, int height, int fftWidth, int fftHeight, const char* filterName,
+    const std::function<void(const DesignArea& area, float* arranged)>& design) {
+  std::shared_ptr<const FusedShare> share =
+      ShareFusedTransform(fftWidth, fftHeight, height, filterName);
+  // Left uninitialised: the design writes every float, spreading the first touch of the
+  // pages over its threads.
+  std::unique_ptr<float[]> arranged(new float[share->transform().ArrangedFloats()]);
+  {
+    LendingPool<FusedWorkspace>::Lease workspace = BorrowWorkspace(
+        [&] { return share->Borrow(); }, fftWidth, fftHeight, filterName);
+    const DesignTransform& transform = ShareDesignTransform(*share, workspace->get(), filterName);
+    design(DesignArea{transform, workspace->get(), CreationThreads()}, arranged.get());
   }
-  // The design's transform is done with.
-  engine.reset();
-  fused_ = ShareFusedTransform(fftWidth_, fftHeight_, height, filterName);
-  arranged_.resize(fused_->transform().ArrangedFloats());
-  fused_->transform().ArrangeResponse(response_.data(), arranged_.data());
-  // One copy per filter: in a long chain the responses are most of what the filters hold.
-  std::vector<float>().swap(response_);
+  return std::make_unique<ResponseFilter>(width, height, std::move(share), std::move(arranged),
+                                          filterName);
 }
 
 std::vector<float> ResponseFilter::response() const {
   if (!fused_) return response_;
   std::vector<float> response(static_cast<std::size_t>(spectrumWidth()) * fftHeight_);
-  fused_->transform().UnarrangeResponse(arranged_.data(), response.data());
+  fused_->transform().UnarrangeResponse(arranged_.get(), response.data());
   return response;
 }
 
@@ -46,7 +67,7 @@ void ResponseFilter::Filter(const ChannelRef& source, const MutableChannelRef& d
     LendingPool<FusedWorkspace>::Lease workspace = BorrowWorkspace(
         [&] { return fused_->Borrow(); }, fftWidth_, fftHeight_, filterName_);
     ChannelRows rows(source, destination, transfer, width());
-    fused_->transform().Filter(workspace->get(), arranged_.data(), product_, rows);
+    fused_->transform().Filter(workspace->get(), arranged_.get(), product_, rows);
     return;
   }
   EnginePool::Lease engine =

@@ -4,10 +4,12 @@
 // by one fixed, real, non-negative response.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/cpu_level.h"
+#include "core/design/row_column_design.h"
 #include "core/fft/engine_pool.h"
 #include "core/fft/spectrum_product.h"
 #include "core/fft/transform_shares.h"
@@ -17,19 +19,23 @@ namespace velmo {
 
 class ResponseFilter final : public ChannelFilter {
  public:
-  // Filters width x height channels with response, one float per bin of the half spectrum of
-  // the engine's transform (spectrumWidth * fftHeight, in the spectrum's order), which must
-  // already include the factor 1 / (fftWidth * fftHeight) of the unnormalised transform pair.
-  // engine is planned for that transform and at least as large as the picture. When its
-  // library has the fused path's entry points, every call runs the process's fused transform
-  // of the geometry (core/fft/transform_shares.h) in a workspace borrowed for the call;
-  // otherwise it runs the out-of-place pair on an engine of the process's pool of that size,
+  // Filters width x height channels with response on the out-of-place pair: one float per bin
+  // of the half spectrum of the engine's transform (spectrumWidth * fftHeight, in the
+  // spectrum's order), which must already include the factor 1 / (fftWidth * fftHeight) of the
+  // unnormalised transform pair. engine is planned for that transform and at least as large as
+  // the picture. Every call runs the pair on an engine of the process's pool of that size,
   // which engine joins when the pool is new. Throws FilterError "<filterName>: the FFT library
   // could not allocate the buffers of a WxH transform" or "... could not plan a WxH transform"
-  // when the shared transform cannot be set up. Every call runs the per-sample kernels of
-  // level.
+  // when the pool cannot be set up. Every call runs the per-sample kernels of level.
   ResponseFilter(int width, int height, std::vector<float> response,
                  std::unique_ptr<FftEngine> engine, const char* filterName,
+                 CpuLevel level = ActiveCpuLevel());
+  // The same filter on the fused path: every call runs share's fused transform (the process's
+  // of the geometry, core/fft/transform_shares.h; its picture rows height) in a workspace
+  // borrowed for the call, with arranged, the response in the order ArrangeResponse writes
+  // (ArrangedFloats floats).
+  ResponseFilter(int width, int height, std::shared_ptr<const FusedShare> share,
+                 std::unique_ptr<float[]> arranged, const char* filterName,
                  CpuLevel level = ActiveCpuLevel());
 
   // Loads the channel, transforms it, multiplies by the response, transforms back and stores
@@ -64,8 +70,18 @@ class ResponseFilter final : public ChannelFilter {
   // the fused one's plans and workspaces, and the response in the order it reads it; or the
   // pool of engines of the out-of-place pair. Both lend internally synchronised.
   std::shared_ptr<const FusedShare> fused_;
-  std::vector<float> arranged_;
+  std::unique_ptr<float[]> arranged_;
   std::shared_ptr<EnginePool> pool_;
 };
+
+// A filter of width x height channels on the fused path of a fftWidth x fftHeight transform:
+// the process's shared transform of the geometry (ShareFusedTransform), and the response that
+// design(area, arranged) writes in that transform's order, designed on its design transform
+// (ShareDesignTransform) in a workspace borrowed from it on CreationThreads() threads.
+// Requires the library's fused entry points. Throws FilterError as ShareFusedTransform,
+// ShareDesignTransform and BorrowWorkspace word a shortage.
+std::unique_ptr<ResponseFilter> DesignFusedFilter(
+    int width, int height, int fftWidth, int fftHeight, const char* filterName,
+    const std::function<void(const DesignArea& area, float* arranged)>& design);
 
 }  // namespace velmo

@@ -8,6 +8,7 @@
 #include "core/design/magnitude_response.h"
 #include "core/design/psf.h"
 #include "core/design/response_design.h"
+#include "core/design/row_column_design.h"
 #include "core/fft/transform_size.h"
 #include "core/filter/argument_checks.h"
 #include "core/filter/engine_setup.h"
@@ -97,6 +98,15 @@ std::unique_ptr<ResponseFilter> MakeRestoreFilter(const RestoreArguments& argume
   if (line && clip.bottomUp) y = -y;
 
   std::unique_ptr<FftEngine> engine = BindEngine(kName, kWindowsBindMessage);
+  if (HasFusedEntryPoints(engine->api())) {
+    const BlurShape blur{line, x, y, 0.0f};
+    return DesignFusedFilter(width, height, fftWidth, fftHeight, kName,
+                             [&](const DesignArea& area, float* arranged) {
+                               DesignRestoreResponse(area, blur, wn, scale, border, arranged);
+                             });
+  }
+
+  // Without the fused path, the design runs on the engine's two-dimensional pair.
   PrepareEngine(*engine, fftWidth, fftHeight, kName);
   const int spectrumWidth = engine->spectrumWidth();
   std::vector<float> response(static_cast<std::size_t>(spectrumWidth) * fftHeight);
