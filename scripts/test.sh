@@ -54,7 +54,10 @@ cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
 cmake --build build/fuzz -j "$jobs" --target velmo_fuzzers
 # Target and the longest input it is given. The targets run side by side, each
 # from its committed seeds; what they find goes to build/fuzz, never into the
-# seeds.
+# seeds. The random seed is fixed (VELMO_FUZZ_SEED changes it), so that a run
+# retraces the last one's search rather than failing on a new find unrelated to
+# the change under test; longer searches are run by hand (see README).
+fuzz_seed=${VELMO_FUZZ_SEED:-1}
 fuzzers=(y4m_reader_fuzzer:4096 raw_reader_fuzzer:4096 png_reader_fuzzer:4096 script_fuzzer:256
          filter_call_fuzzer:128 kernel_file_fuzzer:4096)
 pids=()
@@ -65,6 +68,7 @@ for entry in "${fuzzers[@]}"; do
   dict=()
   [[ -f fuzz/$target.dict ]] && dict=(-dict="fuzz/$target.dict")
   build/fuzz/$target -max_total_time="$fuzz_seconds" -max_len="${entry##*:}" -timeout=25 \
+    -seed="$fuzz_seed" \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/" "${dict[@]}" \
     "$work/corpus" "fuzz/corpus/$target" >"$work/log" 2>&1 &
   pids+=($!)
